@@ -1,0 +1,62 @@
+#include "core/activity_log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace sorvanta {
+
+ActivityLog::ActivityLog(std::filesystem::path folder) : file_(std::move(folder) / "app.log") {}
+
+std::string waktuLokalSekarang() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    return buf;
+}
+
+void ActivityLog::tulis(std::string_view level, std::string_view message) const noexcept {
+    try {
+        // Opened and closed for every entry so that concurrent writers never
+        // share a handle; O_APPEND keeps each single write on its own line.
+#ifdef _WIN32
+        int fd = _wopen(file_.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+#endif
+        if (fd >= 0) {
+            std::string line;
+            line.reserve(level.size() + message.size() + 32);
+            line.append("[").append(waktuLokalSekarang()).append("] [").append(level).append("] ")
+                .append(message).append("\n");
+#ifdef _WIN32
+            (void)_write(fd, line.data(), static_cast<unsigned>(line.size()));
+            _close(fd);
+#else
+            (void)!::write(fd, line.data(), line.size());
+            ::close(fd);
+#endif
+        }
+        std::string echo;
+        echo.append("[").append(level).append("] ").append(message).append("\n");
+        std::fwrite(echo.data(), 1, echo.size(), stdout);
+        std::fflush(stdout);
+    } catch (...) {
+        // Logging must never fail its caller.
+    }
+}
+
+}  // namespace sorvanta

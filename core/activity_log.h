@@ -1,0 +1,28 @@
+// The activity log: one line per entry in app.log, echoed on standard output.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sorvanta {
+
+class ActivityLog {
+public:
+    explicit ActivityLog(std::filesystem::path folder);
+
+    // Appends "[time] [level] message\n" with a single write and echoes
+    // "[level] message\n". Never fails towards the caller and never creates
+    // the folder: when the file cannot be opened only the echo is written.
+    void tulis(std::string_view level, std::string_view message) const noexcept;
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// "2025-07-14 08:05:09" in local time.
+std::string waktuLokalSekarang();
+
+}  // namespace sorvanta

@@ -1,0 +1,34 @@
+#include "core/app.h"
+
+#include <thread>
+
+#include "core/pool.h"
+#include "core/title_bar.h"
+
+namespace sorvanta {
+
+App::App(Settings settings) : settings_(std::move(settings)), log_(settings_.dataDir) {}
+
+App::~App() = default;
+
+void App::startup(ShellContext* ctx) {
+    ctx_.store(ctx, std::memory_order_release);
+    Log("INFO", "=== Memulai Sorvanta Wirantu Helper 2025.2 ===");
+
+    // The two start-up tasks live on their own; the ready signal is the only
+    // thing they share, so it lives as long as the longer of the two.
+    auto ready = std::make_shared<ReadySignal>();
+    WindowApi* api = windowApi_ ? windowApi_ : &platformWindowApi();
+    std::thread([ready, api] {
+        SteadyClock clock;
+        applyDarkTitleBar(kJudulJendela, *ready, *api, clock);
+    }).detach();
+    std::thread([ready, ctx] {
+        ready->take(std::chrono::seconds(4));
+        if (ctx) ctx->requestMaximise();
+    }).detach();
+
+    bukaPool();
+}
+
+}  // namespace sorvanta

@@ -1,0 +1,76 @@
+// The backend object: every operation the page can call, the start-up hook
+// and the activity log.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/activity_log.h"
+#include "core/records.h"
+#include "core/settings.h"
+
+namespace sorvanta {
+
+class Pool;
+class WindowApi;
+
+// What the shell offers the backend: events to the page and maximising.
+class ShellContext {
+public:
+    virtual ~ShellContext() = default;
+    // Queues a named event with one JSON payload; never waits for the page.
+    virtual void emitEvent(const std::string& name, const nlohmann::json& payload) = 0;
+    virtual void requestMaximise() = 0;
+};
+
+inline constexpr const char* kJudulJendela = "Sorvanta Wirantu Helper";
+
+class App {
+public:
+    explicit App(Settings settings);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Called by the shell once, on a task of its own, when the window exists.
+    void startup(ShellContext* ctx);
+
+    // --- operations offered to the page -------------------------------------
+    AppInfo GetAppInfo();
+    void Log(const std::string& level, const std::string& message);
+    void LogFrontend(const std::string& level, const std::string& message);
+
+    // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
+    std::string UjiTunda(std::int64_t milidetik);
+    std::int64_t UjiEvent(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);
+
+    // --- shared with the operation table and the operation files ------------
+    ShellContext* ctx() const { return ctx_.load(std::memory_order_acquire); }
+    Pool* db() const { return db_.load(std::memory_order_acquire); }
+    const Settings& settings() const { return settings_; }
+
+    // Whether an administrator has logged in and not logged out since.
+    bool sesiAdmin() const { return sesiAdmin_.load(std::memory_order_acquire); }
+    void setSesiAdmin(bool aktif) { sesiAdmin_.store(aktif, std::memory_order_release); }
+
+    // The window functions used by the title-bar task (tests swap them).
+    void setWindowApi(WindowApi* api) { windowApi_ = api; }
+
+private:
+    void bukaPool();
+
+    Settings settings_;
+    ActivityLog log_;
+    std::atomic<ShellContext*> ctx_{nullptr};
+    std::atomic<Pool*> db_{nullptr};
+    std::unique_ptr<Pool> pool_;
+    std::atomic<bool> sesiAdmin_{false};
+    WindowApi* windowApi_ = nullptr;
+};
+
+}  // namespace sorvanta

@@ -1,0 +1,96 @@
+#include "core/pool.h"
+
+namespace sorvanta {
+
+namespace {
+// A connection that sat idle longer than this is checked before reuse; a
+// server restart in the meantime then costs no failed call.
+constexpr auto kCekSetelahMenganggur = std::chrono::seconds(1);
+}  // namespace
+
+Pool::Pool(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+
+Pool::~Pool() = default;
+
+std::unique_ptr<pqxx::connection> Pool::ambil() {
+    for (;;) {
+        Menganggur m;
+        {
+            std::lock_guard lock(mu_);
+            if (menganggur_.empty()) break;
+            m = std::move(menganggur_.back());
+            menganggur_.pop_back();
+        }
+        if (!m.cx->is_open()) continue;
+        if (std::chrono::steady_clock::now() - m.sejak < kCekSetelahMenganggur) return std::move(m.cx);
+        try {
+            pqxx::nontransaction tx(*m.cx);
+            tx.exec("SELECT 1");
+            return std::move(m.cx);
+        } catch (...) {
+            // Dead while idle: nothing of the caller's ran on it, so a fresh
+            // connection is tried instead. The others likely died with it.
+            std::lock_guard lock(mu_);
+            menganggur_.clear();
+        }
+    }
+    return std::make_unique<pqxx::connection>(conninfo_);
+}
+
+void Pool::kembalikan(std::unique_ptr<pqxx::connection> cx) {
+    if (!cx || !cx->is_open()) return;
+    std::lock_guard lock(mu_);
+    menganggur_.push_back({std::move(cx), std::chrono::steady_clock::now()});
+}
+
+void Pool::gagal(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e) {
+    if (koneksiRusak(*cx, e)) {
+        // The server went away or restarted: every idle connection is suspect.
+        std::lock_guard lock(mu_);
+        menganggur_.clear();
+        return;
+    }
+    kembalikan(std::move(cx));
+}
+
+void Pool::ping() {
+    pakai([](pqxx::connection& cx) {
+        pqxx::nontransaction tx(cx);
+        tx.exec("SELECT 1");
+    });
+}
+
+std::size_t Pool::jumlahMenganggur() {
+    std::lock_guard lock(mu_);
+    return menganggur_.size();
+}
+
+bool koneksiRusak(const pqxx::connection& cx, std::exception_ptr e) {
+    if (!cx.is_open()) return true;
+    try {
+        std::rethrow_exception(e);
+    } catch (const pqxx::broken_connection&) {
+        return true;
+    } catch (const pqxx::in_doubt_error&) {
+        return true;
+    } catch (const pqxx::sql_error& err) {
+        const std::string& state = err.sqlstate();
+        return state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03";
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string teksError(const std::exception& e) {
+    std::string s = e.what();
+    for (const char* prefix : {"ERROR:  ", "FATAL:  ", "PANIC:  ", "WARNING:  "}) {
+        if (s.rfind(prefix, 0) == 0) {
+            s.erase(0, std::char_traits<char>::length(prefix));
+            break;
+        }
+    }
+    if (auto nl = s.find('\n'); nl != std::string::npos) s.erase(nl);
+    return s;
+}
+
+}  // namespace sorvanta

@@ -1,0 +1,106 @@
+#include "core/settings.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+namespace sorvanta {
+
+std::optional<std::string> envProses(const std::string& name) {
+    if (const char* v = std::getenv(name.c_str())) return std::string(v);
+    return std::nullopt;
+}
+
+std::filesystem::path folderDataBawaan(const EnvLookup& env) {
+#ifdef _WIN32
+    (void)env;
+    return std::filesystem::path(L"C:\\Sorvanta\\Sorvanta_Wirantu_Helper");
+#else
+    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty())
+        return std::filesystem::path(*xdg) / "sorvanta-wirantu-helper";
+    if (auto home = env("HOME"); home && !home->empty())
+        return std::filesystem::path(*home) / ".local/share/sorvanta-wirantu-helper";
+    return std::filesystem::path("sorvanta-wirantu-helper");
+#endif
+}
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const char* ws = " \t\r\n";
+    auto a = s.find_first_not_of(ws);
+    if (a == std::string::npos) return "";
+    auto b = s.find_last_not_of(ws);
+    return s.substr(a, b - a + 1);
+}
+
+std::map<std::string, std::string> bacaFileSettings(const std::filesystem::path& file) {
+    std::map<std::string, std::string> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        // The value is kept as written after '=': passwords may start or end with blanks.
+        out[trim(line.substr(0, eq))] = line.substr(eq + 1);
+    }
+    return out;
+}
+
+void terapkan(DbSettings& db, const std::string& prefix,
+              const std::function<std::optional<std::string>(const std::string&)>& get) {
+    if (auto v = get(prefix + "HOST")) db.host = *v;
+    if (auto v = get(prefix + "PORT")) {
+        int port = 0;
+        auto t = trim(*v);
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), port);
+        if (ec == std::errc() && p == t.data() + t.size() && port > 0 && port < 65536) db.port = port;
+    }
+    if (auto v = get(prefix + "USER")) db.user = *v;
+    if (auto v = get(prefix + "PASSWORD")) db.password = *v;
+    if (auto v = get(prefix + "DBNAME")) db.dbname = *v;
+}
+
+}  // namespace
+
+Settings muatSettings(const EnvLookup& env) {
+    Settings s;
+    s.rapor = {"127.0.0.1", 55575, "postgres", "", "dbraporkemdikbud25"};
+    s.dapodik = {"127.0.0.1", 54532, "dapodik_user", "", "pendataan"};
+    auto dir = env("SORVANTA_DATA_DIR");
+    s.dataDir = (dir && !dir->empty()) ? std::filesystem::path(*dir) : folderDataBawaan(env);
+
+    auto file = bacaFileSettings(s.dataDir / "sorvanta.conf");
+    auto dariFile = [&](const std::string& key) -> std::optional<std::string> {
+        auto it = file.find(key);
+        if (it == file.end()) return std::nullopt;
+        return it->second;
+    };
+    terapkan(s.rapor, "SORVANTA_RAPOR_", dariFile);
+    terapkan(s.dapodik, "SORVANTA_DAPODIK_", dariFile);
+    terapkan(s.rapor, "SORVANTA_RAPOR_", env);
+    terapkan(s.dapodik, "SORVANTA_DAPODIK_", env);
+    return s;
+}
+
+namespace {
+std::string kutip(const std::string& v) {
+    std::string out = "'";
+    for (char c : v) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+}  // namespace
+
+std::string koneksiString(const DbSettings& db) {
+    return "host=" + kutip(db.host) + " port=" + kutip(std::to_string(db.port)) + " user=" + kutip(db.user) +
+           " password=" + kutip(db.password) + " dbname=" + kutip(db.dbname) + " sslmode=" + kutip("disable");
+}
+
+}  // namespace sorvanta

@@ -1,0 +1,43 @@
+// Deployment settings: defaults, overridden by an optional settings file in
+// the data folder, overridden by the environment.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace sorvanta {
+
+struct DbSettings {
+    std::string host;
+    int port = 0;
+    std::string user;
+    std::string password;  // never logged or shown
+    std::string dbname;
+};
+
+struct Settings {
+    DbSettings rapor;
+    DbSettings dapodik;
+    std::filesystem::path dataDir;  // folder of app.log and sorvanta.conf
+};
+
+using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+// Reads the process environment.
+std::optional<std::string> envProses(const std::string& name);
+
+// The data folder used when SORVANTA_DATA_DIR is not set.
+std::filesystem::path folderDataBawaan(const EnvLookup& env);
+
+// Builds the settings. The settings file `sorvanta.conf` in the data folder
+// holds KEY=VALUE lines with the same names as the environment variables;
+// blank lines and lines starting with # are ignored.
+Settings muatSettings(const EnvLookup& env = envProses);
+
+// libpq keyword/value connection string. Every value is quoted and escaped,
+// so a password with blanks, quotes or backslashes cannot add keywords.
+std::string koneksiString(const DbSettings& db);
+
+}  // namespace sorvanta

@@ -1,0 +1,35 @@
+#include "shell/bridge.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <thread>
+
+#include "core/app.h"
+#include "core/operations.h"
+
+Bridge::Bridge(sorvanta::App& app, std::function<bool()> originAllowed, QObject* parent)
+    : QObject(parent), app_(app), originAllowed_(std::move(originAllowed)) {
+    for (const auto& name : sorvanta::daftarOperasi()) operations_ << QString::fromStdString(name);
+}
+
+void Bridge::call(int id, const QString& operation, const QString& argsJson) {
+    if (!originAllowed_()) {
+        emit reply(id, false, QStringLiteral("Panggilan ditolak: asal halaman tidak dikenal"));
+        return;
+    }
+    QPointer<Bridge> self(this);
+    std::thread([self, id, op = operation.toStdString(), args = argsJson.toStdString(), &app = app_] {
+        auto result = sorvanta::panggilOperasi(app, op, args);
+        auto json = QString::fromStdString(result.json);
+        bool ok = result.ok;
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self, [self, id, ok, json] { if (self) emit self->reply(id, ok, json); }, Qt::QueuedConnection);
+    }).detach();
+}
+
+void Bridge::postEvent(const QString& name, const QString& payloadJson) {
+    QPointer<Bridge> self(this);
+    QMetaObject::invokeMethod(
+        this, [self, name, payloadJson] { if (self) emit self->event(name, payloadJson); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,37 @@
+// The object the page talks to over the web channel. Every call runs on a
+// thread of its own; answers and events come back as signals on the UI thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace sorvanta {
+class App;
+}
+
+class Bridge : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QStringList operations READ operations CONSTANT)
+
+public:
+    // `originAllowed` tells whether the page currently shown is our own.
+    Bridge(sorvanta::App& app, std::function<bool()> originAllowed, QObject* parent = nullptr);
+
+    QStringList operations() const { return operations_; }
+
+    Q_INVOKABLE void call(int id, const QString& operation, const QString& argsJson);
+
+    // Thread-safe: queues the event to the UI thread.
+    void postEvent(const QString& name, const QString& payloadJson);
+
+signals:
+    void reply(int id, bool ok, const QString& json);
+    void event(const QString& name, const QString& payloadJson);
+
+private:
+    sorvanta::App& app_;
+    std::function<bool()> originAllowed_;
+    QStringList operations_;
+};

@@ -1,0 +1,60 @@
+// Program entry: the main window with the page, the start-up hook on a task
+// of its own, and the exit status 0 whatever happens.
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+#include "core/app.h"
+#include "core/settings.h"
+#include "shell/asset_scheme.h"
+#include "shell/main_window.h"
+
+#ifndef _WIN32
+#include "core/title_bar_standin.h"
+#endif
+
+namespace {
+
+// Qt ends the process on a fatal error (no display, say); report it the way
+// every other start failure is reported and still leave with status 0.
+void pesanQt(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "Error: %s\n", msg.toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(0);
+    }
+    std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+}
+
+int jalankan(int argc, char** argv) {
+    qInstallMessageHandler(pesanQt);
+    AssetSchemeHandler::registerScheme();
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(sorvanta::kJudulJendela));
+
+    sorvanta::App app(sorvanta::muatSettings());
+    MainWindow window(app);
+#ifndef _WIN32
+    sorvanta::standInDaftarkanJendela(sorvanta::kJudulJendela);
+#endif
+    std::thread([&app, &window] { app.startup(&window); }).detach();
+    int rc = qapp.exec();
+    // The detached tasks may still hold the window; leave without unwinding it.
+    std::fflush(stdout);
+    std::_Exit(0);
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        jalankan(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Error: kesalahan tak dikenal\n");
+    }
+    return 0;
+}

@@ -1,0 +1,97 @@
+#include "shell/main_window.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QScreen>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include "shell/asset_scheme.h"
+#include "shell/bridge.h"
+
+namespace {
+
+const QColor kLatar(27, 38, 54);  // #1B2636, opaque
+
+bool asalSendiri(const QUrl& url) { return url.scheme() == kSkemaAset && url.host() == kHostAset; }
+
+QString bacaResource(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+}  // namespace
+
+bool GuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) { return asalSendiri(url); }
+
+MainWindow::MainWindow(sorvanta::App& app) : app_(app) {
+    setWindowTitle(QString::fromUtf8(sorvanta::kJudulJendela));
+    resize(1280, 800);
+    setMinimumSize(1024, 650);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kLatar);
+    setPalette(pal);
+
+    auto* profile = new QWebEngineProfile(this);  // off the record: nothing kept on disk
+    profile->installUrlSchemeHandler(kSkemaAset, new AssetSchemeHandler(profile));
+
+    page_ = new GuardedPage(profile, this);
+    page_->setBackgroundColor(kLatar);
+    auto* s = page_->settings();
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+
+    bridge_ = new Bridge(app_, [this] { return asalSendiri(page_->url()); }, this);
+    auto* channel = new QWebChannel(page_);
+    channel->registerObject(QStringLiteral("bridge"), bridge_);
+    page_->setWebChannel(channel);
+
+    // The channel client and our bridge run before any page script, so the
+    // page only has to wait for window.backend.
+    QWebEngineScript script;
+    script.setName(QStringLiteral("sorvanta-bridge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(bacaResource(":/qtwebchannel/qwebchannel.js") + "\n" + bacaResource(":/shell/bridge.js"));
+    page_->scripts().insert(script);
+
+    view_ = new QWebEngineView(this);
+    view_->setPage(page_);
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
+    view_->setAutoFillBackground(true);
+    view_->setPalette(pal);
+    setCentralWidget(view_);
+
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { lakukan(start_.navigasiSelesai()); });
+
+    if (auto* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    page_->load(QUrl(QStringLiteral("sorvanta://app/")));
+}
+
+void MainWindow::lakukan(sorvanta::WindowStart::Aksi aksi) {
+    using A = sorvanta::WindowStart::Aksi;
+    switch (aksi) {
+    case A::TampilMinimal: showMinimized(); break;
+    case A::TampilMaksimal: showMaximized(); break;
+    case A::Maksimalkan: showMaximized(); break;
+    case A::Tidak: break;
+    }
+}
+
+void MainWindow::emitEvent(const std::string& name, const nlohmann::json& payload) {
+    bridge_->postEvent(QString::fromStdString(name), QString::fromStdString(payload.dump()));
+}
+
+void MainWindow::requestMaximise() {
+    QMetaObject::invokeMethod(this, [this] { lakukan(start_.mintaMaksimal()); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,108 @@
+// The operation bridge and the activity log through the real program.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startProgram, readLog, freePort, tempDir } from './harness.mjs';
+
+let prog;
+
+before(async () => {
+  // No database here: the report-card settings point at a closed port.
+  prog = await startProgram({ env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
+});
+
+after(async () => {
+  await prog?.stop();
+});
+
+test('GetAppInfo answers exactly the version and the page shows it', async () => {
+  const info = await prog.page.evaluate(() => window.backend.App.GetAppInfo());
+  assert.deepEqual(info, { version: '2.23' });
+  await prog.page.waitForFunction(() => document.getElementById('loginVersion')?.textContent === 'v2.23');
+});
+
+test('a call with a wrong argument count or type is rejected and does not run', async () => {
+  const cases = [
+    ['one argument too few', ['INFO']],
+    ['a number for a text', ['INFO', 5]],
+    ['an object for a text', [{ level: 'INFO' }, 'tidak boleh tercatat']],
+  ];
+  for (const [name, args] of cases) {
+    const outcome = await prog.page.evaluate(async (a) => {
+      try {
+        await window.backend.App.LogFrontend(...a);
+        return { resolved: true };
+      } catch (e) {
+        return { resolved: false, message: String(e && e.message) };
+      }
+    }, args);
+    assert.equal(outcome.resolved, false, name);
+    assert.ok(outcome.message.length > 0, `${name}: rejection carries a text`);
+  }
+  const wrongInt = await prog.page.evaluate(() => window.backend.App.UjiTunda('5').then(() => 'ran', (e) => 'rejected'));
+  assert.equal(wrongInt, 'rejected');
+  assert.doesNotMatch(readLog(prog.dataDir), /tidak boleh tercatat/);
+});
+
+test('a slow call does not hold up a fast one', async () => {
+  const order = await prog.page.evaluate(async () => {
+    const done = [];
+    const slow = window.backend.App.UjiTunda(3000).then(() => done.push('slow'));
+    const fast = window.backend.App.GetAppInfo().then(() => done.push('fast'));
+    await Promise.all([slow, fast]);
+    return done;
+  });
+  assert.deepEqual(order, ['fast', 'slow']);
+});
+
+test('events reach listeners while the call is pending and maxDeliveries is honoured', async () => {
+  const r = await prog.page.evaluate(async () => {
+    const limited = [];
+    const unlimited = [];
+    const beforeReply = [];
+    let replied = false;
+    window.backend.events.on('uji-progress', (p) => limited.push(p.ke), 2);
+    const off = window.backend.events.on('uji-progress', (p) => { unlimited.push(p.ke); if (!replied) beforeReply.push(p.ke); }, -1);
+    const removed = [];
+    const offLater = window.backend.events.on('uji-progress', (p) => removed.push(p.ke), -1);
+    let firstSeen = false;
+    window.backend.events.on('uji-progress', () => { if (!firstSeen) { firstSeen = true; offLater(); } }, 1);
+    const n = await window.backend.App.UjiEvent('uji-progress', 5, 150);
+    replied = true;
+    off();
+    return { n, limited, unlimited, beforeReply, removed };
+  });
+  assert.equal(r.n, 5);
+  assert.deepEqual(r.limited, [1, 2]);
+  assert.deepEqual(r.unlimited, [1, 2, 3, 4, 5]);
+  assert.ok(r.beforeReply.length >= 4, `events arrived while pending: ${r.beforeReply}`);
+  assert.ok(r.removed.length <= 1, 'unsubscribe stops deliveries');
+});
+
+test('a page log entry lands in app.log as a FRONTEND- line', async () => {
+  await prog.page.evaluate(() => window.backend.App.LogFrontend('INFO', 'Login berhasil! Menyiapkan antarmuka aplikasi...'));
+  assert.match(readLog(prog.dataDir),
+    /^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] \[FRONTEND-INFO\] Login berhasil! Menyiapkan antarmuka aplikasi\.\.\.$/m);
+  assert.match(prog.stdout(), /\[FRONTEND-INFO\] Login berhasil! Menyiapkan antarmuka aplikasi\.\.\./);
+});
+
+test('start-up writes the banner and reports the missing database', async () => {
+  const log = readLog(prog.dataDir);
+  assert.match(log, /\[INFO\] === Memulai Sorvanta Wirantu Helper 2025\.2 ===/);
+  assert.match(log, /\[WARN\] DB Ping Warning: /);
+});
+
+test('with the data folder absent nothing is created', async () => {
+  const parent = tempDir();
+  const absent = path.join(parent, 'tidak-ada');
+  const p2 = await startProgram({ dataDir: absent, env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
+  try {
+    await p2.page.evaluate(() => window.backend.App.LogFrontend('INFO', 'uji folder'));
+    assert.match(p2.stdout(), /\[FRONTEND-INFO\] uji folder/);
+  } finally {
+    await p2.stop();
+  }
+  assert.equal(fs.existsSync(absent), false);
+  assert.deepEqual(fs.readdirSync(parent), []);
+});

@@ -1,0 +1,124 @@
+// Starts the real program under Xvfb with Qt WebEngine's remote debugging
+// switched on and attaches puppeteer-core to its page.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const BINARY = process.env.SORVANTA_BINARY || path.join(ROOT, 'build', 'sorvanta-wirantu-helper');
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.unref();
+    srv.on('error', reject);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+export function tempDir(prefix = 'sorvanta-e2e-') {
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
+// Environment of the throwaway database cluster, when the test run has one
+// (SORVANTA_TEST_DB_ENV names the env file written by scripts/test-db).
+export function testDbEnv() {
+  const file = process.env.SORVANTA_TEST_DB_ENV;
+  if (!file || !fs.existsSync(file)) return null;
+  const env = {};
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    const m = line.match(/^(?:export\s+)?([A-Z_][A-Z0-9_]*)=(.*)$/);
+    if (!m) continue;
+    let v = m[2];
+    if (/^'.*'$/.test(v)) v = v.slice(1, -1).replace(/'\\''/g, "'");
+    else if (/^".*"$/.test(v)) v = v.slice(1, -1);
+    env[m[1]] = v;
+  }
+  return env;
+}
+
+async function waitForDebugger(port, proc, deadlineMs) {
+  const until = Date.now() + deadlineMs;
+  while (Date.now() < until) {
+    if (proc.exitCode !== null) throw new Error(`program exited early with ${proc.exitCode}`);
+    try {
+      const res = await fetch(`http://127.0.0.1:${port}/json/version`);
+      if (res.ok) return;
+    } catch { /* not up yet */ }
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error('remote debugging port never answered');
+}
+
+// Options: env (extra environment), dataDir (SORVANTA_DATA_DIR; a fresh
+// folder when not given), screen ("WxH").
+export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } = {}) {
+  const port = await freePort();
+  const folder = dataDir ?? tempDir();
+  const out = [];
+  const proc = spawn('xvfb-run', ['-a', '-s', `-screen 0 ${screen}x24`, BINARY], {
+    env: {
+      ...process.env,
+      QTWEBENGINE_DISABLE_SANDBOX: '1', // tests run as root; never a shipped default
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+      SORVANTA_DATA_DIR: folder,
+      SORVANTA_TEST_OPS: '1',
+      ...env,
+    },
+    detached: true,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  proc.stdout.on('data', (d) => out.push(d.toString()));
+  proc.stderr.on('data', () => {});
+  const exited = new Promise((resolve) => proc.on('exit', (code) => resolve(code)));
+
+  const stop = async () => {
+    try { process.kill(-proc.pid, 'SIGTERM'); } catch { /* already gone */ }
+    const t = setTimeout(() => { try { process.kill(-proc.pid, 'SIGKILL'); } catch { /* gone */ } }, 5000);
+    await exited;
+    clearTimeout(t);
+  };
+
+  try {
+    await waitForDebugger(port, proc, 60000);
+    const browser = await puppeteer.connect({
+      browserURL: `http://127.0.0.1:${port}`,
+      defaultViewport: null,
+      protocolTimeout: 120000,
+    });
+    let page = null;
+    for (let i = 0; i < 100 && !page; i++) {
+      const pages = await browser.pages();
+      page = pages.find((p) => p.url().startsWith('sorvanta://app')) ?? null;
+      if (!page) await new Promise((r) => setTimeout(r, 100));
+    }
+    if (!page) throw new Error('page sorvanta://app not found');
+    await page.waitForFunction(() => !!window.backend, { timeout: 30000 });
+    return {
+      browser,
+      page,
+      dataDir: folder,
+      stdout: () => out.join(''),
+      exited,
+      async stop() {
+        try { browser.disconnect(); } catch { /* ignore */ }
+        await stop();
+      },
+    };
+  } catch (e) {
+    await stop();
+    throw e;
+  }
+}
+
+export function readLog(dataDir) {
+  const file = path.join(dataDir, 'app.log');
+  return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+}
