@@ -1,0 +1,200 @@
+// The login form, its pick lists and the logout button.
+import { callApp } from './ui/bridge.js';
+import { openDonation } from './ui/donation.js';
+import { errorText } from './ui/errors.js';
+import { pageLog } from './ui/log.js';
+import { alertDialog, confirmDialog, hasDialogs, toast } from './ui/notify.js';
+import { pageState } from './ui/state.js';
+import { showAppView, showLoginView } from './ui/views.js';
+import {
+  isAdminLevel,
+  levelBadgeText,
+  loginSession,
+  refusedLoginMessage,
+  schoolOptions,
+  semesterOptions,
+} from './login-rules.js';
+
+const BUTTON_IDLE = '<i class="bx bx-log-in-circle"></i>Masuk Aplikasi';
+const BUTTON_BUSY = '<span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>Memverifikasi...';
+const DONATION_DELAY_MS = 600;
+
+const byId = (id) => document.getElementById(id);
+
+function fillSelect(select, options) {
+  select.replaceChildren(
+    ...options.map(({ value, text, selected }) => {
+      const option = new Option(text, value);
+      option.selected = selected;
+      return option;
+    }),
+  );
+}
+
+// Fills the school and semester pick lists; on any failure both keep their
+// loading options, so the form cannot be submitted.
+export async function loadPickLists() {
+  pageLog('INFO', 'Memuat data awal login (Sekolah & Semester)...');
+  let schools, semesters, activeId;
+  try {
+    [schools, semesters, activeId] = await Promise.all([
+      callApp('GetSekolah'),
+      callApp('GetSemester'),
+      callApp('GetSemesterAktif'),
+    ]);
+  } catch (err) {
+    pageLog('ERROR', `Gagal memuat dropdown login: ${errorText(err)}`);
+    return;
+  }
+  fillSelect(byId('sekolahid'), schoolOptions(schools));
+  fillSelect(byId('semester'), semesterOptions(semesters, activeId));
+  pageLog('INFO', `Data dropdown login selesai dimuat. Semester aktif: ${activeId}`);
+}
+
+export function wirePasswordToggle() {
+  const toggle = byId('togglePassword');
+  const field = byId('password');
+  const icon = byId('iconEye');
+  if (!toggle || !field || !icon) return;
+  toggle.addEventListener('click', () => {
+    const plain = field.classList.toggle('sv-password--plain');
+    icon.classList.toggle('bx-show', plain);
+    icon.classList.toggle('bx-hide', !plain);
+  });
+}
+
+function chosen(select) {
+  const option = select.selectedOptions[0];
+  return { value: select.value, text: option ? option.text : '' };
+}
+
+function readForm() {
+  const school = chosen(byId('sekolahid'));
+  const semester = chosen(byId('semester'));
+  return {
+    userId: byId('username').value.trim(),
+    password: byId('password').value,
+    schoolId: school.value,
+    schoolName: school.text,
+    semesterId: semester.value,
+    semesterName: semester.text,
+  };
+}
+
+function showSession(session) {
+  byId('info-sekolah').textContent = session.schoolName;
+  byId('info-semester').textContent = session.semesterName;
+  byId('info-username').textContent = session.userName;
+  byId('info-level').textContent = levelBadgeText(session.level);
+}
+
+// Fills the teacher cache for the pick lists of the class pages; a failure
+// keeps what the cache held before.
+async function preloadTeacherCache() {
+  try {
+    const list = await callApp('GetGuruList', pageState.semesterId, false);
+    pageState.guruCache = Array.isArray(list) ? list : [];
+  } catch (err) {
+    pageLog('ERROR', `Gagal preload cache guru: ${errorText(err)}`);
+  }
+}
+
+async function enter(answer, form, afterLogin) {
+  pageLog('INFO', 'Login berhasil! Menyiapkan antarmuka aplikasi...');
+  const session = loginSession(answer, form);
+  Object.assign(pageState, session);
+  showSession(session);
+
+  if (!isAdminLevel(session.level)) {
+    pageLog('WARN', `Login frontend ditolak: level '${session.level}' bukan Admin`);
+    alertDialog('Akses Ditolak', 'Aplikasi ini hanya dapat diakses oleh akun Administrator.', 'error');
+    showLoginView();
+    return;
+  }
+
+  showAppView();
+  pageLog('INFO', 'Tampilan berhasil beralih ke App View!');
+  afterLogin();
+  preloadTeacherCache();
+  setTimeout(() => openDonation(5), DONATION_DELAY_MS);
+}
+
+function refuse(answer) {
+  const message = refusedLoginMessage(answer);
+  pageLog('WARN', `Login gagal: ${message}`);
+  const status = byId('statusLogin');
+  status.className = 'text-center mb-3 fw-bold small text-danger';
+  status.textContent = message;
+  alertDialog('Gagal Masuk', message, 'error');
+}
+
+async function submitLogin(afterLogin) {
+  const form = readForm();
+  if (!form.userId || !form.password) {
+    toast('Peringatan', 'Harap isi nama pengguna dan kata sandi.', 'warning');
+    return;
+  }
+  const button = byId('btnMasuk');
+  button.disabled = true;
+  button.innerHTML = BUTTON_BUSY;
+  byId('statusLogin').textContent = '';
+  pageLog('INFO', `Mengirim request DoLogin untuk user '${form.userId}'`);
+  try {
+    const answer = (await callApp('DoLogin', form.userId, form.password, form.semesterId, form.schoolId, form.schoolName)) || {};
+    pageLog('INFO', `Respon DoLogin: type='${answer.type}', message='${answer.message}'`);
+    if (answer.type === 'success') await enter(answer, form, afterLogin);
+    else refuse(answer);
+  } catch (err) {
+    pageLog('ERROR', `Error saat DoLogin: ${errorText(err)}`);
+    toast('Error', `Terjadi kesalahan sistem: ${errorText(err)}`, 'error');
+  } finally {
+    button.disabled = false;
+    button.innerHTML = BUTTON_IDLE;
+  }
+}
+
+// afterLogin runs each time the application view opens after a login (the
+// dashboard figures are reloaded there).
+export function wireLoginForm(afterLogin) {
+  const form = byId('frm-data');
+  if (!form) return;
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    submitLogin(afterLogin);
+  });
+}
+
+// Leaving keeps the page state, the pick lists, the user id and the open tab;
+// only the password is emptied and the backend forgets the login.
+async function logout() {
+  try {
+    await callApp('Logout');
+  } catch (err) {
+    pageLog('ERROR', `Gagal memanggil Logout di backend: ${errorText(err)}`);
+  }
+  byId('password').value = '';
+  showLoginView();
+}
+
+export function wireLogout() {
+  const button = byId('btnKeluar');
+  if (!button) return;
+  button.addEventListener('click', async () => {
+    if (hasDialogs()) {
+      const confirmed = await confirmDialog({
+        title: 'Konfirmasi Keluar',
+        text: 'Apakah Anda yakin ingin keluar dari aplikasi?',
+        confirmText: 'Ya, Keluar',
+        destructive: true,
+      });
+      if (!confirmed) return;
+    }
+    await logout();
+  });
+}
+
+export function wireDonationButton() {
+  const button = byId('btnTraktirKopi');
+  if (!button) return;
+  button.addEventListener('click', () => openDonation(0, 'Traktir Kopi Sorvanta'));
+}

@@ -1,0 +1,50 @@
+// Toast, alert, confirmation and the fallback notice. Only this module and
+// donation.js touch the dialog library, and only when a function is called.
+import { alertSettings, confirmSettings, toastSettings } from './dialog-settings.js';
+
+export function dialogLibrary() {
+  return globalThis.Swal || null;
+}
+
+export function hasDialogs() {
+  return Boolean(dialogLibrary());
+}
+
+const NOTICE_CLASSES = 'text-center mb-3 fw-bold small text-danger';
+
+// Writes a message where the user can see it when the dialog library is
+// missing: the login status line, or the address-pull hint.
+export function fallbackNotice(title, text) {
+  const target = document.getElementById('statusLogin') || document.getElementById('hintTarikStatus');
+  if (!target) return;
+  target.className = NOTICE_CLASSES;
+  target.textContent = `${title}: ${text}`;
+}
+
+export function toast(title, text, kind = 'info') {
+  const Swal = dialogLibrary();
+  if (!Swal) {
+    fallbackNotice(title, text);
+    return;
+  }
+  Swal.fire(toastSettings(title, text, kind));
+}
+
+// Settles when the dialog closes; callers usually do not wait for it.
+export function alertDialog(title, text, kind = 'info') {
+  const Swal = dialogLibrary();
+  if (!Swal) {
+    fallbackNotice(title, text);
+    return Promise.resolve();
+  }
+  return Swal.fire(alertSettings(title, text, kind));
+}
+
+// Resolves true only when the confirm button was pressed. Callers check
+// hasDialogs() first and decide themselves what happens without the library.
+export async function confirmDialog(options) {
+  const Swal = dialogLibrary();
+  if (!Swal) return false;
+  const result = await Swal.fire(confirmSettings(options));
+  return Boolean(result && result.isConfirmed);
+}
