@@ -48,7 +48,7 @@ CROSS JOIN LATERAL (
            (ARRAY['Pratama','Saputra','Lestari','Wibowo','Nugraha','Permana','Maulana','Anggraini',
                   'Kusuma','Ramadhan','Fauzi','Hidayat','Rahmawati','Setiawan','Purnama','Firmansyah',
                   'Agustina','Kurniawan','Syahputra','Wulandari','Hakim','Nuraeni','Sopian','Gunawan',
-                  'Handayani','Suryadi','Fitriani','Rosadi','Mulyadi','Safitri'])[1 + (i * 13) % 30] AS nama
+                  'Handayani','Suryadi','Fitriani','Rosadi','Mulyadi','Safitri'])[1 + (i * 13 + i / 40) % 30] AS nama
 ) AS n
 ON CONFLICT (peserta_didik_id) DO NOTHING;
 
