@@ -45,6 +45,27 @@ public:
     void Log(const std::string& level, const std::string& message);
     void LogFrontend(const std::string& level, const std::string& message);
 
+    // Lookups of the login view (ops/lookup.cpp).
+    std::vector<SelectOption> GetSekolah();
+    std::vector<SelectOption> GetSemester();
+    std::string GetSemesterAktif();
+
+    // Administrator login and logout (ops/login.cpp).
+    LoginResponse DoLogin(const std::string& userId, const std::string& password, const std::string& semesterId,
+                          const std::string& sekolahId, const std::string& namaSekolah);
+    void Logout();
+
+    // Dashboard figures (ops/dashboard.cpp).
+    DashboardStats GetDashboardStats(const std::string& semesterId);
+
+    // Student records (ops/murid.cpp).
+    std::vector<MuridItem> GetMuridList(const std::string& semesterId);
+    ActionResponse UpdateDataMurid(const MuridUpdateRequest& req);
+
+    // Bulk completion of complement rows (ops/pelengkap.cpp).
+    ActionResponse PerbaikiPelengkap(const std::string& semesterId);
+    ActionResponse IsiAlamatOrtu(const std::string& semesterId, bool timpa);
+
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
     std::int64_t UjiEvent(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);
@@ -61,8 +82,13 @@ public:
     // The window functions used by the title-bar task (tests swap them).
     void setWindowApi(WindowApi* api) { windowApi_ = api; }
 
-private:
+    // Opens and pings the report-card pool (start-up step; tests call it directly).
     void bukaPool();
+
+    // The semester id itself, or the active semester when it is empty.
+    std::string semesterAtauAktif(const std::string& semesterId);
+
+private:
 
     Settings settings_;
     ActivityLog log_;

@@ -73,13 +73,30 @@ struct Dekoder<std::vector<std::string>> {
     }
 };
 
+// A record argument must be an object; a missing or null field is empty,
+// a field of another type is refused. Unknown keys are ignored.
+template <>
+struct Dekoder<MuridUpdateRequest> {
+    static MuridUpdateRequest baca(const json& j) {
+        if (j.is_null()) return {};
+        if (!j.is_object()) throw ArgumenSalah("harus berupa objek");
+        json isi = json::object();
+        for (const auto& [k, v] : j.items()) {
+            if (v.is_null()) continue;
+            if (!v.is_string()) throw ArgumenSalah("kolom '" + k + "' harus berupa teks");
+            isi[k] = v;
+        }
+        return isi.get<MuridUpdateRequest>();
+    }
+};
+
 // What an operation that needs a login answers while nobody is logged in.
 template <class R>
 R jawabanDitolak() {
     return R{};
 }
 template <>
-[[maybe_unused]] ActionResponse jawabanDitolak<ActionResponse>() {
+ActionResponse jawabanDitolak<ActionResponse>() {
     return {"error", kPesanSesiBerakhir};
 }
 
@@ -130,6 +147,16 @@ Tabel buatTabel() {
         {"GetAppInfo", op(&App::GetAppInfo, Akses::Terbuka)},
         {"Log", op(&App::Log, Akses::Terbuka)},
         {"LogFrontend", op(&App::LogFrontend, Akses::Terbuka)},
+        {"GetSekolah", op(&App::GetSekolah, Akses::Terbuka)},
+        {"GetSemester", op(&App::GetSemester, Akses::Terbuka)},
+        {"GetSemesterAktif", op(&App::GetSemesterAktif, Akses::Terbuka)},
+        {"DoLogin", op(&App::DoLogin, Akses::Terbuka)},
+        {"Logout", op(&App::Logout, Akses::Terbuka)},
+        {"GetDashboardStats", op(&App::GetDashboardStats, Akses::Admin)},
+        {"GetMuridList", op(&App::GetMuridList, Akses::Admin)},
+        {"UpdateDataMurid", op(&App::UpdateDataMurid, Akses::Admin)},
+        {"PerbaikiPelengkap", op(&App::PerbaikiPelengkap, Akses::Admin)},
+        {"IsiAlamatOrtu", op(&App::IsiAlamatOrtu, Akses::Admin)},
     };
     if (envProses("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Akses::Terbuka));

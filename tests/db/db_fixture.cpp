@@ -1,0 +1,97 @@
+#include "tests/db/db_fixture.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace uji {
+
+namespace fs = std::filesystem;
+
+const std::map<std::string, std::string>& envCluster() {
+    static const std::map<std::string, std::string> env = [] {
+        std::map<std::string, std::string> m;
+        const char* file = std::getenv("SORVANTA_TEST_DB_ENV");
+        if (!file) throw std::runtime_error("SORVANTA_TEST_DB_ENV is not set (run the tests through ctest)");
+        std::ifstream in(file);
+        if (!in) throw std::runtime_error(std::string("cannot read ") + file);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("export ", 0) == 0) line.erase(0, 7);
+            auto eq = line.find('=');
+            if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+            m[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return m;
+    }();
+    return env;
+}
+
+sorvanta::Settings settingsUji(const std::string& dbname, const fs::path& dataDir) {
+    const auto& e = envCluster();
+    sorvanta::Settings s;
+    s.rapor = {e.at("SORVANTA_RAPOR_HOST"), std::stoi(e.at("SORVANTA_RAPOR_PORT")), e.at("SORVANTA_RAPOR_USER"),
+               e.at("SORVANTA_RAPOR_PASSWORD"), dbname};
+    s.dapodik = {e.at("SORVANTA_DAPODIK_HOST"), std::stoi(e.at("SORVANTA_DAPODIK_PORT")),
+                 e.at("SORVANTA_DAPODIK_USER"), e.at("SORVANTA_DAPODIK_PASSWORD"), e.at("SORVANTA_DAPODIK_DBNAME")};
+    s.dataDir = dataDir;
+    return s;
+}
+
+std::unique_ptr<pqxx::connection> koneksiAdmin(const std::string& dbname) {
+    sorvanta::DbSettings db = settingsUji(dbname, {}).rapor;
+    return std::make_unique<pqxx::connection>(sorvanta::koneksiString(db));
+}
+
+void DbTest::SetUp() {
+    static std::atomic<int> counter{0};
+    dbname_ = "uji_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    {
+        auto cx = koneksiAdmin();
+        pqxx::nontransaction tx(*cx);
+        tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE rapor_template");
+    }
+    dataDir_ = fs::temp_directory_path() / dbname_;
+    fs::create_directories(dataDir_);
+    app_ = std::make_unique<sorvanta::App>(settingsUji(dbname_, dataDir_));
+    ::testing::internal::CaptureStdout();  // keep the echo of the log out of the test output
+    app_->bukaPool();
+    ::testing::internal::GetCapturedStdout();
+}
+
+void DbTest::TearDown() {
+    app_.reset();
+    try {
+        auto cx = koneksiAdmin();
+        pqxx::nontransaction tx(*cx);
+        tx.exec("DROP DATABASE IF EXISTS " + tx.quote_name(dbname_) + " WITH (FORCE)");
+    } catch (...) {
+    }
+    fs::remove_all(dataDir_);
+}
+
+std::unique_ptr<sorvanta::App> DbTest::appTanpaPool() {
+    return std::make_unique<sorvanta::App>(settingsUji(dbname_, dataDir_));
+}
+
+pqxx::result DbTest::sql(const std::string& statement) {
+    auto cx = koneksiAdmin(dbname_);
+    pqxx::nontransaction tx(*cx);
+    return tx.exec(statement);
+}
+
+std::string DbTest::nilai(const std::string& statement) {
+    auto r = sql(statement);
+    if (r.empty() || r[0][0].is_null()) return "";
+    return r[0][0].c_str();
+}
+
+std::string DbTest::isiLog() {
+    std::ifstream in(dataDir_ / "app.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace uji

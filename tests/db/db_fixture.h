@@ -1,0 +1,50 @@
+// Database tests run against the throwaway cluster of scripts/test-db: each
+// test gets a fresh copy of the fixture database and its own App on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <pqxx/pqxx>
+
+#include "core/app.h"
+#include "core/settings.h"
+
+namespace uji {
+
+// SORVANTA_* and PG* values of the cluster's env file.
+const std::map<std::string, std::string>& envCluster();
+
+// Settings for an App on database `dbname` of the cluster, logging into `dataDir`.
+sorvanta::Settings settingsUji(const std::string& dbname, const std::filesystem::path& dataDir);
+
+// A superuser connection to database `dbname` of the cluster.
+std::unique_ptr<pqxx::connection> koneksiAdmin(const std::string& dbname = "postgres");
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The App under test, its pool opened as at start-up.
+    sorvanta::App& app() { return *app_; }
+    // A fresh App on the same database with the pool not opened.
+    std::unique_ptr<sorvanta::App> appTanpaPool();
+
+    // Runs SQL on the test database as superuser (for setup and assertions).
+    pqxx::result sql(const std::string& statement);
+    // The single value of a one-row, one-column query, as text ("" for NULL).
+    std::string nilai(const std::string& statement);
+    // Everything the App wrote to app.log so far.
+    std::string isiLog();
+
+    std::string dbname_;
+    std::filesystem::path dataDir_;
+    std::unique_ptr<sorvanta::App> app_;
+};
+
+}  // namespace uji
