@@ -1,0 +1,123 @@
+// The page shell in the real program without a database: start-up, the
+// login view's pick lists and form rules, the backdrop's frame scheduling and
+// the page's error hooks.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startProgram, readLog, freePort } from './harness.mjs';
+
+let prog;
+let page;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitForLog(pattern, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until) {
+    if (pattern.test(readLog(prog.dataDir))) return;
+    await sleep(100);
+  }
+  assert.match(readLog(prog.dataDir), pattern);
+}
+
+const framesRequested = () =>
+  page.evaluate(async () => (await import('/assets/js/ui/backdrop.js')).requestedFrames());
+
+before(async () => {
+  // The report-card settings point at a closed port: every lookup answers empty.
+  prog = await startProgram({ env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
+  page = prog.page;
+  await waitForLog(/\[FRONTEND-INFO\] Data dropdown login selesai dimuat\. Semester aktif: \n/);
+});
+
+after(async () => {
+  await prog?.stop();
+});
+
+test('start-up logs its steps and leaves the login view ready', async () => {
+  const log = readLog(prog.dataDir);
+  const steps = [
+    '[FRONTEND-INFO] Memuat data awal login (Sekolah & Semester)...',
+    '[FRONTEND-INFO] Data dropdown login selesai dimuat. Semester aktif: ',
+  ];
+  let from = 0;
+  for (const step of steps) {
+    const at = log.indexOf(step, from);
+    assert.ok(at >= 0, `missing or out of order: ${step}`);
+    from = at;
+  }
+  const view = await page.evaluate(() => ({
+    login: document.getElementById('view-login').classList.contains('d-flex'),
+    app: document.getElementById('view-app').classList.contains('d-none'),
+    version: [document.getElementById('loginVersion').textContent, document.getElementById('footerVersionApp').textContent],
+    lang: document.documentElement.lang,
+    title: document.title,
+  }));
+  assert.deepEqual(view, {
+    login: true,
+    app: true,
+    version: ['v2.23', 'v2.23'],
+    lang: 'id',
+    title: 'Sorvanta Wirantu Helper',
+  });
+});
+
+// Runs before any test touches the page with the pointer: once the pointer is
+// in the window the spotlight keeps animating until it leaves.
+test('the backdrop requests no frames while the pointer rests, and some when it moves', async () => {
+  const resting = await framesRequested();
+  await sleep(500);
+  assert.equal(await framesRequested(), resting, 'no frames while nothing moves');
+
+  await page.mouse.move(640, 400);
+  await page.mouse.move(652, 408);
+  assert.ok((await framesRequested()) > resting, 'a pointer move asks for frames');
+  await page.waitForFunction(() => /scale\(1\.06\)/.test(document.getElementById('login-parallax-bg').style.transform));
+});
+
+test('empty lookups give the empty-value options, which keep the form from being sent', async () => {
+  const form = await page.evaluate(() => ({
+    sekolah: [...document.querySelectorAll('#sekolahid option')].map((o) => [o.value, o.text]),
+    semester: [...document.querySelectorAll('#semester option')].map((o) => [o.value, o.text]),
+  }));
+  assert.deepEqual(form, {
+    sekolah: [['', '(Tidak ada sekolah)']],
+    semester: [['', '(Tidak ada semester)']],
+  });
+  await page.type('#username', 'admin');
+  await page.type('#password', 'rahasia');
+  await page.click('#btnMasuk');
+  await sleep(300);
+  const after = await page.evaluate(() => ({
+    valid: document.getElementById('frm-data').checkValidity(),
+    button: document.getElementById('btnMasuk').textContent.trim(),
+  }));
+  assert.deepEqual(after, { valid: false, button: 'Masuk Aplikasi' });
+  assert.doesNotMatch(readLog(prog.dataDir), /Mengirim request DoLogin/);
+});
+
+test('the password field masks its text until the toggle is clicked', async () => {
+  const look = () =>
+    page.evaluate(() => ({
+      type: document.getElementById('password').type,
+      security: getComputedStyle(document.getElementById('password')).webkitTextSecurity,
+      icon: document.getElementById('iconEye').className,
+    }));
+  assert.deepEqual(await look(), { type: 'text', security: 'disc', icon: 'bx bx-hide' });
+  await page.click('#togglePassword');
+  assert.deepEqual(await look(), { type: 'text', security: 'none', icon: 'bx bx-show' });
+  await page.click('#togglePassword');
+  assert.deepEqual(await look(), { type: 'text', security: 'disc', icon: 'bx bx-hide' });
+});
+
+test('uncaught errors and unhandled rejections reach the activity log', async () => {
+  // Inline scripts run as the page's own, so their errors are not muted.
+  await page.evaluate(() => {
+    const script = document.createElement('script');
+    script.textContent = `
+      setTimeout(() => { throw new Error('uji kait galat'); });
+      Promise.reject(new Error('uji kait penolakan'));`;
+    document.head.append(script);
+  });
+  await waitForLog(/\[FRONTEND-ERROR\] JS Error: .*uji kait galat at .*:\d+:\d+/);
+  await waitForLog(/\[FRONTEND-ERROR\] Unhandled Promise Rejection: Error: uji kait penolakan/);
+});
