@@ -1,11 +1,113 @@
 // Student records: the list of a semester and saving one student.
 #include "core/app.h"
+#include "core/ops/murid_rules.h"
 #include "core/ops/umum.h"
 
 namespace sorvanta {
 
-std::vector<MuridItem> App::GetMuridList(const std::string&) { return {}; }
+namespace {
 
-ActionResponse App::UpdateDataMurid(const MuridUpdateRequest&) { return {"error", kDbTidakTerhubung}; }
+// One row per student; the ORDER BY only decides which regular class a
+// student in several of them is listed with (lowest grade, then class name).
+constexpr const char* kSqlDaftarMurid =
+    R"(SELECT DISTINCT ON (s.peserta_didik_id) s.peserta_didik_id::text, COALESCE(s.nm_siswa, '-'), COALESCE(s.nis, '-'), COALESCE(s.nisn, '-'), COALESCE(s.jenis_kelamin, ''), COALESCE(k.rombongan_belajar_id::text, ''), COALESCE(k.nm_kelas, '-'), COALESCE(k.tingkat_pendidikan_id, 0), COALESCE(s.alamat_siswa, ''), COALESCE(p.status_dalam_kel, ''), COALESCE(p.anak_ke::text, ''), COALESCE(p.sekolah_asal, ''), COALESCE(p.diterima_kelas, ''), COALESCE(p.alamat_ortu, ''), COALESCE(p.telepon_ortu, ''), COALESCE(p.alamat_wali, ''), COALESCE(p.telepon_wali, '') FROM tabel_anggotakelas a JOIN tabel_siswa s ON a.peserta_didik_id = s.peserta_didik_id JOIN tabel_kelas k ON a.rombongan_belajar_id = k.rombongan_belajar_id LEFT JOIN tabel_siswa_pelengkap p ON s.peserta_didik_id = p.peserta_didik_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1 ORDER BY s.peserta_didik_id, k.tingkat_pendidikan_id ASC, k.nm_kelas ASC, s.nm_siswa ASC)";
+
+constexpr const char* kSqlAlamatSiswa =
+    R"(UPDATE tabel_siswa SET alamat_siswa = NULLIF(TRIM($1), '') WHERE peserta_didik_id = $2::uuid)";
+
+constexpr const char* kSqlHitungPelengkap =
+    R"(SELECT COUNT(*) FROM tabel_siswa_pelengkap WHERE peserta_didik_id = $1::uuid)";
+
+constexpr const char* kSqlTambahPelengkap =
+    R"(INSERT INTO tabel_siswa_pelengkap ( pelengkap_siswa_id, peserta_didik_id, status_dalam_kel, anak_ke, sekolah_asal, diterima_kelas, alamat_ortu, telepon_ortu, alamat_wali, telepon_wali ) VALUES ( uuid_generate_v4(), $1::uuid, NULLIF(TRIM($2), ''), $3, NULLIF(TRIM($4), ''), NULLIF(TRIM($5), ''), NULLIF(TRIM($6), ''), NULLIF(TRIM($7), ''), NULLIF(TRIM($8), ''), NULLIF(TRIM($9), '') ))";
+
+constexpr const char* kSqlUbahPelengkap =
+    R"(UPDATE tabel_siswa_pelengkap SET status_dalam_kel = NULLIF(TRIM($1), ''), anak_ke = $2, sekolah_asal = NULLIF(TRIM($3), ''), diterima_kelas = NULLIF(TRIM($4), ''), alamat_ortu = NULLIF(TRIM($5), ''), telepon_ortu = NULLIF(TRIM($6), ''), alamat_wali = NULLIF(TRIM($7), ''), telepon_wali = NULLIF(TRIM($8), '') WHERE peserta_didik_id = $9::uuid)";
+
+// Serialises saves of an id that has no tabel_siswa row (see UpdateDataMurid).
+// Keyed on the uuid's canonical text, so every spelling of one id shares it.
+constexpr const char* kSqlKunciSiswa = R"(SELECT pg_advisory_xact_lock(hashtext($1::uuid::text)))";
+
+}  // namespace
+
+// On failure: [] and one "GetMuridList error: ..." line.
+std::vector<MuridItem> App::GetMuridList(const std::string& semesterId) {
+    Pool* pool = db();
+    if (!pool) return {};
+    const std::string semester = semesterAtauAktif(semesterId);
+
+    pqxx::result r;
+    try {
+        r = kueri(*pool, kSqlDaftarMurid, semester);
+    } catch (const std::exception& e) {
+        Log("ERROR", "GetMuridList error: " + teksError(e));
+        return {};
+    }
+    auto daftar = bacaBaris<MuridItem>(r, [](const pqxx::row& b) {
+        MuridItem m;
+        m.peserta_didik_id = b[0].as<std::string>();
+        m.nm_siswa = b[1].as<std::string>();
+        m.nis = b[2].as<std::string>();
+        m.nisn = b[3].as<std::string>();
+        m.jenis_kelamin = b[4].as<std::string>();
+        m.rombongan_belajar_id = b[5].as<std::string>();
+        m.nm_kelas = b[6].as<std::string>();
+        m.tingkat = b[7].as<std::int64_t>();
+        m.alamat_siswa = b[8].as<std::string>();
+        m.status_dalam_kel = b[9].as<std::string>();
+        m.anak_ke = b[10].as<std::string>();
+        m.sekolah_asal = b[11].as<std::string>();
+        m.diterima_kelas = b[12].as<std::string>();
+        m.alamat_ortu = b[13].as<std::string>();
+        m.telepon_ortu = b[14].as<std::string>();
+        m.alamat_wali = b[15].as<std::string>();
+        m.telepon_wali = b[16].as<std::string>();
+        return m;
+    });
+    urutkanMurid(daftar);
+    return daftar;
+}
+
+// On failure: "error" with the message of the check or step that failed;
+// nothing is logged and the transaction leaves no trace.
+ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
+    if (!db()) return {"error", kDbTidakTerhubung};
+    const std::string id = potongSpasi(req.peserta_didik_id);
+    if (id.empty()) return {"error", "ID murid tidak valid."};
+    const AnakKe anakKe = bacaAnakKe(req.anak_ke);
+    if (!anakKe.sah) return {"error", "Kolom 'Anak ke' harus berupa angka 0-999."};
+
+    return dalamTransaksi(db(), [&](pqxx::work& tx) -> ActionResponse {
+        auto alamat = langkah("Gagal memperbarui alamat siswa: ",
+                              [&] { return tx.exec_params(kSqlAlamatSiswa, req.alamat_siswa, id); });
+
+        // Two saves of one student must not both find no complement row and
+        // both insert one. When the UPDATE above changed the student's row it
+        // holds that row's lock until commit: a second save waits there and,
+        // at the default READ COMMITTED, counts afresh after this one has
+        // committed, so it sees our row and updates it. An id without a
+        // tabel_siswa row locks nothing, so it takes a lock on the id itself.
+        long long jumlah = langkah("Gagal memeriksa data pelengkap: ", [&] {
+            if (alamat.affected_rows() == 0) tx.exec_params(kSqlKunciSiswa, id);
+            return tx.exec_params1(kSqlHitungPelengkap, id)[0].as<long long>();
+        });
+
+        langkah("Gagal menyimpan data pelengkap murid: ", [&] {
+            if (jumlah == 0) {
+                tx.exec_params(kSqlTambahPelengkap, id, req.status_dalam_kel, anakKe.nilai, req.sekolah_asal,
+                               req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
+                               req.telepon_wali);
+            } else {
+                tx.exec_params(kSqlUbahPelengkap, req.status_dalam_kel, anakKe.nilai, req.sekolah_asal,
+                               req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
+                               req.telepon_wali, id);
+            }
+        });
+
+        langkah("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
+        Log("INFO", "Data murid " + id + " berhasil diperbarui");
+        return {"success", "Data murid berhasil diperbarui."};
+    });
+}
 
 }  // namespace sorvanta

@@ -1,0 +1,68 @@
+// Pure rules of the student records: trimming, reading the child order and
+// the order in which the student list is shown. No database here.
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "core/records.h"
+
+namespace sorvanta {
+
+// The text without leading and trailing ASCII white space (blank, tab, line
+// breaks, vertical tab, form feed).
+inline std::string potongSpasi(std::string_view s) {
+    constexpr std::string_view spasi = " \t\n\v\f\r";
+    auto awal = s.find_first_not_of(spasi);
+    if (awal == std::string_view::npos) return {};
+    auto akhir = s.find_last_not_of(spasi);
+    return std::string(s.substr(awal, akhir - awal + 1));
+}
+
+// The child order as typed: `sah` false means refused; otherwise `nilai` is
+// empty (stored as NULL) or the number 0..999.
+struct AnakKe {
+    bool sah = false;
+    std::optional<long long> nilai;
+};
+
+// Trimmed text: empty gives NULL; else an optional sign and decimal digits
+// (leading zeros allowed) whose value lies in 0..999. "-0" is the value 0
+// and therefore accepted. Anything else is refused, including numbers beyond
+// the 64-bit range: digits are summed with an early stop past 999, so a long
+// run of digits can never overflow.
+inline AnakKe bacaAnakKe(std::string_view teks) {
+    const std::string t = potongSpasi(teks);
+    if (t.empty()) return {true, std::nullopt};
+    std::size_t i = 0;
+    bool negatif = false;
+    if (t[0] == '+' || t[0] == '-') {
+        negatif = t[0] == '-';
+        i = 1;
+    }
+    if (i == t.size()) return {};
+    long long nilai = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return {};
+        nilai = nilai * 10 + (t[i] - '0');
+        if (nilai > 999) return {};
+    }
+    if (negatif && nilai != 0) return {};
+    return {true, nilai};
+}
+
+// Sorts the list for display: grade level (numeric), then class name, then
+// student name, both names compared byte by byte on their UTF-8 text
+// (std::string compares as unsigned char: no locale, "B" before "a").
+// Stable, so rows equal in all three keys keep the database's order.
+inline void urutkanMurid(std::vector<MuridItem>& daftar) {
+    std::stable_sort(daftar.begin(), daftar.end(), [](const MuridItem& a, const MuridItem& b) {
+        return std::tie(a.tingkat, a.nm_kelas, a.nm_siswa) < std::tie(b.tingkat, b.nm_kelas, b.nm_siswa);
+    });
+}
+
+}  // namespace sorvanta
