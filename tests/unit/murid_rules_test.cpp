@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ops/murid_rules.h"
+
+using namespace sorvanta;
+
+namespace {
+
+struct KasusAnakKe {
+    const char* nama;
+    std::string teks;
+    bool sah;
+    std::optional<long long> nilai;
+};
+
+const KasusAnakKe kKasusAnakKe[] = {
+    {"kosong_jadi_null", "", true, std::nullopt},
+    {"spasi_saja_jadi_null", " \t \r\n", true, std::nullopt},
+    {"spasi_di_sekeliling", " 12 ", true, 12},
+    {"tab_dan_baris_baru", "\t5\n", true, 5},
+    {"nol", "0", true, 0},
+    {"batas_atas", "999", true, 999},
+    {"tanda_plus", "+7", true, 7},
+    {"nol_di_depan", "007", true, 7},
+    {"nol_di_depan_lebih_panjang_dari_64_bit", "000000000000000000000000000042", true, 42},
+    {"minus_nol_bernilai_nol", "-0", true, 0},
+    {"seribu", "1000", false, std::nullopt},
+    {"negatif", "-1", false, std::nullopt},
+    {"pecahan", "1.5", false, std::nullopt},
+    {"huruf", "abc", false, std::nullopt},
+    {"tanda_saja", "+", false, std::nullopt},
+    {"minus_saja", "-", false, std::nullopt},
+    {"dua_tanda", "+-1", false, std::nullopt},
+    {"spasi_di_tengah", "1 2", false, std::nullopt},
+    {"spasi_setelah_tanda", "+ 5", false, std::nullopt},
+    {"heksadesimal", "0x10", false, std::nullopt},
+    {"eksponen", "1e2", false, std::nullopt},
+    {"angka_arab_timur", "\xd9\xa1\xd9\xa2", false, std::nullopt},
+    {"lewat_batas_64_bit", "9223372036854775808", false, std::nullopt},
+    {"jauh_lewat_batas_64_bit", "-99999999999999999999999", false, std::nullopt},
+};
+
+class AnakKeTest : public ::testing::TestWithParam<KasusAnakKe> {};
+
+}  // namespace
+
+TEST_P(AnakKeTest, Dibaca) {
+    const auto& k = GetParam();
+    AnakKe hasil = bacaAnakKe(k.teks);
+    EXPECT_EQ(hasil.sah, k.sah);
+    if (k.sah) EXPECT_EQ(hasil.nilai, k.nilai);
+}
+
+INSTANTIATE_TEST_SUITE_P(MuridRules, AnakKeTest, ::testing::ValuesIn(kKasusAnakKe),
+                         [](const auto& info) { return std::string(info.param.nama); });
+
+TEST(MuridRulesTest, PotongSpasiHanyaDiTepi) {
+    EXPECT_EQ(potongSpasi("  a1 b2\t\n"), "a1 b2");
+    EXPECT_EQ(potongSpasi(" \v\f "), "");
+    EXPECT_EQ(potongSpasi("x"), "x");
+}
+
+namespace {
+
+MuridItem murid(std::int64_t tingkat, std::string kelas, std::string nama, std::string id = "") {
+    MuridItem m;
+    m.tingkat = tingkat;
+    m.nm_kelas = std::move(kelas);
+    m.nm_siswa = std::move(nama);
+    m.peserta_didik_id = std::move(id);
+    return m;
+}
+
+struct KasusUrutan {
+    const char* nama;
+    std::vector<MuridItem> masukan;
+    std::vector<std::string> harapan;  // peserta_didik_id in the expected order
+};
+
+std::vector<KasusUrutan> kasusUrutan() {
+    return {
+        {"tingkat_sebagai_angka_bukan_teks",
+         {murid(10, "X", "A", "10"), murid(9, "IX", "A", "9"), murid(7, "VII", "A", "7")},
+         {"7", "9", "10"}},
+        {"tingkat_lalu_kelas_lalu_nama",
+         {murid(8, "8A", "Adi", "8A-adi"), murid(7, "7B", "Ani", "7B-ani"), murid(7, "7A", "Zahra", "7A-zahra"),
+          murid(7, "7A", "Bagas", "7A-bagas")},
+         {"7A-bagas", "7A-zahra", "7B-ani", "8A-adi"}},
+        {"huruf_besar_sebelum_huruf_kecil",
+         {murid(7, "7A", "ahmad", "ahmad"), murid(7, "7A", "Zahra", "Zahra"), murid(7, "7A", "Bagas", "Bagas")},
+         {"Bagas", "Zahra", "ahmad"}},
+        {"kelas_juga_byte_demi_byte",
+         {murid(7, "7a", "A", "7a"), murid(7, "7B", "A", "7B")},
+         {"7B", "7a"}},
+        // 0xC3 0x81 ("Á") is above every ASCII byte: the bytes compare unsigned.
+        {"utf8_setelah_ascii",
+         {murid(7, "7A", "\xc3\x81" "di", "Adi-aksen"), murid(7, "7A", "zaki", "zaki"), murid(7, "7A", "Adi", "Adi")},
+         {"Adi", "zaki", "Adi-aksen"}},
+        {"kunci_sama_tetap_urutan_semula",
+         {murid(7, "7A", "Sama", "pertama"), murid(7, "7A", "Sama", "kedua"), murid(7, "7A", "Sama", "ketiga")},
+         {"pertama", "kedua", "ketiga"}},
+    };
+}
+
+class UrutanMuridTest : public ::testing::TestWithParam<KasusUrutan> {};
+
+}  // namespace
+
+TEST_P(UrutanMuridTest, Diurutkan) {
+    auto daftar = GetParam().masukan;
+    urutkanMurid(daftar);
+    std::vector<std::string> ids;
+    for (const auto& m : daftar) ids.push_back(m.peserta_didik_id);
+    EXPECT_EQ(ids, GetParam().harapan);
+}
+
+INSTANTIATE_TEST_SUITE_P(MuridRules, UrutanMuridTest, ::testing::ValuesIn(kasusUrutan()),
+                         [](const auto& info) { return std::string(info.param.nama); });
