@@ -1,15 +1,212 @@
-// Administrator login.
+// Administrator login against the report-card application's account table.
+#include "core/ops/login_rules.h"
+
+#include <optional>
+
+#include <openssl/evp.h>
+
 #include "core/app.h"
 #include "core/ops/umum.h"
 
 namespace sorvanta {
 
-LoginResponse App::DoLogin(const std::string&, const std::string&, const std::string&, const std::string&,
-                           const std::string&) {
-    setSesiAdmin(false);
-    return {};
+// --- pure rules --------------------------------------------------------------
+
+std::string sha512Hex(std::string_view data) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int panjang = 0;
+    if (EVP_Digest(data.data(), data.size(), md, &panjang, EVP_sha512(), nullptr) != 1) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(panjang * 2);
+    for (unsigned int i = 0; i < panjang; ++i) {
+        out += kHex[md[i] >> 4];
+        out += kHex[md[i] & 0x0f];
+    }
+    return out;
 }
 
+BentukPassword cocokkanPassword(std::string_view tersimpan, std::string_view diketik, std::string_view salt) {
+    if (tersimpan == diketik) return BentukPassword::Polos;
+    const std::string d = sha512Hex(diketik);
+    if (tersimpan == d) return BentukPassword::Sha512;
+    if (salt.empty()) return BentukPassword::TidakCocok;
+    if (tersimpan == sha512Hex(d + std::string(salt))) return BentukPassword::Sha512DigestGaram;
+    if (tersimpan == sha512Hex(std::string(diketik) + std::string(salt))) return BentukPassword::Sha512Garam;
+    return BentukPassword::TidakCocok;
+}
+
+namespace {
+
+bool spasiUnicode(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// The code point that starts at s[i] and its length in bytes; an invalid or
+// cut-off sequence reads as one byte that is no character at all.
+std::pair<char32_t, std::size_t> bacaKodeTitik(std::string_view s, std::size_t i) {
+    constexpr char32_t kBukan = 0xFFFFFFFF;
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return {kBukan, 1};
+    if (n == 1) return {b, 1};
+    char32_t c = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        auto lanjut = static_cast<unsigned char>(s[i + k]);
+        if ((lanjut & 0xC0) != 0x80) return {kBukan, 1};
+        c = (c << 6) | (lanjut & 0x3F);
+    }
+    // Overlong forms (C0 A0 for a blank, say) and surrogates are not characters.
+    static constexpr char32_t kTerkecil[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kTerkecil[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {kBukan, 1};
+    return {c, n};
+}
+
+}  // namespace
+
+std::string_view trimSpasiUnicode(std::string_view s) {
+    // Walk forward once, remembering where the last non-space character ends.
+    std::size_t awal = s.size(), akhir = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        auto [c, n] = bacaKodeTitik(s, i);
+        if (!spasiUnicode(c)) {
+            if (awal == s.size()) awal = i;
+            akhir = i + n;
+        }
+        i += n;
+    }
+    return awal == s.size() ? std::string_view{} : s.substr(awal, akhir - awal);
+}
+
+bool levelAdmin(std::string_view level) {
+    // No code point outside ASCII simple-case-folds to a, d, m, i or n
+    // (dotless ı and dotted İ have no simple folding), so comparing ASCII
+    // letters without case is the whole of the Unicode rule here.
+    static constexpr std::string_view kAdmin = "admin";
+    std::string_view t = trimSpasiUnicode(level);
+    if (t.size() != kAdmin.size()) return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kAdmin[i]) return false;
+    }
+    return true;
+}
+
+// --- the operation -----------------------------------------------------------
+
+namespace {
+
+constexpr const char* kSqlGate =
+    R"(SELECT level FROM user_login WHERE LOWER(TRIM(userid)) = LOWER(TRIM($1)) OR LOWER(TRIM(email)) = LOWER(TRIM($1)) LIMIT 1)";
+constexpr const char* kSqlAkun =
+    R"(SELECT password, nama, level, is_active, COALESCE(salt, '') FROM user_login WHERE LOWER(TRIM(userid)) = LOWER(TRIM($1)) OR LOWER(TRIM(email)) = LOWER(TRIM($1)) LIMIT 1)";
+
+// Logged as the error of a user id that matches no account.
+constexpr const char* kTanpaBaris = "tidak ada baris hasil";
+
+constexpr const char* kJudulGagal = "Gagal Masuk";
+constexpr const char* kJudulTidakAktif = "Akun Tidak Aktif";
+constexpr const char* kJudulDitolak = "Akses Ditolak";
+constexpr const char* kPesanBelumSiap = "Koneksi database belum siap. Silakan coba lagi.";
+constexpr const char* kPesanTidakSesuai = "Nama Pengguna atau Kata Sandi tidak sesuai!";
+constexpr const char* kPesanTidakAktif = "Akun Anda tidak aktif. Silakan hubungi administrator sekolah.";
+constexpr const char* kPesanBukanAdmin = "Aplikasi ini hanya dapat diakses oleh akun Administrator.";
+
+struct Akun {
+    std::string password;
+    std::string nama;
+    std::string level;
+    int isActive = 0;
+    std::string salt;
+};
+
+// The gate's level; empty when no row, a NULL level or a failed statement.
+std::optional<std::string> levelGate(Pool& pool, const std::string& userId) {
+    try {
+        auto r = kueri(pool, kSqlGate, userId);
+        if (r.empty() || r[0][0].is_null()) return std::nullopt;
+        return r[0][0].as<std::string>();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The account row; on no row, an unreadable row or a failed statement the
+// error text goes to `galat` instead.
+std::optional<Akun> bacaAkun(Pool& pool, const std::string& userId, std::string& galat) {
+    try {
+        auto r = kueri(pool, kSqlAkun, userId);
+        if (r.empty()) {
+            galat = kTanpaBaris;
+            return std::nullopt;
+        }
+        const auto& row = r[0];
+        return Akun{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
+                    row[3].as<int>(), row[4].as<std::string>()};
+    } catch (const std::exception& e) {
+        galat = teksError(e);
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// On failure: a refusal record ("Gagal Masuk", "Akun Tidak Aktif" or "Akses
+// Ditolak") with empty user, level and semester_id; the session is closed.
+// Neither the password nor any digest of it is ever logged.
+LoginResponse App::DoLogin(const std::string& userId, const std::string& password, const std::string& semesterId,
+                           const std::string& /*sekolahId*/, const std::string& namaSekolah) {
+    Log("INFO", "Proses login dimulai untuk user: '" + userId + "', semester: '" + semesterId + "', sekolah: '" +
+                    namaSekolah + "'");
+    auto tolak = [this](const char* judul, const char* pesan) {
+        setSesiAdmin(false);
+        return LoginResponse{judul, "error", pesan, "", "", ""};
+    };
+
+    Pool* pool = db();
+    if (!pool) {
+        Log("ERROR", "Database belum terhubung saat DoLogin dipanggil");
+        return tolak(kJudulGagal, kPesanBelumSiap);
+    }
+
+    // A known account of another level is refused before its password is
+    // looked at.
+    if (auto level = levelGate(*pool, userId); level && !levelAdmin(*level)) {
+        Log("WARN", "Login ditolak (gate instan DB): user '" + userId + "' level '" + *level + "' bukan Admin");
+        return tolak(kJudulDitolak, kPesanBukanAdmin);
+    }
+
+    std::string galat;
+    auto akun = bacaAkun(*pool, userId, galat);
+    if (!akun) {
+        Log("WARN", "User tidak ditemukan di user_login: " + userId + ", error: " + galat);
+        return tolak(kJudulGagal, kPesanTidakSesuai);
+    }
+    const std::string aktif = std::to_string(akun->isActive);
+    Log("DEBUG", "DB user_login ditemukan: nama='" + akun->nama + "', level='" + akun->level + "', active=" + aktif);
+
+    if (akun->isActive != 1) {
+        Log("WARN", "Login ditolak: user '" + akun->nama + "' tidak aktif (is_active=" + aktif + ")");
+        return tolak(kJudulTidakAktif, kPesanTidakAktif);
+    }
+    if (cocokkanPassword(akun->password, password, akun->salt) == BentukPassword::TidakCocok) {
+        Log("WARN", "Password tidak cocok untuk user: " + userId + " (active: " + aktif + ")");
+        return tolak(kJudulGagal, kPesanTidakSesuai);
+    }
+    if (!levelAdmin(akun->level)) {
+        Log("WARN", "Login ditolak untuk user '" + akun->nama + "' (level: '" + akun->level + "', bukan Admin)");
+        return tolak(kJudulDitolak, kPesanBukanAdmin);
+    }
+
+    Log("INFO", "Login berhasil untuk: " + akun->nama + " (" + akun->level + ")");
+    setSesiAdmin(true);
+    return {"Berhasil Masuk", "success", "Selamat datang, " + akun->nama, akun->nama, akun->level, semesterId};
+}
+
+// Forgets the administrator session; operations that need one are refused again.
 void App::Logout() { setSesiAdmin(false); }
 
 }  // namespace sorvanta

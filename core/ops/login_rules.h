@@ -1,0 +1,34 @@
+// The pure rules of the administrator login: the administrator level and the
+// password forms the report-card application's account table may hold.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sorvanta {
+
+// SHA-512 of the bytes of `data` as 128 lower-case hexadecimal digits.
+std::string sha512Hex(std::string_view data);
+
+// Which stored form the typed password matched, in the order they are tried.
+enum class BentukPassword {
+    TidakCocok,        // none of the forms
+    Polos,             // stored as typed
+    Sha512,            // H(password)
+    Sha512DigestGaram, // H(H(password) + salt)
+    Sha512Garam,       // H(password + salt)
+};
+
+// Exact byte comparisons, nothing trimmed; the two salted forms only with a
+// non-empty salt.
+BentukPassword cocokkanPassword(std::string_view tersimpan, std::string_view diketik, std::string_view salt);
+
+// Unicode white space (the White_Space property) removed from both ends of
+// UTF-8 text; bytes that are not valid UTF-8 are never white space.
+std::string_view trimSpasiUnicode(std::string_view s);
+
+// True when `level`, trimmed of Unicode white space, equals "admin" under
+// Unicode simple case folding.
+bool levelAdmin(std::string_view level);
+
+}  // namespace sorvanta

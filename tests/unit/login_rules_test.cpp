@@ -1,0 +1,116 @@
+// The administrator level and the password forms of the login, without a database.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "core/ops/login_rules.h"
+
+namespace sorvanta {
+namespace {
+
+TEST(Sha512Hex, KnownDigestsInLowerCaseHex) {
+    struct Kasus {
+        const char* nama;
+        std::string masukan;
+        const char* digest;
+    } kasus[] = {
+        {"empty text", "",
+         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+         "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+        {"abc", "abc",
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+         "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+        {"bytes after a NUL count", std::string("a\0b", 3),
+         "48dd66f05b49586e072c9f3485a10982231e246b46fd5eb1765721c855610c5a"
+         "81744d49b1cc7ffeeed783f6819fd3702d659ce14b5b9b4f5d14f2e05cc375b5"},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(sha512Hex(k.masukan), k.digest) << k.nama;
+}
+
+TEST(CocokkanPassword, StoredFormsInOrder) {
+    const std::string pw = "Rahasia#2025";
+    const std::string salt = "k9Xv2qLm";
+    const std::string d = sha512Hex(pw);
+    std::string dBesar = d;
+    for (char& c : dBesar) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    struct Kasus {
+        const char* nama;
+        std::string tersimpan;
+        std::string diketik;
+        std::string salt;
+        BentukPassword harapan;
+    } kasus[] = {
+        {"plain password", pw, pw, "", BentukPassword::Polos},
+        {"plain password with a salt present", pw, pw, salt, BentukPassword::Polos},
+        {"bare digest", d, pw, "", BentukPassword::Sha512},
+        {"bare digest with a salt present", d, pw, salt, BentukPassword::Sha512},
+        {"digest of digest and salt", sha512Hex(d + salt), pw, salt, BentukPassword::Sha512DigestGaram},
+        {"digest of password and salt", sha512Hex(pw + salt), pw, salt, BentukPassword::Sha512Garam},
+        {"typed text that is itself the stored digest matches as plain", d, d, "", BentukPassword::Polos},
+        {"upper-case hex never matches", dBesar, pw, "", BentukPassword::TidakCocok},
+        {"digest of digest and salt needs the salt", sha512Hex(d + salt), pw, "", BentukPassword::TidakCocok},
+        {"digest of password and salt needs the salt", sha512Hex(pw + salt), pw, "", BentukPassword::TidakCocok},
+        {"digest of digest without a salt is no form", sha512Hex(d), pw, "", BentukPassword::TidakCocok},
+        {"salt before the password is no form", sha512Hex(salt + pw), pw, salt, BentukPassword::TidakCocok},
+        {"letter case of the password matters", pw, "rahasia#2025", "", BentukPassword::TidakCocok},
+        {"blanks are not trimmed from the typed password", pw, pw + " ", "", BentukPassword::TidakCocok},
+        {"blanks are not trimmed from the stored password", " " + pw, pw, "", BentukPassword::TidakCocok},
+        {"wrong password against a salted digest", sha512Hex(pw + salt), "salah", salt, BentukPassword::TidakCocok},
+        {"empty stored and empty typed are equal texts", "", "", "", BentukPassword::Polos},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(cocokkanPassword(k.tersimpan, k.diketik, k.salt), k.harapan) << k.nama;
+}
+
+TEST(LevelAdmin, TrimmedAndWithoutLetterCase) {
+    struct Kasus {
+        const char* nama;
+        std::string level;
+        bool admin;
+    } kasus[] = {
+        {"Admin", "Admin", true},
+        {"lower case", "admin", true},
+        {"upper case", "ADMIN", true},
+        {"mixed case", "aDmIn", true},
+        {"blanks around", " admin ", true},
+        {"tabs and line breaks around", "\t\r\nAdmin\n\v\f", true},
+        {"no-break space around", "\xC2\xA0" "Admin" "\xC2\xA0", true},
+        {"next-line character around", "\xC2\x85" "admin" "\xC2\x85", true},
+        {"ideographic and em spaces around", "\xE3\x80\x80" "Admin" "\xE2\x80\x83", true},
+        {"line separator around", "\xE2\x80\xA8" "admin" "\xE2\x80\xA9", true},
+        {"Administrator", "Administrator", false},
+        {"another level", "Guru", false},
+        {"empty", "", false},
+        {"only blanks", "   ", false},
+        {"blank inside", "ad min", false},
+        {"trailing full stop", "Admin.", false},
+        {"zero-width space is not white space", "\xE2\x80\x8B" "admin", false},
+        {"dotless i only upper-cases to I, it does not fold", "adm\xC4\xB1n", false},
+        {"dotted capital I folds to i only in Turkish", "adm\xC4\xB0n", false},
+        {"fullwidth letters fold to fullwidth letters", "\xEF\xBD\x81\xEF\xBD\x84\xEF\xBD\x8D\xEF\xBD\x89\xEF\xBD\x8E",
+         false},
+        {"a byte that is not UTF-8 is not trimmed", "admin\x80", false},
+        {"an overlong blank is not white space", "\xC0\xA0" "admin", false},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(levelAdmin(k.level), k.admin) << k.nama;
+}
+
+TEST(TrimSpasiUnicode, BothEndsOnly) {
+    struct Kasus {
+        const char* nama;
+        std::string masukan;
+        std::string harapan;
+    } kasus[] = {
+        {"nothing to trim", "a b", "a b"},
+        {"ASCII blanks", "  a b \t", "a b"},
+        {"no-break spaces", "\xC2\xA0" "a" "\xC2\xA0", "a"},
+        {"inner white space stays", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+        {"all white space", " \xE3\x80\x80 ", ""},
+        {"a cut-off sequence at the end stays", "a \xE3\x80", "a \xE3\x80"},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(trimSpasiUnicode(k.masukan), k.harapan) << k.nama;
+}
+
+}  // namespace
+}  // namespace sorvanta
