@@ -1,0 +1,375 @@
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/db/db_fixture.h"
+
+using namespace sorvanta;
+
+namespace {
+
+const std::string kIdPrefix = "a1000000-0000-4000-8000-0000000000";
+std::string idSiswa(const std::string& nn) { return kIdPrefix + nn; }
+
+class MuridTest : public uji::DbTest {
+protected:
+    // Complement rows of one student as "status|anak_ke|sekolah|diterima|alamat ortu|telp ortu|alamat wali|telp
+    // wali", NULL written as "<null>".
+    std::vector<std::string> pelengkap(const std::string& id) {
+        std::vector<std::string> hasil;
+        for (const auto& r : sql("SELECT concat_ws('|', COALESCE(status_dalam_kel, '<null>'), "
+                                 "COALESCE(anak_ke::text, '<null>'), COALESCE(sekolah_asal, '<null>'), "
+                                 "COALESCE(diterima_kelas, '<null>'), COALESCE(alamat_ortu, '<null>'), "
+                                 "COALESCE(telepon_ortu, '<null>'), COALESCE(alamat_wali, '<null>'), "
+                                 "COALESCE(telepon_wali, '<null>')) FROM tabel_siswa_pelengkap "
+                                 "WHERE peserta_didik_id = '" + id + "' ORDER BY pelengkap_siswa_id"))
+            hasil.push_back(r[0].c_str());
+        return hasil;
+    }
+    std::string alamat(const std::string& id) {
+        return nilai("SELECT COALESCE(alamat_siswa, '<null>') FROM tabel_siswa WHERE peserta_didik_id = '" + id +
+                     "'");
+    }
+    std::string jumlahPelengkap() { return nilai("SELECT COUNT(*) FROM tabel_siswa_pelengkap"); }
+    // A fingerprint of both written tables, to prove a failed save changed nothing.
+    std::string sidikData() {
+        return nilai("SELECT md5(string_agg(t, ',' ORDER BY t)) FROM (SELECT p::text AS t FROM "
+                     "tabel_siswa_pelengkap p UNION ALL SELECT s::text FROM tabel_siswa s) x");
+    }
+};
+
+MuridUpdateRequest permintaan(const std::string& id) {
+    MuridUpdateRequest r;
+    r.peserta_didik_id = id;
+    r.alamat_siswa = "Jl. Baru No. 1";
+    r.status_dalam_kel = "Anak Kandung";
+    r.anak_ke = "2";
+    r.sekolah_asal = "SD Negeri 1 Karangsari";
+    r.diterima_kelas = "VII";
+    r.alamat_ortu = "Jl. Ortu No. 2";
+    r.telepon_ortu = "081200000001";
+    r.alamat_wali = "Jl. Wali No. 3";
+    r.telepon_wali = "081200000002";
+    return r;
+}
+
+}  // namespace
+
+// ---- GetMuridList ----------------------------------------------------------
+
+// The fixture order in byte order: "Rafi" between "Dimas" and "Zahra",
+// "ahmad" and "indah" after the upper-case names of their class.
+TEST_F(MuridTest, DaftarFixtureDalamUrutanByte) {
+    const std::vector<std::string> harapan = {
+        "03", "04", "05", "28", "01", "02",        // 7A
+        "06", "07", "08", "09", "10",              // 7B
+        "11", "12", "13", "14", "15",              // 8A
+        "16", "17", "18", "19", "20",              // 8B
+        "26", "21", "22", "23", "24", "25"};       // 9A
+    auto daftar = app().GetMuridList("20251");
+    std::vector<std::string> ids;
+    for (const auto& m : daftar) ids.push_back(m.peserta_didik_id.substr(kIdPrefix.size()));
+    EXPECT_EQ(ids, harapan);
+}
+
+TEST_F(MuridTest, IsiBarisDaftar) {
+    auto daftar = app().GetMuridList("20251");
+    auto cari = [&](const std::string& nn) -> const MuridItem* {
+        for (const auto& m : daftar)
+            if (m.peserta_didik_id == idSiswa(nn)) return &m;
+        return nullptr;
+    };
+    // 09 sits in 7B and 8A: listed once, with the lower grade's class.
+    const MuridItem* m09 = cari("09");
+    ASSERT_TRUE(m09);
+    EXPECT_EQ(m09->nm_kelas, "7B");
+    EXPECT_EQ(m09->rombongan_belajar_id, "ce000000-0000-4000-8000-20251000007b");
+    EXPECT_EQ(m09->tingkat, 7);
+    EXPECT_EQ(m09->diterima_kelas, "VIII");
+    // 27 is only in Pramuka (kind 51): not listed. 26 (9A and Pramuka) once.
+    EXPECT_FALSE(cari("27"));
+    EXPECT_EQ(std::count_if(daftar.begin(), daftar.end(), [](const MuridItem& m) { return m.nm_kelas == "9A"; }), 6);
+    // NULL nis, nisn and sex; no complement row.
+    const MuridItem* m28 = cari("28");
+    ASSERT_TRUE(m28);
+    EXPECT_EQ(m28->nis, "-");
+    EXPECT_EQ(m28->nisn, "-");
+    EXPECT_EQ(m28->jenis_kelamin, "");
+    EXPECT_EQ(m28->alamat_siswa, "");
+    const MuridItem* m05 = cari("05");
+    ASSERT_TRUE(m05);
+    EXPECT_EQ(m05->status_dalam_kel + m05->anak_ke + m05->sekolah_asal + m05->diterima_kelas + m05->alamat_ortu +
+                  m05->telepon_ortu + m05->alamat_wali + m05->telepon_wali,
+              "");
+    // A full row.
+    const MuridItem* m04 = cari("04");
+    ASSERT_TRUE(m04);
+    EXPECT_EQ(m04->nm_siswa, "Citra Dewi Anggraini");
+    EXPECT_EQ(m04->nis, "25004");
+    EXPECT_EQ(m04->nisn, "0128450104");
+    EXPECT_EQ(m04->jenis_kelamin, "P");
+    EXPECT_EQ(m04->alamat_siswa, "   ");
+    EXPECT_EQ(m04->status_dalam_kel, "Anak Angkat");
+    EXPECT_EQ(m04->anak_ke, "1");
+    EXPECT_EQ(m04->sekolah_asal, "SD Negeri 1 Karangsari");
+    EXPECT_EQ(m04->alamat_ortu, "Jl. Mawar No. 9, Karangsari");
+    EXPECT_EQ(m04->telepon_ortu, "081234500004");
+    EXPECT_EQ(m04->alamat_wali, "Jl. Mawar No. 9, Karangsari");
+    EXPECT_EQ(m04->telepon_wali, "081234500044");
+}
+
+// A row whose grade level cannot be read as an integer is left out, silently.
+TEST_F(MuridTest, BarisTakTerbacaDilewati) {
+    sql("ALTER TABLE tabel_kelas ALTER COLUMN tingkat_pendidikan_id TYPE numeric");
+    sql("UPDATE tabel_kelas SET tingkat_pendidikan_id = 7.5 "
+        "WHERE rombongan_belajar_id = 'ce000000-0000-4000-8000-20251000007b'");
+    auto daftar = app().GetMuridList("20251");
+    // 7B's five students are gone, 09 included (7B still wins its DISTINCT ON).
+    EXPECT_EQ(daftar.size(), 22u);
+    for (const auto& m : daftar) EXPECT_NE(m.nm_kelas, "7B");
+    EXPECT_EQ(isiLog().find("[ERROR]"), std::string::npos);
+}
+
+TEST_F(MuridTest, KueriGagalDaftarKosongDanLog) {
+    sql("ALTER TABLE tabel_kelas RENAME TO tabel_kelas_hilang");
+    EXPECT_TRUE(app().GetMuridList("20251").empty());
+    EXPECT_NE(isiLog().find("[ERROR] GetMuridList error: relation \"tabel_kelas\" does not exist"), std::string::npos);
+}
+
+TEST_F(MuridTest, SemesterKosongMemakaiSemesterAktif) {
+    EXPECT_EQ(app().GetMuridList("").size(), 27u);
+    sql("UPDATE semester SET periode_aktif = '0'");
+    EXPECT_TRUE(app().GetMuridList("").empty());
+}
+
+TEST_F(MuridTest, TanpaPool) {
+    const std::string sebelum = isiLog();
+    auto app2 = appTanpaPool();
+    EXPECT_TRUE(app2->GetMuridList("20251").empty());
+    auto r = app2->UpdateDataMurid(permintaan(idSiswa("01")));
+    EXPECT_EQ(r.status, "error");
+    EXPECT_EQ(r.message, "Database tidak terhubung.");
+    EXPECT_EQ(isiLog(), sebelum);
+}
+
+// ---- UpdateDataMurid -------------------------------------------------------
+
+TEST_F(MuridTest, SimpanPertamaMembuatKeduaMengubah) {
+    const std::string id = idSiswa("05");
+    ASSERT_TRUE(pelengkap(id).empty());
+
+    MuridUpdateRequest r = permintaan("  " + id + "\t");
+    r.alamat_siswa = "  Kp. Babakan Baru  ";
+    r.status_dalam_kel = " Anak Kandung ";
+    r.anak_ke = " 12 ";
+    r.sekolah_asal = "  SD Negeri 2  ";
+    r.alamat_wali = "";
+    r.telepon_wali = "   ";
+    auto hasil = app().UpdateDataMurid(r);
+    EXPECT_EQ(hasil.status, "success");
+    EXPECT_EQ(hasil.message, "Data murid berhasil diperbarui.");
+    EXPECT_EQ(alamat(id), "Kp. Babakan Baru");
+    EXPECT_EQ(pelengkap(id), std::vector<std::string>{
+                                 "Anak Kandung|12|SD Negeri 2|VII|Jl. Ortu No. 2|081200000001|<null>|<null>"});
+    const std::string kunci =
+        nilai("SELECT pelengkap_siswa_id FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '" + id + "'");
+    EXPECT_NE(isiLog().find("[INFO] Data murid " + id + " berhasil diperbarui"), std::string::npos);
+
+    // Every field is written again: empty ones are cleared, the row is kept.
+    MuridUpdateRequest kedua;
+    kedua.peserta_didik_id = id;
+    kedua.alamat_siswa = "    ";
+    kedua.diterima_kelas = "VIII";
+    hasil = app().UpdateDataMurid(kedua);
+    EXPECT_EQ(hasil.status, "success");
+    EXPECT_EQ(alamat(id), "<null>");
+    EXPECT_EQ(pelengkap(id), std::vector<std::string>{
+                                 "<null>|<null>|<null>|VIII|<null>|<null>|<null>|<null>"});
+    EXPECT_EQ(nilai("SELECT pelengkap_siswa_id FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '" + id + "'"),
+              kunci);
+}
+
+// How the typed child order lands in anak_ke (an existing row is updated).
+struct KasusAnakKeDb {
+    const char* nama;
+    const char* teks;
+    const char* tersimpan;
+};
+
+const KasusAnakKeDb kKasusAnakKeDb[] = {
+    {"spasi_di_sekeliling", " 12 ", "12"},
+    {"kosong_jadi_null", "", "<null>"},
+    {"spasi_saja_jadi_null", "   ", "<null>"},
+    {"nol_di_depan", "007", "7"},
+    {"minus_nol", "-0", "0"},
+    {"plus_batas_atas", "+999", "999"},
+};
+
+class AnakKeDbTest : public MuridTest, public ::testing::WithParamInterface<KasusAnakKeDb> {};
+
+TEST_P(AnakKeDbTest, Tersimpan) {
+    MuridUpdateRequest r = permintaan(idSiswa("01"));
+    r.anak_ke = GetParam().teks;
+    EXPECT_EQ(app().UpdateDataMurid(r).status, "success");
+    EXPECT_EQ(nilai("SELECT COALESCE(anak_ke::text, '<null>') FROM tabel_siswa_pelengkap "
+                    "WHERE peserta_didik_id = '" + idSiswa("01") + "'"),
+              GetParam().tersimpan);
+}
+
+INSTANTIATE_TEST_SUITE_P(Murid, AnakKeDbTest, ::testing::ValuesIn(kKasusAnakKeDb),
+                         [](const auto& info) { return std::string(info.param.nama); });
+
+// Refusals before any database work: the id "abc" would fail in the
+// database, so the child-order message proves the check came first.
+struct KasusTolak {
+    const char* nama;
+    const char* id;
+    const char* anakKe;
+    const char* pesan;
+};
+
+const KasusTolak kKasusTolak[] = {
+    {"id_kosong", "", "1", "ID murid tidak valid."},
+    {"id_spasi_saja", " \t ", "1", "ID murid tidak valid."},
+    {"id_kosong_sebelum_anak_ke", "", "abc", "ID murid tidak valid."},
+    {"seribu", "abc", "1000", "Kolom 'Anak ke' harus berupa angka 0-999."},
+    {"negatif", "abc", "-1", "Kolom 'Anak ke' harus berupa angka 0-999."},
+    {"pecahan", "abc", "1.5", "Kolom 'Anak ke' harus berupa angka 0-999."},
+    {"huruf", "abc", "abc", "Kolom 'Anak ke' harus berupa angka 0-999."},
+    {"lewat_64_bit", "abc", "99999999999999999999", "Kolom 'Anak ke' harus berupa angka 0-999."},
+};
+
+class TolakTest : public MuridTest, public ::testing::WithParamInterface<KasusTolak> {};
+
+TEST_P(TolakTest, DitolakTanpaMenyentuhData) {
+    const std::string sebelum = sidikData();
+    MuridUpdateRequest r = permintaan(GetParam().id);
+    r.anak_ke = GetParam().anakKe;
+    auto hasil = app().UpdateDataMurid(r);
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(hasil.message, GetParam().pesan);
+    EXPECT_EQ(sidikData(), sebelum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Murid, TolakTest, ::testing::ValuesIn(kKasusTolak),
+                         [](const auto& info) { return std::string(info.param.nama); });
+
+// Failures inside the transaction: each leaves both tables as they were and
+// writes no log line.
+struct KasusGagal {
+    const char* nama;
+    const char* siapkan;  // SQL that breaks one step
+    const char* id;
+    const char* teleponOrtu;
+    const char* pesan;
+};
+
+const KasusGagal kKasusGagal[] = {
+    {"id_bukan_uuid", "", "abc", "0812",
+     "Gagal memperbarui alamat siswa: invalid input syntax for type uuid: \"abc\""},
+    {"periksa_pelengkap", "ALTER TABLE tabel_siswa_pelengkap RENAME TO tabel_siswa_pelengkap_hilang",
+     "a1000000-0000-4000-8000-000000000001", "0812",
+     "Gagal memeriksa data pelengkap: relation \"tabel_siswa_pelengkap\" does not exist"},
+    {"sisip_pelengkap", "", "a1000000-0000-4000-8000-000000000005", "081234567890123456789",
+     "Gagal menyimpan data pelengkap murid: value too long for type character varying(20)"},
+    {"ubah_pelengkap", "", "a1000000-0000-4000-8000-000000000001", "081234567890123456789",
+     "Gagal menyimpan data pelengkap murid: value too long for type character varying(20)"},
+    // A deferred check fires only at COMMIT.
+    {"commit",
+     "CREATE FUNCTION uji_tolak() RETURNS trigger LANGUAGE plpgsql AS "
+     "$$ BEGIN RAISE EXCEPTION 'uji: commit ditolak'; END $$; "
+     "CREATE CONSTRAINT TRIGGER uji_tolak AFTER UPDATE ON tabel_siswa DEFERRABLE INITIALLY DEFERRED "
+     "FOR EACH ROW EXECUTE FUNCTION uji_tolak()",
+     "a1000000-0000-4000-8000-000000000005", "0812", "Gagal menyimpan perubahan: uji: commit ditolak"},
+};
+
+class GagalTest : public MuridTest, public ::testing::WithParamInterface<KasusGagal> {};
+
+TEST_P(GagalTest, TidakAdaYangBerubah) {
+    const auto& k = GetParam();
+    if (*k.siapkan) sql(k.siapkan);
+    const bool tabelAda = std::string(k.nama) != "periksa_pelengkap";
+    const std::string sebelum = tabelAda ? sidikData() : alamat(k.id);
+    MuridUpdateRequest r = permintaan(k.id);
+    r.telepon_ortu = k.teleponOrtu;
+    auto hasil = app().UpdateDataMurid(r);
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(hasil.message, k.pesan);
+    EXPECT_EQ(tabelAda ? sidikData() : alamat(k.id), sebelum);
+    EXPECT_EQ(isiLog().find("berhasil diperbarui"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Murid, GagalTest, ::testing::ValuesIn(kKasusGagal),
+                         [](const auto& info) { return std::string(info.param.nama); });
+
+TEST_F(MuridTest, TransaksiTakBisaDimulai) {
+    auto s = uji::settingsUji(dbname_, dataDir_ / "lain");
+    std::filesystem::create_directories(s.dataDir);
+    s.rapor.port = 1;  // nothing listens there
+    App lain(s);
+    ::testing::internal::CaptureStdout();
+    lain.bukaPool();
+    auto hasil = lain.UpdateDataMurid(permintaan(idSiswa("01")));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(hasil.message.rfind("Gagal memulai transaksi: ", 0), 0u) << hasil.message;
+    EXPECT_GT(hasil.message.size(), std::string("Gagal memulai transaksi: ").size());
+}
+
+// ---- two saves of one student at the same moment ---------------------------
+
+// The first save's INSERT sleeps inside its transaction; the second save is
+// started while it sleeps. Without serialisation the second one would also
+// count no complement row and insert a second one.
+class SimpanBersamaanTest : public MuridTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Waits until `jumlah` sessions on the test database sleep or wait for a lock.
+    bool tungguSesi(int jumlah) {
+        const std::string q =
+            "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + dbname_ +
+            "' AND (wait_event = 'PgSleep' OR wait_event_type = 'Lock')";
+        for (int i = 0; i < 500; ++i) {
+            if (std::stoi(nilai(q)) >= jumlah) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+};
+
+TEST_P(SimpanBersamaanTest, TepatSatuBarisPelengkap) {
+    const std::string id = GetParam();
+    sql("CREATE FUNCTION uji_tidur() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN PERFORM pg_sleep(1); RETURN NEW; END $$; "
+        "CREATE TRIGGER uji_tidur BEFORE INSERT ON tabel_siswa_pelengkap FOR EACH ROW EXECUTE FUNCTION uji_tidur()");
+
+    MuridUpdateRequest pertama = permintaan(id);
+    pertama.telepon_ortu = "111";
+    MuridUpdateRequest kedua = permintaan(id);
+    kedua.telepon_ortu = "222";
+    ActionResponse hasil1, hasil2;
+
+    std::thread t1([&] { hasil1 = app().UpdateDataMurid(pertama); });
+    ASSERT_TRUE(tungguSesi(1)) << "the first save never reached its INSERT";
+    std::thread t2([&] { hasil2 = app().UpdateDataMurid(kedua); });
+    // Both are in flight together: the first sleeping, the second waiting.
+    bool bertumpuk = tungguSesi(2);
+    t1.join();
+    t2.join();
+
+    EXPECT_TRUE(bertumpuk) << "the two saves did not overlap";
+    EXPECT_EQ(hasil1.status, "success") << hasil1.message;
+    EXPECT_EQ(hasil2.status, "success") << hasil2.message;
+    auto baris = pelengkap(id);
+    ASSERT_EQ(baris.size(), 1u);
+    // The second save waited and then updated the first one's row.
+    EXPECT_NE(baris[0].find("|222|"), std::string::npos) << baris[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Murid, SimpanBersamaanTest,
+                         ::testing::Values("a1000000-0000-4000-8000-000000000005",    // a student without one
+                                           "a1000000-0000-4000-8000-000000000077"),   // an id of no student
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "siswa_tanpa_pelengkap" : "id_tanpa_siswa");
+                         });
