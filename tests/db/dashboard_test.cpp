@@ -56,8 +56,6 @@ const KasusSemester kKasusSemester[] = {
 
 class DashboardSemesterTest : public uji::DbTest, public ::testing::WithParamInterface<KasusSemester> {};
 
-}  // namespace
-
 TEST_P(DashboardSemesterTest, AngkaFixture) {
     const auto& k = GetParam();
     DashboardStats st = app().GetDashboardStats(k.semester);
@@ -177,3 +175,5 @@ TEST_F(DashboardTest, TanpaPoolRekamanKosongTanpaLog) {
     EXPECT_EQ(st.nama_sekolah + st.npsn + st.alamat + st.nama_ks + st.nip_ks + st.semester_id, "");
     EXPECT_EQ(isiLog(), sebelum);
 }
+
+}  // namespace

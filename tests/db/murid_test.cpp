@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -54,8 +55,6 @@ MuridUpdateRequest permintaan(const std::string& id) {
     r.telepon_wali = "081200000002";
     return r;
 }
-
-}  // namespace
 
 // ---- GetMuridList ----------------------------------------------------------
 
@@ -207,9 +206,9 @@ const KasusAnakKeDb kKasusAnakKeDb[] = {
     {"plus_batas_atas", "+999", "999"},
 };
 
-class AnakKeDbTest : public MuridTest, public ::testing::WithParamInterface<KasusAnakKeDb> {};
+class MuridAnakKeDbTest : public MuridTest, public ::testing::WithParamInterface<KasusAnakKeDb> {};
 
-TEST_P(AnakKeDbTest, Tersimpan) {
+TEST_P(MuridAnakKeDbTest, Tersimpan) {
     MuridUpdateRequest r = permintaan(idSiswa("01"));
     r.anak_ke = GetParam().teks;
     EXPECT_EQ(app().UpdateDataMurid(r).status, "success");
@@ -218,7 +217,7 @@ TEST_P(AnakKeDbTest, Tersimpan) {
               GetParam().tersimpan);
 }
 
-INSTANTIATE_TEST_SUITE_P(Murid, AnakKeDbTest, ::testing::ValuesIn(kKasusAnakKeDb),
+INSTANTIATE_TEST_SUITE_P(Murid, MuridAnakKeDbTest, ::testing::ValuesIn(kKasusAnakKeDb),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // Refusals before any database work: the id "abc" would fail in the
@@ -241,9 +240,9 @@ const KasusTolak kKasusTolak[] = {
     {"lewat_64_bit", "abc", "99999999999999999999", "Kolom 'Anak ke' harus berupa angka 0-999."},
 };
 
-class TolakTest : public MuridTest, public ::testing::WithParamInterface<KasusTolak> {};
+class MuridTolakTest : public MuridTest, public ::testing::WithParamInterface<KasusTolak> {};
 
-TEST_P(TolakTest, DitolakTanpaMenyentuhData) {
+TEST_P(MuridTolakTest, DitolakTanpaMenyentuhData) {
     const std::string sebelum = sidikData();
     MuridUpdateRequest r = permintaan(GetParam().id);
     r.anak_ke = GetParam().anakKe;
@@ -253,7 +252,7 @@ TEST_P(TolakTest, DitolakTanpaMenyentuhData) {
     EXPECT_EQ(sidikData(), sebelum);
 }
 
-INSTANTIATE_TEST_SUITE_P(Murid, TolakTest, ::testing::ValuesIn(kKasusTolak),
+INSTANTIATE_TEST_SUITE_P(Murid, MuridTolakTest, ::testing::ValuesIn(kKasusTolak),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // Failures inside the transaction: each leaves both tables as they were and
@@ -285,9 +284,9 @@ const KasusGagal kKasusGagal[] = {
      "a1000000-0000-4000-8000-000000000005", "0812", "Gagal menyimpan perubahan: uji: commit ditolak"},
 };
 
-class GagalTest : public MuridTest, public ::testing::WithParamInterface<KasusGagal> {};
+class MuridGagalTest : public MuridTest, public ::testing::WithParamInterface<KasusGagal> {};
 
-TEST_P(GagalTest, TidakAdaYangBerubah) {
+TEST_P(MuridGagalTest, TidakAdaYangBerubah) {
     const auto& k = GetParam();
     if (*k.siapkan) sql(k.siapkan);
     const bool tabelAda = std::string(k.nama) != "periksa_pelengkap";
@@ -301,7 +300,7 @@ TEST_P(GagalTest, TidakAdaYangBerubah) {
     EXPECT_EQ(isiLog().find("berhasil diperbarui"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Murid, GagalTest, ::testing::ValuesIn(kKasusGagal),
+INSTANTIATE_TEST_SUITE_P(Murid, MuridGagalTest, ::testing::ValuesIn(kKasusGagal),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 TEST_F(MuridTest, TransaksiTakBisaDimulai) {
@@ -323,7 +322,7 @@ TEST_F(MuridTest, TransaksiTakBisaDimulai) {
 // The first save's INSERT sleeps inside its transaction; the second save is
 // started while it sleeps. Without serialisation the second one would also
 // count no complement row and insert a second one.
-class SimpanBersamaanTest : public MuridTest, public ::testing::WithParamInterface<const char*> {
+class MuridSimpanBersamaanTest : public MuridTest, public ::testing::WithParamInterface<const char*> {
 protected:
     // Waits until `jumlah` sessions on the test database sleep or wait for a lock.
     bool tungguSesi(int jumlah) {
@@ -338,7 +337,7 @@ protected:
     }
 };
 
-TEST_P(SimpanBersamaanTest, TepatSatuBarisPelengkap) {
+TEST_P(MuridSimpanBersamaanTest, TepatSatuBarisPelengkap) {
     const std::string id = GetParam();
     sql("CREATE FUNCTION uji_tidur() RETURNS trigger LANGUAGE plpgsql AS "
         "$$ BEGIN PERFORM pg_sleep(1); RETURN NEW; END $$; "
@@ -367,9 +366,11 @@ TEST_P(SimpanBersamaanTest, TepatSatuBarisPelengkap) {
     EXPECT_NE(baris[0].find("|222|"), std::string::npos) << baris[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Murid, SimpanBersamaanTest,
+INSTANTIATE_TEST_SUITE_P(Murid, MuridSimpanBersamaanTest,
                          ::testing::Values("a1000000-0000-4000-8000-000000000005",    // a student without one
                                            "a1000000-0000-4000-8000-000000000077"),   // an id of no student
                          [](const auto& info) {
                              return std::string(info.index == 0 ? "siswa_tanpa_pelengkap" : "id_tanpa_siswa");
                          });
+
+}  // namespace
