@@ -111,6 +111,8 @@ const KasusAktif kKasusAktif[] = {
      ""},
 };
 
+void PrintTo(const KasusAktif& k, std::ostream* os) { *os << k.nama; }
+
 class SemesterAktifTest : public uji::DbTest, public ::testing::WithParamInterface<KasusAktif> {};
 
 }  // namespace
