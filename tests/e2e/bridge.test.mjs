@@ -80,6 +80,14 @@ test('events reach listeners while the call is pending and maxDeliveries is hono
   assert.ok(r.removed.length <= 1, 'unsubscribe stops deliveries');
 });
 
+test('navigation away from the built-in page is refused', async () => {
+  await prog.page.evaluate(() => { setTimeout(() => { location.href = 'https://example.invalid/'; }, 10); });
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.ok(prog.page.url().startsWith('sorvanta://app/'), prog.page.url());
+  const info = await prog.page.evaluate(() => window.backend.App.GetAppInfo());
+  assert.deepEqual(info, { version: '2.23' });
+});
+
 test('a page log entry lands in app.log as a FRONTEND- line', async () => {
   await prog.page.evaluate(() => window.backend.App.LogFrontend('INFO', 'Login berhasil! Menyiapkan antarmuka aplikasi...'));
   assert.match(readLog(prog.dataDir),
