@@ -1,10 +1,29 @@
 // Dashboard tab: the school profile and the semester's head counts. show() is
-// also the dashboard loader that runs after every login.
-// The pane `pane-dashboard` is still empty; its markup and loaders come later.
+// also the dashboard loader that runs after every login and after the writes
+// of the teacher and membership pages.
+import { callApp } from '../ui/bridge.js';
+import { errorText } from '../ui/errors.js';
+import { pageLog } from '../ui/log.js';
+import { pageState } from '../ui/state.js';
+import { dashboardTexts } from './dashboard-rules.js';
 
-// Wires the tab's controls once, when the page script loads.
+// Nothing to wire: the tab has no controls of its own.
 export function init() {}
 
-// Runs every time the tab is opened.
-export async function show() {}
-
+// Fetches the figures anew each time. A failure is only logged; the page
+// keeps what it showed.
+export async function show() {
+  pageLog('INFO', `Memuat dashboard stats untuk semester: ${pageState.semesterId}`);
+  let stats;
+  try {
+    stats = (await callApp('GetDashboardStats', pageState.semesterId)) || {};
+  } catch (err) {
+    pageLog('ERROR', `Gagal memuat dashboard stats: ${errorText(err)}`);
+    return;
+  }
+  pageLog('INFO', `Dashboard stats berhasil didapatkan: ${stats.nama_sekolah ?? ''}`);
+  for (const [id, text] of dashboardTexts(stats)) {
+    const element = document.getElementById(id);
+    if (element) element.textContent = text;
+  }
+}

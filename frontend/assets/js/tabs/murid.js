@@ -1,10 +1,220 @@
 // Student tab: the active students of the semester with their complementary
-// data.
-// The pane `pane-murid` is still empty; its markup and loaders come later.
+// data, the edit dialog and the two bulk completions. The rules live in
+// murid-rules.js; this module reads the controls and writes the page.
+import { callApp } from '../ui/bridge.js';
+import { confirmSettings } from '../ui/dialog-settings.js';
+import { errorText } from '../ui/errors.js';
+import { confirmDialog, dialogLibrary, hasDialogs, toast } from '../ui/notify.js';
+import { pageState } from '../ui/state.js';
+import {
+  DITERIMA_VALUES,
+  LOADING_ROW,
+  STATUS_VALUES,
+  alamatBody,
+  alamatCounts,
+  countLabel,
+  editValues,
+  errorRow,
+  filterMurid,
+  kelasFilter,
+  perbaikiBody,
+  perbaikiCounts,
+  selectChoice,
+  tableBodyHtml,
+  updateRequest,
+} from './murid-rules.js';
+
+const SAVE_IDLE = '<i class="bx bx-check"></i>Simpan Perubahan';
+const SAVE_BUSY = '<span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>Menyimpan...';
+
+const byId = (id) => document.getElementById(id);
+
+// ---- List, filters and table ----------------------------------------------
+
+function applyFilters() {
+  const kept = filterMurid(pageState.muridList, {
+    kelasId: byId('filterKelasMurid').value,
+    kondisi: byId('filterStatusMurid').value,
+    search: byId('searchMurid').value,
+  });
+  byId('badgeTotalMurid').textContent = countLabel(kept.length);
+  byId('tbodyMurid').innerHTML = tableBodyHtml(kept);
+}
+
+function rebuildKelasFilter() {
+  const select = byId('filterKelasMurid');
+  const { html, value } = kelasFilter(pageState.muridList, select.value);
+  select.innerHTML = html;
+  select.value = value;
+}
+
+// The student-list loader: runs each time the tab opens and after every
+// successful write. A failure keeps the previous list and count.
+export async function loadMurid() {
+  const tbody = byId('tbodyMurid');
+  if (!tbody) return;
+  tbody.innerHTML = LOADING_ROW;
+  let list;
+  try {
+    list = await callApp('GetMuridList', pageState.semesterId);
+  } catch (err) {
+    tbody.innerHTML = errorRow(errorText(err));
+    return;
+  }
+  pageState.muridList = Array.isArray(list) ? list : [];
+  rebuildKelasFilter();
+  applyFilters();
+}
+
+// ---- Edit dialog ----------------------------------------------------------
+
+function modal(action) {
+  const Modal = globalThis.bootstrap && globalThis.bootstrap.Modal;
+  const element = byId('modalEditMurid');
+  if (!Modal || !element) return;
+  Modal.getOrCreateInstance(element)[action]();
+}
+
+// Shows a stored value even when the select does not offer it; the option
+// added for it lasts until the dialog is opened again.
+function setSelect(id, offered, stored) {
+  const select = byId(id);
+  for (const option of select.querySelectorAll('option[data-stored]')) option.remove();
+  const { value, extra } = selectChoice(offered, stored);
+  if (extra) {
+    const option = new Option(value, value);
+    option.dataset.stored = '1';
+    select.add(option);
+  }
+  select.value = value;
+}
+
+function openEdit(id) {
+  const murid = pageState.muridList.find((m) => m.peserta_didik_id === id);
+  if (!murid) {
+    toast('Peringatan', 'Data murid tidak ditemukan.', 'warning');
+    return;
+  }
+  const values = editValues(murid);
+  for (const [field, value] of Object.entries(values)) {
+    if (field === 'editMuridStatusKel') setSelect(field, STATUS_VALUES, value);
+    else if (field === 'editMuridDiterimaKelas') setSelect(field, DITERIMA_VALUES, value);
+    else byId(field).value = value;
+  }
+  modal('show');
+}
+
+function copyAddress() {
+  const address = byId('editMuridAlamatSiswa').value.trim();
+  if (!address) {
+    toast('Peringatan', 'Alamat siswa masih kosong.', 'warning');
+    return;
+  }
+  byId('editMuridAlamatOrtu').value = address;
+  toast('Disalin', 'Alamat siswa disalin ke Alamat Ortu.', 'info');
+}
+
+async function saveEdit(event) {
+  event.preventDefault();
+  const button = byId('btnSimpanEditMurid');
+  button.disabled = true;
+  button.innerHTML = SAVE_BUSY;
+  try {
+    const answer = (await callApp('UpdateDataMurid', updateRequest((id) => byId(id).value))) || {};
+    if (answer.status === 'success') {
+      toast('Berhasil', answer.message, 'success');
+      modal('hide');
+      loadMurid();
+    } else {
+      toast('Gagal', answer.message, 'error');
+    }
+  } catch (err) {
+    toast('Error', `Terjadi kesalahan sistem: ${errorText(err)}`, 'error');
+  } finally {
+    button.disabled = false;
+    button.innerHTML = SAVE_IDLE;
+  }
+}
+
+// ---- Bulk completions -----------------------------------------------------
+
+// Runs one bulk operation with its button disabled and reports the answer;
+// the list is reloaded after a success.
+async function runBulk(button, operation, ...args) {
+  button.disabled = true;
+  try {
+    const answer = (await callApp(operation, pageState.semesterId, ...args)) || {};
+    if (answer.status === 'success') {
+      toast('Berhasil', answer.message, 'success');
+      loadMurid();
+    } else {
+      toast('Gagal', answer.message, 'error');
+    }
+  } catch (err) {
+    toast('Error', `Terjadi kesalahan sistem: ${errorText(err)}`, 'error');
+  } finally {
+    button.disabled = false;
+  }
+}
+
+async function perbaikiPelengkap() {
+  const counts = perbaikiCounts(pageState.muridList);
+  if (!hasDialogs()) {
+    toast('Error', 'Komponen dialog tidak tersedia.', 'error');
+    return;
+  }
+  const confirmed = await confirmDialog({
+    title: 'Perbaiki Pelengkap Murid?',
+    icon: 'question',
+    html: perbaikiBody(counts),
+    confirmText: 'Ya, Perbaiki',
+  });
+  if (!confirmed) return;
+  await runBulk(byId('btnPerbaikiPelengkap'), 'PerbaikiPelengkap');
+}
+
+// Resolves the overwrite choice, or null when the dialog was dismissed.
+async function askTimpa(counts) {
+  const Swal = dialogLibrary();
+  const result = await Swal.fire({
+    ...confirmSettings({ title: 'Isi Alamat Ortu', icon: 'question', html: alamatBody(counts), confirmText: 'Salin Sekarang' }),
+    // An object, because a false answer here would keep the dialog open.
+    preConfirm: () => ({ timpa: Boolean(Swal.getPopup().querySelector('#swalModeOrtuSemua:checked')) }),
+  });
+  return result && result.isConfirmed ? result.value.timpa : null;
+}
+
+async function isiAlamatOrtu() {
+  const counts = alamatCounts(pageState.muridList);
+  if (!hasDialogs()) {
+    toast('Error', 'Komponen dialog tidak tersedia.', 'error');
+    return;
+  }
+  const timpa = await askTimpa(counts);
+  if (timpa === null) return;
+  await runBulk(byId('btnIsiAlamatOrtu'), 'IsiAlamatOrtu', timpa);
+}
+
+// ---- Wiring ---------------------------------------------------------------
 
 // Wires the tab's controls once, when the page script loads.
-export function init() {}
+export function init() {
+  const tbody = byId('tbodyMurid');
+  if (!tbody) return;
+  byId('filterKelasMurid').addEventListener('change', applyFilters);
+  byId('filterStatusMurid').addEventListener('change', applyFilters);
+  byId('searchMurid').addEventListener('input', applyFilters);
+  tbody.addEventListener('click', (event) => {
+    const button = event.target.closest('.btn-edit-murid');
+    if (button) openEdit(button.dataset.id);
+  });
+  byId('btnSalinAlamatSingle').addEventListener('click', copyAddress);
+  byId('formEditMurid').addEventListener('submit', saveEdit);
+  byId('btnPerbaikiPelengkap').addEventListener('click', perbaikiPelengkap);
+  byId('btnIsiAlamatOrtu').addEventListener('click', isiAlamatOrtu);
+}
 
 // Runs every time the tab is opened.
-export async function show() {}
-
+export function show() {
+  return loadMurid();
+}

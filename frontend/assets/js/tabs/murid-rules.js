@@ -1,0 +1,218 @@
+// The student tab's rules: filters and search, the class filter, the table's
+// markup, the counts and bodies of the two bulk dialogs and the edit dialog's
+// values. Nothing here touches the DOM, so every rule can be checked on its
+// own; murid.js puts the results on the page.
+import { escapeHtml } from '../ui/escape.js';
+
+export const COLUMNS = 9;
+
+const blank = (value) => !value || String(value).trim() === '';
+const orDash = (value) => escapeHtml(value || '-');
+
+// The condition filter's values and the field each one looks at.
+const CONDITIONS = {
+  status_kosong: 'status_dalam_kel',
+  diterima_kosong: 'diterima_kelas',
+  ortu_kosong: 'alamat_ortu',
+};
+
+// The text the search looks in: name, NIS, NISN and class name, lower-cased.
+export function searchText(murid) {
+  return [murid.nm_siswa, murid.nis, murid.nisn, murid.nm_kelas].map((v) => v || '').join(' ').toLowerCase();
+}
+
+// The students that pass the class filter, the condition filter and the
+// search, in list order. `search` is taken as typed.
+export function filterMurid(list, { kelasId = '', kondisi = '', search = '' } = {}) {
+  const needle = String(search).toLowerCase().trim();
+  const field = CONDITIONS[kondisi];
+  return (list || []).filter((murid) => {
+    if (kelasId && murid.rombongan_belajar_id !== kelasId) return false;
+    if (kondisi && !(field && blank(murid[field]))) return false;
+    if (needle && !searchText(murid).includes(needle)) return false;
+    return true;
+  });
+}
+
+export const countLabel = (count) => `${count} Murid`;
+
+// Every class once, in the order its first student appears; the first
+// student of a class fixes its name.
+export function kelasOptions(list) {
+  const seen = new Map();
+  for (const murid of list || []) {
+    const id = murid.rombongan_belajar_id;
+    if (!id || seen.has(id)) continue;
+    seen.set(id, murid.nm_kelas || '-');
+  }
+  return [...seen].map(([id, nama]) => ({ id, nama }));
+}
+
+// The class filter's options as markup, and the value to select again: the
+// remembered class when it is still there, otherwise "all classes".
+export function kelasFilter(list, remembered) {
+  const options = kelasOptions(list);
+  const html = ['<option value="">-- Semua Kelas --</option>']
+    .concat(options.map((k) => `<option value="${escapeHtml(k.id)}">${escapeHtml(k.nama)}</option>`))
+    .join('');
+  const value = remembered && options.some((k) => k.id === remembered) ? remembered : '';
+  return { html, value };
+}
+
+const badge = (kind, text) => `<span class="badge badge-soft-${kind}">${text}</span>`;
+
+function sexCell(code) {
+  if (code === 'L') return badge('primary', 'L');
+  if (code === 'P') return badge('danger', 'P');
+  return '<span class="small text-muted">-</span>';
+}
+
+function filledBadge(value, emptyText) {
+  const text = (value || '').trim();
+  return text ? badge('success', escapeHtml(text)) : badge('warning', emptyText);
+}
+
+function rowHtml(murid, number) {
+  return (
+    '<tr>' +
+    `<td class="text-center small text-muted">${number}</td>` +
+    `<td class="fw-semibold text-dark">${orDash(murid.nm_siswa)}</td>` +
+    `<td class="text-center small">${orDash(murid.nis)} / ${orDash(murid.nisn)}</td>` +
+    `<td class="text-center">${sexCell(murid.jenis_kelamin)}</td>` +
+    `<td class="text-center">${orDash(murid.nm_kelas)}</td>` +
+    `<td class="text-center">${filledBadge(murid.status_dalam_kel, 'Belum Diatur')}</td>` +
+    `<td class="text-center">${filledBadge(murid.diterima_kelas, 'Kosong')}</td>` +
+    `<td class="text-center">${blank(murid.alamat_ortu) ? badge('warning', 'Kosong') : badge('success', 'Terisi')}</td>` +
+    '<td class="text-center">' +
+    `<button type="button" class="btn btn-sm btn-outline-primary btn-edit-murid" data-id="${escapeHtml(murid.peserta_didik_id)}">` +
+    '<i class="bx bx-edit-alt"></i>Ubah</button></td>' +
+    '</tr>'
+  );
+}
+
+const wideRow = (classes, content) => `<tr><td colspan="${COLUMNS}" class="${classes}">${content}</td></tr>`;
+
+export const LOADING_ROW = wideRow(
+  'text-center py-4 text-muted',
+  '<span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>Memuat daftar murid aktif...',
+);
+
+export const errorRow = (text) => wideRow('text-center text-danger', `Gagal memuat data murid: ${escapeHtml(text)}`);
+
+// The whole table body for the students kept, as one piece of markup.
+export function tableBodyHtml(kept) {
+  if (!kept.length) return wideRow('text-center py-4 text-muted', 'Tidak ada data murid yang cocok.');
+  let html = '';
+  for (let i = 0; i < kept.length; i++) html += rowHtml(kept[i], i + 1);
+  return html;
+}
+
+// Counts for "Perbaiki Pelengkap", always over the whole list.
+export function perbaikiCounts(list) {
+  const all = list || [];
+  return {
+    total: all.length,
+    statusKosong: all.filter((m) => blank(m.status_dalam_kel)).length,
+    diterimaKosong: all.filter((m) => blank(m.diterima_kelas)).length,
+  };
+}
+
+// Counts for "Isi Alamat Ortu", always over the whole list.
+export function alamatCounts(list) {
+  const all = list || [];
+  const ready = all.filter((m) => !blank(m.alamat_siswa)).length;
+  return {
+    ready,
+    without: all.length - ready,
+    ortuKosong: all.filter((m) => blank(m.alamat_ortu)).length,
+  };
+}
+
+// The bodies hold only our own counts and fixed words.
+export function perbaikiBody({ total, statusKosong, diterimaKosong }) {
+  return (
+    '<div class="text-start small">' +
+    `<p>Total murid aktif: <b>${total}</b></p>` +
+    '<ul>' +
+    `<li>Status Anak kosong: <b>${statusKosong}</b> (diisi <b>Anak Kandung</b>)</li>` +
+    `<li>Diterima di Kelas kosong: <b>${diterimaKosong}</b> (diisi <b>VII</b>)</li>` +
+    '</ul>' +
+    '<p class="text-muted mb-0">Data yang sudah terisi sebelumnya tidak akan tertimpa.</p>' +
+    '</div>'
+  );
+}
+
+export function alamatBody({ ready, without, ortuKosong }) {
+  const hint =
+    without > 0
+      ? `<p class="text-warning">${without} murid belum punya alamat siswa (bisa jalankan <b>Tarik Alamat</b> terlebih dahulu).</p>`
+      : '';
+  return (
+    '<div class="text-start small">' +
+    '<p>Menyalin <b>Alamat Siswa</b> ke <b>Alamat Ortu</b> untuk murid aktif.</p>' +
+    `<p>Siap disalin: <b>${ready}</b> murid · Alamat Ortu kosong: <b>${ortuKosong}</b> murid.</p>` +
+    hint +
+    '<div class="fw-semibold mb-1">Mode Pembaruan</div>' +
+    '<div class="form-check">' +
+    '<input class="form-check-input" type="radio" name="swalModeOrtu" id="swalModeOrtuKosong" value="kosong" checked>' +
+    '<label class="form-check-label" for="swalModeOrtuKosong">Hanya isi alamat ortu yang masih kosong (direkomendasikan)</label>' +
+    '</div>' +
+    '<div class="form-check">' +
+    '<input class="form-check-input" type="radio" name="swalModeOrtu" id="swalModeOrtuSemua" value="semua">' +
+    '<label class="form-check-label" for="swalModeOrtuSemua">Timpa semua alamat ortu</label>' +
+    '</div>' +
+    '</div>'
+  );
+}
+
+// The edit dialog's selects offer fixed values. A stored value the select
+// does not offer (written by another program) gets a temporary option of its
+// own, so it is shown and goes back unchanged when the user keeps it. A value
+// of only blanks counts as not set.
+export const STATUS_VALUES = ['', 'Anak Kandung', 'Anak Angkat', 'Anak Tiri'];
+export const DITERIMA_VALUES = ['', 'VII', 'VIII', 'IX'];
+
+export function selectChoice(offered, stored) {
+  const value = stored == null ? '' : String(stored);
+  if (offered.includes(value)) return { value, extra: false };
+  if (value.trim() === '') return { value: '', extra: false };
+  return { value, extra: true };
+}
+
+const joinNis = (murid) => `${murid.nis || '-'} / ${murid.nisn || '-'}`;
+
+// Field id and value for each field the edit dialog fills from a student.
+export function editValues(murid) {
+  const text = (v) => (v == null ? '' : String(v));
+  return {
+    editMuridId: text(murid.peserta_didik_id),
+    editMuridNama: murid.nm_siswa || '-',
+    editMuridNisNisn: joinNis(murid),
+    editMuridKelas: murid.nm_kelas || '-',
+    editMuridAlamatSiswa: text(murid.alamat_siswa),
+    editMuridStatusKel: text(murid.status_dalam_kel),
+    editMuridAnakKe: text(murid.anak_ke),
+    editMuridDiterimaKelas: text(murid.diterima_kelas),
+    editMuridSekolahAsal: text(murid.sekolah_asal),
+    editMuridAlamatOrtu: text(murid.alamat_ortu),
+    editMuridTeleponOrtu: text(murid.telepon_ortu),
+    editMuridAlamatWali: text(murid.alamat_wali),
+    editMuridTeleponWali: text(murid.telepon_wali),
+  };
+}
+
+// The save request: the ten fields as they stand in the dialog, untrimmed.
+export function updateRequest(read) {
+  return {
+    peserta_didik_id: read('editMuridId'),
+    alamat_siswa: read('editMuridAlamatSiswa'),
+    status_dalam_kel: read('editMuridStatusKel'),
+    anak_ke: read('editMuridAnakKe'),
+    sekolah_asal: read('editMuridSekolahAsal'),
+    diterima_kelas: read('editMuridDiterimaKelas'),
+    alamat_ortu: read('editMuridAlamatOrtu'),
+    telepon_ortu: read('editMuridTeleponOrtu'),
+    alamat_wali: read('editMuridAlamatWali'),
+    telepon_wali: read('editMuridTeleponWali'),
+  };
+}
