@@ -1,11 +1,32 @@
 #include "core/pool.h"
 
+#ifdef _WIN32
+#include <winsock2.h>  // WSAPoll: link ws2_32, as libpq itself does
+#else
+#include <poll.h>
+#endif
+
 namespace sorvanta {
 
 namespace {
 // A connection that sat idle longer than this is checked before reuse; a
 // server restart in the meantime then costs no failed call.
 constexpr auto kCekSetelahMenganggur = std::chrono::seconds(1);
+
+// An idle connection has nothing to read unless the server went away and
+// left its goodbye behind (a shutdown notice, the closed socket). Looking
+// sends nothing and costs no round trip, so it is done on every reuse.
+bool adaKabarMenunggu(const pqxx::connection& cx) {
+    int fd = cx.sock();
+    if (fd < 0) return true;
+#ifdef _WIN32
+    WSAPOLLFD p{static_cast<SOCKET>(fd), POLLRDNORM, 0};
+    return WSAPoll(&p, 1, 0) != 0;
+#else
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+#endif
+}
 }  // namespace
 
 Pool::Pool(std::string conninfo) : conninfo_(std::move(conninfo)) {}
@@ -22,6 +43,13 @@ std::unique_ptr<pqxx::connection> Pool::ambil() {
             menganggur_.pop_back();
         }
         if (!m.cx->is_open()) continue;
+        if (adaKabarMenunggu(*m.cx)) {
+            // Dead before anything of the caller's was sent on it, even when
+            // the restart was quicker than the idle check below.
+            std::lock_guard lock(mu_);
+            menganggur_.clear();
+            continue;
+        }
         if (std::chrono::steady_clock::now() - m.sejak < kCekSetelahMenganggur) return std::move(m.cx);
         try {
             pqxx::nontransaction tx(*m.cx);
