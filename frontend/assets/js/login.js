@@ -99,6 +99,16 @@ async function preloadTeacherCache() {
   }
 }
 
+// Tells the backend to drop its administrator session. A failure is only
+// logged: the page shows the login view either way.
+async function forgetBackendLogin() {
+  try {
+    await callApp('Logout');
+  } catch (err) {
+    pageLog('ERROR', `Gagal memanggil Logout di backend: ${errorText(err)}`);
+  }
+}
+
 async function enter(answer, form, afterLogin) {
   pageLog('INFO', 'Login berhasil! Menyiapkan antarmuka aplikasi...');
   const session = loginSession(answer, form);
@@ -107,6 +117,8 @@ async function enter(answer, form, afterLogin) {
 
   if (!isAdminLevel(session.level)) {
     pageLog('WARN', `Login frontend ditolak: level '${session.level}' bukan Admin`);
+    // The backend accepted this login, so it must forget it again.
+    await forgetBackendLogin();
     alertDialog('Akses Ditolak', 'Aplikasi ini hanya dapat diakses oleh akun Administrator.', 'error');
     showLoginView();
     return;
@@ -167,11 +179,7 @@ export function wireLoginForm(afterLogin) {
 // Leaving keeps the page state, the pick lists, the user id and the open tab;
 // only the password is emptied and the backend forgets the login.
 async function logout() {
-  try {
-    await callApp('Logout');
-  } catch (err) {
-    pageLog('ERROR', `Gagal memanggil Logout di backend: ${errorText(err)}`);
-  }
+  await forgetBackendLogin();
   byId('password').value = '';
   showLoginView();
 }
