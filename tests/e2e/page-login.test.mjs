@@ -70,7 +70,8 @@ async function dialogReady(selector) {
     document
       .querySelector('.swal2-popup')
       .getAnimations({ subtree: true })
-      .every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity),
+      .filter((a) => a instanceof CSSAnimation && a.effect?.getComputedTiming().iterations !== Infinity)
+      .every((a) => a.playState !== 'running'),
   );
 }
 

@@ -121,3 +121,29 @@ test('uncaught errors and unhandled rejections reach the activity log', async ()
   await waitForLog(/\[FRONTEND-ERROR\] JS Error: .*uji kait galat at .*:\d+:\d+/);
   await waitForLog(/\[FRONTEND-ERROR\] Unhandled Promise Rejection: Error: uji kait penolakan/);
 });
+
+test('dialog buttons keep their colour under the pointer and while waiting', async () => {
+  const background = (selector) => page.$eval(selector, (el) => getComputedStyle(el).backgroundColor);
+  await page.evaluate(async () => {
+    const { confirmDialog } = await import('/assets/js/ui/notify.js');
+    confirmDialog({ title: 'Uji', text: 'Warna tombol', confirmText: 'Ya, Keluar', destructive: true });
+  });
+  await page.waitForSelector('.swal2-popup.sv-swal-popup .swal2-cancel', { visible: true });
+  await sleep(600);
+  await page.hover('.swal2-confirm');
+  assert.equal(await background('.swal2-confirm'), 'rgb(225, 29, 72)');
+  await page.hover('.swal2-cancel');
+  assert.equal(await background('.swal2-cancel'), 'rgb(100, 116, 139)');
+  await page.evaluate(() => window.Swal.close());
+  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
+
+  // The donation dialog's button is disabled during its countdown.
+  await page.evaluate(async () => (await import('/assets/js/ui/donation.js')).openDonation(5));
+  await page.waitForSelector('.swal2-popup .sv-qris-img', { visible: true });
+  await sleep(600);
+  await page.hover('.swal2-confirm');
+  const button = await page.$eval('.swal2-confirm', (el) => [el.disabled, getComputedStyle(el).backgroundColor]);
+  assert.deepEqual(button, [true, 'rgb(37, 99, 235)']);
+  await page.evaluate(() => window.Swal.close());
+  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
+});
