@@ -1,0 +1,425 @@
+// The student tab in the real program against a copy of the fixture: the
+// table with its filters and search, the edit dialog and the two bulk
+// completions through their dialogs. The suite writes, so it owns its
+// database and drops it afterwards.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { startProgram, readLog, testDbEnv } from './harness.mjs';
+
+const DB = `murid_e2e_${process.pid}`;
+const JOKO = 'a1000000-0000-4000-8000-000000000011';
+const ZAHRA = 'a1000000-0000-4000-8000-000000000001';
+
+// GetMuridList("20251") of the fixture, in order.
+const FIXTURE_ORDER = [
+  'Bagas Prasetyo', 'Citra Dewi Anggraini', 'Dimas Saputra', 'Rafi Ardiansyah', 'Zahra Aulia Putri', 'ahmad rizki maulana',
+  'Eka Nurhaliza', 'Fajar Ramadhan', 'Gita Permatasari', 'Hendra Kurniawan', 'indah sari wulandari',
+  'Joko Susilo', 'Kartika Sari', 'Lukman Hakim', 'Maya Puspita', 'Nanda Pratiwi',
+  'Oki Setiawan', 'Putri Rahmawati', 'Rangga Aditya', 'Salsabila Nur Fadilah', 'Teguh Wibowo',
+  'Adi Nugroho', 'Umi Kalsum', 'Vina Oktaviani', 'Wahyu Hidayat', 'Yoga Pamungkas', 'Yusuf Maulana',
+];
+
+let env;
+let prog;
+let page;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function psql(database, sql) {
+  return execFileSync('psql', ['-X', '-q', '-At', '-v', 'ON_ERROR_STOP=1', '-d', database, '-c', sql], {
+    env: { ...process.env, ...env },
+    encoding: 'utf8',
+  }).trim();
+}
+const sql = (statement) => psql(DB, statement);
+
+async function waitForLog(pattern, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until && !pattern.test(readLog(prog.dataDir))) await sleep(100);
+  assert.match(readLog(prog.dataDir), pattern);
+}
+
+// ---- User actions -----------------------------------------------------------
+
+async function login() {
+  await waitForLog(/\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
+  await page.type('#username', 'admin');
+  await page.type('#password', 'Rahasia#2025');
+  await page.click('#btnMasuk');
+  await page.waitForFunction(() => !document.getElementById('view-app').classList.contains('d-none'));
+  // The donation dialog follows every login; the tests close it at once.
+  await page.waitForSelector('.swal2-popup .sv-qris-img');
+  await closeDialogs();
+}
+
+async function closeDialogs() {
+  await page.evaluate(() => window.Swal && window.Swal.close());
+  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
+}
+
+const badge = () => page.$eval('#badgeTotalMurid', (el) => el.textContent);
+
+// Opens the tab and waits until the list of this opening is drawn.
+async function openTab() {
+  await page.evaluate(async () => {
+    (await import('/assets/js/ui/state.js')).pageState.muridList = [];
+  });
+  await page.click('#nav-murid');
+  await page.waitForFunction(async () => (await import('/assets/js/ui/state.js')).pageState.muridList.length > 0);
+  await page.waitForFunction(() => !document.querySelector('#tbodyMurid .spinner-border'));
+}
+
+const tableRows = () =>
+  page.$$eval('#tbodyMurid tr', (rows) => rows.map((tr) => [...tr.cells].map((td) => td.textContent.trim())));
+const names = async () => (await tableRows()).map((cells) => cells[1]);
+
+async function chooseOption(selector, text) {
+  const value = await page.$eval(selector, (select, wanted) => [...select.options].find((o) => o.text === wanted).value, text);
+  await page.select(selector, value);
+}
+
+async function setFilters({ kelas = '-- Semua Kelas --', kondisi = '', search = '' } = {}) {
+  await chooseOption('#filterKelasMurid', kelas);
+  await page.select('#filterStatusMurid', kondisi);
+  await page.$eval('#searchMurid', (el) => (el.value = ''));
+  await page.type('#searchMurid', search);
+  if (!search) await page.$eval('#searchMurid', (el) => el.dispatchEvent(new Event('input')));
+}
+
+// Resolves once the dialog has finished opening: before that, Bootstrap may
+// still move the focus and swallow typed keys.
+async function openEdit(id) {
+  const shown = await page.evaluateHandle(() => ({
+    done: new Promise((resolve) => document.getElementById('modalEditMurid').addEventListener('shown.bs.modal', resolve, { once: true })),
+  }));
+  await page.click(`#tbodyMurid .btn-edit-murid[data-id="${id}"]`);
+  await page.evaluate((waiter) => waiter.done.then(() => true), shown);
+}
+
+// Waits until the dialog is fully hidden, so that it can be opened again.
+const editClosed = () =>
+  page.waitForFunction(() => getComputedStyle(document.getElementById('modalEditMurid')).display === 'none');
+
+const field = (id) => page.$eval(`#${id}`, (el) => el.value);
+async function typeInto(id, text) {
+  await page.$eval(`#${id}`, (el) => (el.value = ''));
+  await page.type(`#${id}`, text);
+}
+
+async function toastText() {
+  await page.waitForSelector('.swal2-toast');
+  const text = await page.$eval('.swal2-toast', (el) => el.innerText);
+  await closeDialogs();
+  return text;
+}
+
+const dialogText = () => page.$eval('.swal2-popup', (el) => el.innerText);
+
+// ---- Suite ------------------------------------------------------------------
+
+before(async () => {
+  env = testDbEnv();
+  if (!env) return;
+  psql('postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
+  prog = await startProgram({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
+  page = prog.page;
+  await login();
+  await openTab();
+});
+
+after(async () => {
+  await prog?.stop();
+  if (env) psql('postgres', `DROP DATABASE IF EXISTS ${DB}`);
+});
+
+test('the table lists the active students with their class filter and count', async (t) => {
+  if (!env) return t.skip('no test database');
+  assert.deepEqual(await names(), FIXTURE_ORDER);
+  assert.equal(await badge(), '27 Murid');
+  const classes = await page.$$eval('#filterKelasMurid option', (o) => o.map((x) => x.text));
+  assert.deepEqual(classes, ['-- Semua Kelas --', '7A', '7B', '8A', '8B', '9A']);
+
+  const rows = await tableRows();
+  // Rafi Ardiansyah has no NIS, NISN, sex or complement row.
+  assert.deepEqual(rows[3], ['4', 'Rafi Ardiansyah', '- / -', '-', '7A', 'Belum Diatur', 'Kosong', 'Kosong', 'Ubah']);
+  // Bagas Prasetyo's status is only blanks.
+  assert.deepEqual(rows[0], ['1', 'Bagas Prasetyo', '25003 / 0128450103', 'L', '7A', 'Belum Diatur', 'Kosong', 'Kosong', 'Ubah']);
+  assert.deepEqual(rows[1].slice(3, 8), ['P', '7A', 'Anak Angkat', 'VII', 'Terisi']);
+  const badges = await page.$$eval('#tbodyMurid tr:nth-child(2) .badge', (b) => b.map((x) => x.className));
+  assert.deepEqual(badges, [
+    'badge badge-soft-danger',
+    'badge badge-soft-success',
+    'badge badge-soft-success',
+    'badge badge-soft-success',
+  ]);
+});
+
+test('filters and search, typed key by key', async (t) => {
+  if (!env) return t.skip('no test database');
+  // Counts of the fixture: 8 students without a status, 7 without an
+  // admitted grade, 13 without a parents' address (4 of them in 7A).
+  const cases = [
+    ['"7a" finds the students of class 7A', { search: '7a' }, FIXTURE_ORDER.slice(0, 6)],
+    ['upper-case search inside names', { search: 'SARI' }, ['Gita Permatasari', 'indah sari wulandari', 'Kartika Sari']],
+    ['search by NISN', { search: '0118450111' }, ['Joko Susilo']],
+    ['class filter', { kelas: '8B' }, FIXTURE_ORDER.slice(16, 21)],
+    ['no status', { kondisi: 'status_kosong' }, ['Bagas Prasetyo', 'Dimas Saputra', 'Rafi Ardiansyah', 'Eka Nurhaliza', 'indah sari wulandari', 'Nanda Pratiwi', 'Teguh Wibowo', 'Yusuf Maulana']],
+    ['no admitted grade', { kondisi: 'diterima_kosong' }, ['Bagas Prasetyo', 'Dimas Saputra', 'Rafi Ardiansyah', 'ahmad rizki maulana', 'indah sari wulandari', 'Lukman Hakim', 'Teguh Wibowo']],
+    ['no parents address, all classes', { kondisi: 'ortu_kosong' }, 13],
+    ['no parents address in 7A', { kelas: '7A', kondisi: 'ortu_kosong' }, ['Bagas Prasetyo', 'Dimas Saputra', 'Rafi Ardiansyah', 'ahmad rizki maulana']],
+    ['filters and search together', { kelas: '7A', kondisi: 'ortu_kosong', search: 'ra' }, ['Bagas Prasetyo', 'Dimas Saputra', 'Rafi Ardiansyah']],
+  ];
+  for (const [name, filters, expected] of cases) {
+    await t.test(name, async () => {
+      await setFilters(filters);
+      const shown = await names();
+      if (typeof expected === 'number') assert.equal(shown.length, expected);
+      else assert.deepEqual(shown, expected);
+      assert.equal(await badge(), `${shown.length} Murid`);
+    });
+  }
+  await t.test('nothing found: one muted row and "0 Murid"', async () => {
+    await setFilters({ search: 'tidak ada yang begini' });
+    assert.deepEqual(await tableRows(), [['Tidak ada data murid yang cocok.']]);
+    assert.equal(await page.$eval('#tbodyMurid td', (td) => [td.colSpan, td.className].join(' ')), '9 text-center py-4 text-muted');
+    assert.equal(await badge(), '0 Murid');
+  });
+  await t.test('the filters survive opening the tab again', async () => {
+    await setFilters({ kelas: '9A', kondisi: 'status_kosong' });
+    await openTab();
+    assert.deepEqual(await names(), ['Yusuf Maulana']);
+    assert.equal(await page.$eval('#filterKelasMurid', (s) => s.selectedOptions[0].text), '9A');
+  });
+  await setFilters();
+});
+
+test('Perbaiki Pelengkap asks with counts of the whole list and fills the gaps', async (t) => {
+  if (!env) return t.skip('no test database');
+  await setFilters({ kelas: '8A' });
+
+  await page.click('#btnPerbaikiPelengkap');
+  await page.waitForSelector('.swal2-popup.sv-swal-popup');
+  const text = await dialogText();
+  for (const line of [
+    'Perbaiki Pelengkap Murid?',
+    'Total murid aktif: 27',
+    'Status Anak kosong: 8 (diisi Anak Kandung)',
+    'Diterima di Kelas kosong: 7 (diisi VII)',
+    'Data yang sudah terisi sebelumnya tidak akan tertimpa.',
+  ]) {
+    assert.ok(text.includes(line), `dialog lacks: ${line}`);
+  }
+  const buttons = await page.evaluate(() => [
+    document.querySelector('.swal2-confirm').textContent,
+    document.querySelector('.swal2-cancel').textContent,
+    document.querySelector('.swal2-confirm').classList.contains('sv-swal-confirm'),
+    document.querySelector('.swal2-title').classList.contains('sv-swal-title'),
+    !!document.querySelector('.swal2-icon.swal2-question.swal2-icon-show'),
+  ]);
+  assert.deepEqual(buttons, ['Ya, Perbaiki', 'Batal', true, true, true]);
+
+  // Cancelling sends nothing.
+  await page.click('.swal2-cancel');
+  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
+  await sleep(300);
+  assert.doesNotMatch(readLog(prog.dataDir), /PerbaikiPelengkap semester=/);
+
+  await page.click('#btnPerbaikiPelengkap');
+  await page.waitForSelector('.swal2-popup.sv-swal-popup');
+  await page.click('.swal2-confirm');
+  assert.match(await toastText(), /Berhasil[\s\S]*Pelengkap diperbarui: Status Anak \(8 murid\) & Diterima di Kelas \(7 murid\)\./);
+  await waitForLog(/PerbaikiPelengkap semester=20251 -> status=8, diterima=7/);
+  assert.equal(await page.$eval('#btnPerbaikiPelengkap', (b) => b.disabled), false);
+
+  await page.waitForFunction(async () =>
+    (await import('/assets/js/ui/state.js')).pageState.muridList.every((m) => m.status_dalam_kel.trim() && m.diterima_kelas.trim()));
+  assert.equal(await page.$eval('#filterKelasMurid', (s) => s.selectedOptions[0].text), '8A');
+  await setFilters({ kondisi: 'status_kosong' });
+  assert.equal(await badge(), '0 Murid');
+  await setFilters();
+  const row = (await tableRows()).find((cells) => cells[1] === 'Rafi Ardiansyah');
+  assert.deepEqual(row.slice(5, 7), ['Anak Kandung', 'VII']);
+});
+
+test('Isi Alamat Ortu asks for the mode and copies the addresses', async (t) => {
+  if (!env) return t.skip('no test database');
+  // 21 of the 27 students have an address of their own; 13 have no
+  // parents' address.
+  await page.click('#btnIsiAlamatOrtu');
+  await page.waitForSelector('.swal2-popup #swalModeOrtuKosong');
+  const text = await dialogText();
+  for (const line of [
+    'Isi Alamat Ortu',
+    'Menyalin Alamat Siswa ke Alamat Ortu untuk murid aktif.',
+    'Siap disalin: 21 murid · Alamat Ortu kosong: 13 murid.',
+    '6 murid belum punya alamat siswa (bisa jalankan Tarik Alamat terlebih dahulu).',
+    'Mode Pembaruan',
+  ]) {
+    assert.ok(text.includes(line), `dialog lacks: ${line}`);
+  }
+  const radios = await page.$$eval('input[name="swalModeOrtu"]', (r) => r.map((x) => [x.id, x.value, x.checked]));
+  assert.deepEqual(radios, [['swalModeOrtuKosong', 'kosong', true], ['swalModeOrtuSemua', 'semua', false]]);
+  assert.equal(await page.$eval('.swal2-confirm', (b) => b.textContent), 'Salin Sekarang');
+
+  await page.click('.swal2-confirm');
+  assert.match(await toastText(), /Berhasil[\s\S]*untuk 10 murid aktif\./);
+  await waitForLog(/IsiAlamatOrtu semester=20251 timpa=false -> 10 murid diperbarui/);
+  await page.waitForFunction(() => document.getElementById('badgeTotalMurid').textContent === '27 Murid');
+  await setFilters({ kondisi: 'ortu_kosong' });
+  await page.waitForFunction(() => document.getElementById('badgeTotalMurid').textContent === '3 Murid');
+  await setFilters();
+
+  // The other choice overwrites every parents' address that has a source.
+  sql(`UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Alamat lama' WHERE peserta_didik_id = '${ZAHRA}'`);
+  await page.click('#btnIsiAlamatOrtu');
+  await page.waitForSelector('.swal2-popup #swalModeOrtuSemua');
+  assert.ok((await dialogText()).includes('Alamat Ortu kosong: 3 murid.'));
+  await page.click('#swalModeOrtuSemua');
+  await page.click('.swal2-confirm');
+  assert.match(await toastText(), /untuk 21 murid aktif\./);
+  await waitForLog(/IsiAlamatOrtu semester=20251 timpa=true -> 21 murid diperbarui/);
+  assert.equal(sql(`SELECT alamat_ortu FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '${ZAHRA}'`), 'Jl. Melati No. 4, Karangsari');
+});
+
+test('editing a student saves every field and reloads the table in the same class', async (t) => {
+  if (!env) return t.skip('no test database');
+  await setFilters({ kelas: '8A' });
+  await openEdit(JOKO);
+  assert.deepEqual(
+    await page.evaluate(() =>
+      ['editMuridId', 'editMuridNama', 'editMuridNisNisn', 'editMuridKelas', 'editMuridAlamatSiswa', 'editMuridStatusKel', 'editMuridAnakKe', 'editMuridDiterimaKelas', 'editMuridSekolahAsal']
+        .map((id) => document.getElementById(id).value)),
+    [JOKO, 'Joko Susilo', '24011 / 0118450111', '8A', 'Jl. Pahlawan No. 21', 'Anak Kandung', '1', 'VII', 'SD Negeri 1 Karangsari'],
+  );
+
+  await typeInto('editMuridAlamatSiswa', '  Jl. Baru No. 5  ');
+  await page.click('#btnSalinAlamatSingle');
+  assert.match(await toastText(), /Disalin[\s\S]*Alamat siswa disalin ke Alamat Ortu\./);
+  assert.equal(await field('editMuridAlamatOrtu'), 'Jl. Baru No. 5');
+  await page.select('#editMuridStatusKel', 'Anak Tiri');
+  await typeInto('editMuridAnakKe', '3');
+  await page.select('#editMuridDiterimaKelas', 'VIII');
+  await typeInto('editMuridSekolahAsal', 'MI Baru');
+  await typeInto('editMuridTeleponOrtu', '0899');
+  await typeInto('editMuridAlamatWali', 'Jl. Wali');
+  await typeInto('editMuridTeleponWali', '');
+
+  await page.click('#btnSimpanEditMurid');
+  assert.match(await toastText(), /Berhasil[\s\S]*Data murid berhasil diperbarui\./);
+  await editClosed();
+  assert.deepEqual(
+    await page.$eval('#btnSimpanEditMurid', (b) => [b.disabled, b.textContent.trim(), !!b.querySelector('i.bx-check')]),
+    [false, 'Simpan Perubahan', true],
+  );
+
+  assert.equal(
+    sql(`SELECT concat_ws('|', s.alamat_siswa, p.status_dalam_kel, p.anak_ke, p.diterima_kelas, p.sekolah_asal, p.alamat_ortu, p.telepon_ortu, p.alamat_wali, coalesce(p.telepon_wali, 'NULL'))
+         FROM tabel_siswa s JOIN tabel_siswa_pelengkap p USING (peserta_didik_id) WHERE s.peserta_didik_id = '${JOKO}'`),
+    'Jl. Baru No. 5|Anak Tiri|3|VIII|MI Baru|Jl. Baru No. 5|0899|Jl. Wali|NULL',
+  );
+  await page.waitForFunction(async (id) =>
+    (await import('/assets/js/ui/state.js')).pageState.muridList.find((m) => m.peserta_didik_id === id).status_dalam_kel === 'Anak Tiri', {}, JOKO);
+  assert.equal(await page.$eval('#filterKelasMurid', (s) => s.selectedOptions[0].text), '8A');
+  const row = (await tableRows()).find((cells) => cells[1] === 'Joko Susilo');
+  assert.deepEqual(row.slice(4, 8), ['8A', 'Anak Tiri', 'VIII', 'Terisi']);
+  assert.equal((await tableRows()).length, 5);
+});
+
+test('an out-of-range child order is held back by the form', async (t) => {
+  if (!env) return t.skip('no test database');
+  const cases = [['1000'], ['-1'], ['1.5']];
+  await openEdit(JOKO);
+  for (const [value] of cases) {
+    await t.test(value, async () => {
+      await typeInto('editMuridAnakKe', value);
+      await page.click('#btnSimpanEditMurid');
+      await sleep(300);
+      assert.equal(await page.$eval('#editMuridAnakKe', (el) => el.validity.valid), false);
+      assert.ok(await page.$('#modalEditMurid.show'), 'the dialog stays open');
+      assert.equal(sql(`SELECT anak_ke FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '${JOKO}'`), '3');
+    });
+  }
+  await page.click('#modalEditMurid [data-bs-dismiss="modal"].btn-secondary');
+  await editClosed();
+});
+
+test('a stored value the selects do not offer is shown and saved unchanged', async (t) => {
+  if (!env) return t.skip('no test database');
+  sql(`UPDATE tabel_siswa_pelengkap SET status_dalam_kel = 'Anak Asuh', diterima_kelas = 'X' WHERE peserta_didik_id = '${JOKO}'`);
+  await openTab();
+  await openEdit(JOKO);
+  const selects = () =>
+    page.evaluate(() =>
+      ['editMuridStatusKel', 'editMuridDiterimaKelas'].map((id) => {
+        const s = document.getElementById(id);
+        return [s.value, s.selectedOptions[0].text, s.options.length];
+      }));
+  assert.deepEqual(await selects(), [['Anak Asuh', 'Anak Asuh', 5], ['X', 'X', 5]]);
+  await typeInto('editMuridTeleponOrtu', '0811');
+  await page.click('#btnSimpanEditMurid');
+  assert.match(await toastText(), /Berhasil/);
+  await editClosed();
+  assert.equal(
+    sql(`SELECT concat_ws('|', status_dalam_kel, diterima_kelas, telepon_ortu) FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '${JOKO}'`),
+    'Anak Asuh|X|0811',
+  );
+
+  // The next opening, for a student with offered values, drops the extra options.
+  await setFilters({ kelas: '7A' });
+  await openEdit(ZAHRA);
+  assert.deepEqual(await selects(), [['Anak Kandung', 'Anak Kandung', 4], ['VII', 'VII', 4]]);
+  await page.click('#modalEditMurid .btn-close');
+  await editClosed();
+});
+
+test('a refused save keeps the dialog open with its values', async (t) => {
+  if (!env) return t.skip('no test database');
+  await setFilters({ kelas: '7A' });
+  await openEdit(ZAHRA);
+  // A text the backend refuses though the form lets it through: the
+  // dialog's id no longer names a valid student.
+  await page.$eval('#editMuridId', (el) => (el.value = 'bukan-uuid'));
+  await typeInto('editMuridSekolahAsal', 'Tidak tersimpan');
+  await page.click('#btnSimpanEditMurid');
+  assert.match(await toastText(), /Gagal[\s\S]*Gagal memperbarui alamat siswa: /);
+  assert.ok(await page.$('#modalEditMurid.show'));
+  assert.equal(await field('editMuridSekolahAsal'), 'Tidak tersimpan');
+  assert.equal(await page.$eval('#btnSimpanEditMurid', (b) => b.disabled), false);
+  await page.click('#modalEditMurid .btn-close');
+  await editClosed();
+});
+
+test('a failed list call shows the error row and keeps the list and count', async (t) => {
+  if (!env) return t.skip('no test database');
+  await setFilters();
+  const before = await badge();
+  // A semester id that is not a text makes the bridge reject the call.
+  const kept = await page.evaluate(async () => {
+    const { pageState } = await import('/assets/js/ui/state.js');
+    const semesterId = pageState.semesterId;
+    const list = pageState.muridList;
+    pageState.semesterId = { bukan: 'teks' };
+    try {
+      document.getElementById('nav-murid').click();
+      await new Promise((resolve) => {
+        const tbody = document.getElementById('tbodyMurid');
+        new MutationObserver((_, observer) => {
+          if (!tbody.querySelector('.spinner-border')) {
+            observer.disconnect();
+            resolve();
+          }
+        }).observe(tbody, { childList: true, subtree: true });
+      });
+    } finally {
+      pageState.semesterId = semesterId;
+    }
+    return pageState.muridList === list;
+  });
+  assert.ok(kept, 'the student list is kept');
+  const cell = await page.$eval('#tbodyMurid td', (td) => [td.colSpan, td.className, td.textContent]);
+  assert.equal(cell[0], 9);
+  assert.equal(cell[1], 'text-center text-danger');
+  assert.match(cell[2], /^Gagal memuat data murid: \S/);
+  assert.equal(await badge(), before);
+});
