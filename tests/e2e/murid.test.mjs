@@ -423,3 +423,46 @@ test('a failed list call shows the error row and keeps the list and count', asyn
   assert.match(cell[2], /^Gagal memuat data murid: \S/);
   assert.equal(await badge(), before);
 });
+
+test('a long list draws the rows in view and follows the scrolling', async (t) => {
+  if (!env) return t.skip('no test database');
+  // 500 more students in 9A: "Siswa Banyak 001" to "500" sort between
+  // Adi Nugroho and Umi Kalsum.
+  sql(`INSERT INTO tabel_siswa (peserta_didik_id, nm_siswa, nis, jenis_kelamin)
+       SELECT md5('banyak-' || i)::uuid, 'Siswa Banyak ' || lpad(i::text, 3, '0'), 'B' || i, 'P' FROM generate_series(1, 500) i`);
+  sql(`INSERT INTO tabel_anggotakelas (anggota_rombel_id, peserta_didik_id, semester_id, rombongan_belajar_id, jenis_pendaftaran_id)
+       SELECT md5('anggota-banyak-' || i)::uuid, md5('banyak-' || i)::uuid, '20251', 'ce000000-0000-4000-8000-20251000009a', 1 FROM generate_series(1, 500) i`);
+  await setFilters();
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await openTab();
+  assert.equal(await badge(), '527 Murid');
+  const top = await tableRows();
+  assert.ok(top.length > 20 && top.length < 100, `${top.length} rows drawn`);
+  assert.deepEqual(top.slice(0, 2).map((cells) => cells.slice(0, 2)), [['1', 'Bagas Prasetyo'], ['2', 'Citra Dewi Anggraini']]);
+
+  // At the bottom of the page the last students are drawn, in view.
+  await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+  await page.waitForFunction(() => {
+    const rows = document.getElementById('tbodyMurid').rows;
+    const last = rows[rows.length - 1];
+    const box = last.getBoundingClientRect();
+    return last.cells[0].textContent === '527' && box.top >= 0 && box.bottom <= window.innerHeight;
+  });
+  const bottom = await tableRows();
+  assert.deepEqual(bottom.at(-1).slice(0, 2), ['527', 'Yusuf Maulana']);
+  const numbers = bottom.map((cells) => Number(cells[0]));
+  assert.deepEqual(numbers, numbers.map((_, i) => numbers[0] + i), 'consecutive numbers');
+
+  // The rows drawn work like any other: their edit button opens the dialog.
+  await openEdit('a1000000-0000-4000-8000-000000000025');
+  assert.equal(await field('editMuridNama'), 'Yusuf Maulana');
+  await page.click('#modalEditMurid .btn-close');
+  await editClosed();
+
+  // The search looks through the whole list, not only the rows drawn.
+  await setFilters({ search: 'banyak 007' });
+  assert.deepEqual(await names(), ['Siswa Banyak 007']);
+  assert.equal(await badge(), '1 Murid');
+  await setFilters();
+  assert.equal(await badge(), '527 Murid');
+});

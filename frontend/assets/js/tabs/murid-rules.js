@@ -99,12 +99,52 @@ export const LOADING_ROW = wideRow(
 
 export const errorRow = (text) => wideRow('text-center text-danger', `Gagal memuat data murid: ${escapeHtml(text)}`);
 
-// The whole table body for the students kept, as one piece of markup.
-export function tableBodyHtml(kept) {
+// Table body markup for the students kept, rows start..end-1 of them,
+// numbered by their place in the whole kept list.
+export function tableBodyHtml(kept, start = 0, end = kept.length) {
   if (!kept.length) return wideRow('text-center py-4 text-muted', 'Tidak ada data murid yang cocok.');
   let html = '';
-  for (let i = 0; i < kept.length; i++) html += rowHtml(kept[i], i + 1);
+  for (let i = start; i < end; i++) html += rowHtml(kept[i], i + 1);
   return html;
+}
+
+// A large school has thousands of students, and laying out thousands of rows
+// takes the web view seconds on a modest computer. So a long table holds only
+// the rows around the visible part of the page, between two spacer rows as
+// tall as the rows left out; a list up to WINDOW_ROWS long is drawn whole.
+export const WINDOW_ROWS = 60;
+export const WINDOW_GUARD = 10;
+
+// The rows from start to end (exclusive) to draw for `count` rows, given
+// where the first row would be (`top`, relative to the viewport), the
+// viewport's height and the height of one row. start is even, so the striped
+// rows keep the colours they have in a table drawn whole.
+export function rowWindow(count, { top, viewport, rowHeight }, size = WINDOW_ROWS) {
+  if (count <= size) return { start: 0, end: count };
+  const first = Math.floor(Math.max(0, -top) / rowHeight);
+  const last = Math.ceil(Math.max(0, viewport - top) / rowHeight);
+  let start = Math.round((first + last) / 2 - size / 2);
+  start = Math.max(0, Math.min(start, count - size));
+  start -= start % 2;
+  return { start, end: Math.min(count, start + size + 1) };
+}
+
+// Whether the rows drawn still cover what the viewport shows, with a margin,
+// so that scrolling redraws only now and then.
+export function windowCovers(drawn, count, { top, viewport, rowHeight }, guard = WINDOW_GUARD) {
+  const first = Math.floor(Math.max(0, -top) / rowHeight);
+  const last = Math.ceil(Math.max(0, viewport - top) / rowHeight);
+  const topOk = drawn.start === 0 || first >= drawn.start + guard;
+  const bottomOk = drawn.end >= count || last <= drawn.end - guard;
+  return topOk && bottomOk;
+}
+
+// A spacer row standing in for rows not drawn; nothing when no rows are left
+// out. Its cell carries no stripe, hover shade or border.
+export function spacerHtml(rows, rowHeight) {
+  if (rows <= 0) return '';
+  const height = (rows * rowHeight).toFixed(1);
+  return `<tr aria-hidden="true"><td colspan="${COLUMNS}" style="height: ${height}px; padding: 0; border: 0; box-shadow: none;"></td></tr>`;
 }
 
 // Counts for "Perbaiki Pelengkap", always over the whole list.

@@ -10,6 +10,7 @@ import {
   DITERIMA_VALUES,
   LOADING_ROW,
   STATUS_VALUES,
+  WINDOW_ROWS,
   alamatBody,
   alamatCounts,
   countLabel,
@@ -19,9 +20,12 @@ import {
   kelasFilter,
   perbaikiBody,
   perbaikiCounts,
+  rowWindow,
   selectChoice,
+  spacerHtml,
   tableBodyHtml,
   updateRequest,
+  windowCovers,
 } from './murid-rules.js';
 
 const SAVE_IDLE = '<i class="bx bx-check"></i>Simpan Perubahan';
@@ -31,14 +35,77 @@ const byId = (id) => document.getElementById(id);
 
 // ---- List, filters and table ----------------------------------------------
 
+// What the table shows: the students kept by the filters, the rows of them
+// drawn (all of them unless the list is long, see rowWindow) and the height
+// of one row as last measured.
+const table = { kept: [], drawn: { start: 0, end: 0 }, rowHeight: 45 };
+
+function viewport() {
+  return {
+    top: byId('tbodyMuridAtas').getBoundingClientRect().top,
+    viewport: window.innerHeight,
+    rowHeight: table.rowHeight,
+  };
+}
+
+// Puts markup into the table in one assignment per part: the spacers above
+// and below and the rows between them.
+function setBody(html, above = '', below = '') {
+  byId('tbodyMuridAtas').innerHTML = above;
+  byId('tbodyMurid').innerHTML = html;
+  byId('tbodyMuridBawah').innerHTML = below;
+}
+
+// The height of one drawn row, or 0 when there is nothing to measure (too
+// few rows, or the pane is hidden).
+function measuredRowHeight() {
+  const rows = byId('tbodyMurid').rows;
+  if (rows.length < 2) return 0;
+  return (rows[rows.length - 1].getBoundingClientRect().bottom - rows[0].getBoundingClientRect().top) / rows.length;
+}
+
+// Draws the rows around the viewport. The spacers are sized with the last
+// measured row height; when the rows just drawn turn out taller or shorter,
+// they are drawn once more, so that the page has its true height.
+function drawTable(again = true) {
+  const { kept, rowHeight } = table;
+  const drawn = rowWindow(kept.length, viewport());
+  setBody(
+    tableBodyHtml(kept, drawn.start, drawn.end),
+    spacerHtml(drawn.start, rowHeight),
+    spacerHtml(kept.length - drawn.end, rowHeight),
+  );
+  table.drawn = drawn;
+  if (kept.length <= WINDOW_ROWS) return;
+  const measured = measuredRowHeight();
+  if (measured > 0 && Math.abs(measured - rowHeight) > 0.5) {
+    table.rowHeight = measured;
+    if (again) drawTable(false);
+  }
+}
+
 function applyFilters() {
-  const kept = filterMurid(pageState.muridList, {
+  table.kept = filterMurid(pageState.muridList, {
     kelasId: byId('filterKelasMurid').value,
     kondisi: byId('filterStatusMurid').value,
     search: byId('searchMurid').value,
   });
-  byId('badgeTotalMurid').textContent = countLabel(kept.length);
-  byId('tbodyMurid').innerHTML = tableBodyHtml(kept);
+  byId('badgeTotalMurid').textContent = countLabel(table.kept.length);
+  drawTable();
+}
+
+// Scrolling a long table draws the rows that come into view, at most once
+// per frame and only when the rows drawn no longer cover the viewport.
+let scrollPending = false;
+function followScroll() {
+  if (scrollPending || table.kept.length <= WINDOW_ROWS) return;
+  scrollPending = true;
+  requestAnimationFrame(() => {
+    scrollPending = false;
+    const pane = byId('pane-murid');
+    if (!pane || pane.style.display === 'none' || table.kept.length <= WINDOW_ROWS) return;
+    if (!windowCovers(table.drawn, table.kept.length, viewport())) drawTable();
+  });
 }
 
 function rebuildKelasFilter() {
@@ -53,12 +120,12 @@ function rebuildKelasFilter() {
 export async function loadMurid() {
   const tbody = byId('tbodyMurid');
   if (!tbody) return;
-  tbody.innerHTML = LOADING_ROW;
+  setBody(LOADING_ROW);
   let list;
   try {
     list = await callApp('GetMuridList', pageState.semesterId);
   } catch (err) {
-    tbody.innerHTML = errorRow(errorText(err));
+    setBody(errorRow(errorText(err)));
     return;
   }
   pageState.muridList = Array.isArray(list) ? list : [];
@@ -210,6 +277,8 @@ export function init() {
   });
   byId('btnSalinAlamatSingle').addEventListener('click', copyAddress);
   byId('formEditMurid').addEventListener('submit', saveEdit);
+  window.addEventListener('scroll', followScroll, { passive: true });
+  window.addEventListener('resize', followScroll);
   byId('btnPerbaikiPelengkap').addEventListener('click', perbaikiPelengkap);
   byId('btnIsiAlamatOrtu').addEventListener('click', isiAlamatOrtu);
 }
