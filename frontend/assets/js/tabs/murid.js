@@ -2,9 +2,9 @@
 // data, the edit dialog and the two bulk completions. The rules live in
 // murid-rules.js; this module reads the controls and writes the page.
 import { callApp } from '../ui/bridge.js';
-import { confirmSettings } from '../ui/dialog-settings.js';
 import { errorText } from '../ui/errors.js';
-import { confirmDialog, dialogLibrary, hasDialogs, toast } from '../ui/notify.js';
+import { modal } from '../ui/modal.js';
+import { confirmChoice, confirmDialog, hasDialogs, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import {
   DITERIMA_VALUES,
@@ -135,13 +135,6 @@ export async function loadMurid() {
 
 // ---- Edit dialog ----------------------------------------------------------
 
-function modal(action) {
-  const Modal = globalThis.bootstrap && globalThis.bootstrap.Modal;
-  const element = byId('modalEditMurid');
-  if (!Modal || !element) return;
-  Modal.getOrCreateInstance(element)[action]();
-}
-
 // Shows a stored value even when the select does not offer it; the option
 // added for it lasts until the dialog is opened again.
 function setSelect(id, offered, stored) {
@@ -168,7 +161,7 @@ function openEdit(id) {
     else if (field === 'editMuridDiterimaKelas') setSelect(field, DITERIMA_VALUES, value);
     else byId(field).value = value;
   }
-  modal('show');
+  modal('modalEditMurid', 'show');
 }
 
 function copyAddress() {
@@ -190,7 +183,7 @@ async function saveEdit(event) {
     const answer = (await callApp('UpdateDataMurid', updateRequest((id) => byId(id).value))) || {};
     if (answer.status === 'success') {
       toast('Berhasil', answer.message, 'success');
-      modal('hide');
+      modal('modalEditMurid', 'hide');
       loadMurid();
     } else {
       toast('Gagal', answer.message, 'error');
@@ -240,24 +233,17 @@ async function perbaikiPelengkap() {
   await runBulk(byId('btnPerbaikiPelengkap'), 'PerbaikiPelengkap');
 }
 
-// Resolves the overwrite choice, or null when the dialog was dismissed.
-async function askTimpa(counts) {
-  const Swal = dialogLibrary();
-  const result = await Swal.fire({
-    ...confirmSettings({ title: 'Isi Alamat Ortu', icon: 'question', html: alamatBody(counts), confirmText: 'Salin Sekarang' }),
-    // An object, because a false answer here would keep the dialog open.
-    preConfirm: () => ({ timpa: Boolean(Swal.getPopup().querySelector('#swalModeOrtuSemua:checked')) }),
-  });
-  return result && result.isConfirmed ? result.value.timpa : null;
-}
-
 async function isiAlamatOrtu() {
   const counts = alamatCounts(pageState.muridList);
   if (!hasDialogs()) {
     toast('Error', 'Komponen dialog tidak tersedia.', 'error');
     return;
   }
-  const timpa = await askTimpa(counts);
+  // The overwrite choice, or null when the dialog was dismissed.
+  const timpa = await confirmChoice(
+    { title: 'Isi Alamat Ortu', icon: 'question', html: alamatBody(counts), confirmText: 'Salin Sekarang' },
+    (popup) => Boolean(popup.querySelector('#swalModeOrtuSemua:checked')),
+  );
   if (timpa === null) return;
   await runBulk(byId('btnIsiAlamatOrtu'), 'IsiAlamatOrtu', timpa);
 }

@@ -40,6 +40,20 @@ export function alertDialog(title, text, kind = 'info') {
   return Swal.fire(alertSettings(title, text, kind));
 }
 
+// Resolves what `read(popup)` takes from the dialog's own controls when the
+// confirm button was pressed, or null when it was dismissed. Callers check
+// hasDialogs() first.
+export async function confirmChoice(options, read) {
+  const Swal = dialogLibrary();
+  if (!Swal) return null;
+  const result = await Swal.fire({
+    ...confirmSettings(options),
+    // Wrapped, because a false answer here would keep the dialog open.
+    preConfirm: () => ({ value: read(Swal.getPopup()) }),
+  });
+  return result && result.isConfirmed ? result.value.value : null;
+}
+
 // Resolves true only when the confirm button was pressed. Callers check
 // hasDialogs() first and decide themselves what happens without the library.
 export async function confirmDialog(options) {
