@@ -147,6 +147,19 @@ try {
   shot('app-nav-hover');
   await page.mouse.move(5, 5);
 
+  // The student tab and its edit dialog.
+  await page.click('#nav-murid');
+  await page.waitForSelector('#tbodyMurid .btn-edit-murid');
+  await sleep(300);
+  shot('murid');
+  await page.click('#tbodyMurid .btn-edit-murid');
+  await page.waitForSelector('#modalEditMurid.show');
+  await sleep(2000);
+  shot('murid-edit');
+  await page.click('#modalEditMurid .btn-close');
+  await page.waitForSelector('#modalEditMurid', { hidden: true });
+  await page.click('#nav-dashboard');
+
   // The logout confirmation.
   await page.click('#btnKeluar');
   await dialogOpen('.swal2-popup.sv-swal-popup');
