@@ -3,8 +3,7 @@
 // reload when the tab opens again. The suite changes its copy, so it owns it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { startProgram, readLog, testDbEnv } from './harness.mjs';
+import { startProgram, readLog, testDbEnv, waitForLog, psql } from './harness.mjs';
 
 const DB = `dashboard_e2e_${process.pid}`;
 const CLASS_7A = 'ce000000-0000-4000-8000-20251000007a';
@@ -13,20 +12,6 @@ let env;
 let prog;
 let page;
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function psql(database, sql) {
-  return execFileSync('psql', ['-X', '-q', '-At', '-v', 'ON_ERROR_STOP=1', '-d', database, '-c', sql], {
-    env: { ...process.env, ...env },
-    encoding: 'utf8',
-  }).trim();
-}
-
-async function waitForLog(pattern, timeoutMs = 10000) {
-  const until = Date.now() + timeoutMs;
-  while (Date.now() < until && !pattern.test(readLog(prog.dataDir))) await sleep(100);
-  assert.match(readLog(prog.dataDir), pattern);
-}
 
 const TEXT_IDS = ['stat-nama-sekolah', 'stat-npsn', 'stat-nama-ks', 'stat-nip-ks', 'stat-alamat', 'stat-siswa', 'stat-guru', 'stat-rombel', 'stat-pem'];
 const shownTexts = () =>
@@ -35,14 +20,14 @@ const shownTexts = () =>
 before(async () => {
   env = testDbEnv();
   if (!env) return;
-  psql('postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
+  psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
   prog = await startProgram({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
   page = prog.page;
 });
 
 after(async () => {
   await prog?.stop();
-  if (env) psql('postgres', `DROP DATABASE IF EXISTS ${DB}`);
+  if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB}`);
 });
 
 test('before login the tiles show 0 and the profile "-"', async (t) => {
@@ -54,7 +39,7 @@ test('before login the tiles show 0 and the profile "-"', async (t) => {
 
 test('after login the dashboard shows the fixture school and its figures', async (t) => {
   if (!env) return t.skip('no test database');
-  await waitForLog(/\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
+  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
   await page.type('#username', 'admin');
   await page.type('#password', 'Rahasia#2025');
   await page.click('#btnMasuk');
@@ -78,7 +63,7 @@ test('after login the dashboard shows the fixture school and its figures', async
     ['sv-stat sv-stat--amber', 'Rombel', 'stat-rombel'],
     ['sv-stat sv-stat--green', 'Pembelajaran', 'stat-pem'],
   ]);
-  await waitForLog(/\[FRONTEND-INFO\] Memuat dashboard stats untuk semester: 20251\n[\s\S]*\[FRONTEND-INFO\] Dashboard stats berhasil didapatkan: SMP Negeri 2 Karangsari\n/);
+  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Memuat dashboard stats untuk semester: 20251\n[\s\S]*\[FRONTEND-INFO\] Dashboard stats berhasil didapatkan: SMP Negeri 2 Karangsari\n/);
   await page.waitForSelector('.swal2-popup .sv-qris-img');
   await page.evaluate(() => window.Swal.close());
   await page.waitForFunction(() => !document.querySelector('.swal2-container'));
@@ -87,9 +72,9 @@ test('after login the dashboard shows the fixture school and its figures', async
 test('opening the tab loads the figures anew, in the Indonesian number format', async (t) => {
   if (!env) return t.skip('no test database');
   // 1,206 more students in 7A make 1,234; the principal and NPSN go empty.
-  psql(DB, `INSERT INTO tabel_anggotakelas (anggota_rombel_id, peserta_didik_id, semester_id, rombongan_belajar_id, jenis_pendaftaran_id)
+  psql(env, DB, `INSERT INTO tabel_anggotakelas (anggota_rombel_id, peserta_didik_id, semester_id, rombongan_belajar_id, jenis_pendaftaran_id)
             SELECT uuid_generate_v4(), uuid_generate_v4(), '20251', '${CLASS_7A}', 1 FROM generate_series(1, 1206)`);
-  psql(DB, `UPDATE tabel_sekolah SET nm_kepsek = NULL, npsn = ''`);
+  psql(env, DB, `UPDATE tabel_sekolah SET nm_kepsek = NULL, npsn = ''`);
   await page.click('#nav-murid');
   await page.click('#nav-dashboard');
   await page.waitForFunction(() => document.getElementById('stat-siswa').textContent === '1.234');
@@ -115,7 +100,7 @@ test('a failed call is only logged; the figures stay', async (t) => {
       pageState.semesterId = semesterId;
     }
   });
-  await waitForLog(/\[FRONTEND-ERROR\] Gagal memuat dashboard stats: \S/);
+  await waitForLog(prog.dataDir, /\[FRONTEND-ERROR\] Gagal memuat dashboard stats: \S/);
   assert.deepEqual(await shownTexts(), before);
   assert.equal(await page.$('.swal2-container'), null, 'the user is not told');
 });

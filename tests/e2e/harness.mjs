@@ -1,6 +1,7 @@
 // Starts the real program under Xvfb with Qt WebEngine's remote debugging
 // switched on and attaches puppeteer-core to its page.
-import { spawn } from 'node:child_process';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -121,4 +122,22 @@ export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } =
 export function readLog(dataDir) {
   const file = path.join(dataDir, 'app.log');
   return fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : '';
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits until app.log in `dataDir` matches `pattern`; fails the test if it never does.
+export async function waitForLog(dataDir, pattern, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  while (Date.now() < until && !pattern.test(readLog(dataDir))) await sleep(100);
+  assert.match(readLog(dataDir), pattern);
+}
+
+// Runs one statement with psql on the test cluster described by `env`
+// (testDbEnv()) and returns its unaligned output.
+export function psql(env, database, sql) {
+  return execFileSync('psql', ['-X', '-q', '-At', '-v', 'ON_ERROR_STOP=1', '-d', database, '-c', sql], {
+    env: { ...process.env, ...env },
+    encoding: 'utf8',
+  }).trim();
 }

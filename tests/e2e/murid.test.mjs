@@ -4,8 +4,7 @@
 // database and drops it afterwards.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { startProgram, readLog, testDbEnv } from './harness.mjs';
+import { startProgram, readLog, testDbEnv, sleep, waitForLog, psql } from './harness.mjs';
 
 const DB = `murid_e2e_${process.pid}`;
 const JOKO = 'a1000000-0000-4000-8000-000000000011';
@@ -24,26 +23,12 @@ let env;
 let prog;
 let page;
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function psql(database, sql) {
-  return execFileSync('psql', ['-X', '-q', '-At', '-v', 'ON_ERROR_STOP=1', '-d', database, '-c', sql], {
-    env: { ...process.env, ...env },
-    encoding: 'utf8',
-  }).trim();
-}
-const sql = (statement) => psql(DB, statement);
-
-async function waitForLog(pattern, timeoutMs = 10000) {
-  const until = Date.now() + timeoutMs;
-  while (Date.now() < until && !pattern.test(readLog(prog.dataDir))) await sleep(100);
-  assert.match(readLog(prog.dataDir), pattern);
-}
+const sql = (statement) => psql(env, DB, statement);
 
 // ---- User actions -----------------------------------------------------------
 
 async function login() {
-  await waitForLog(/\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
+  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
   await page.type('#username', 'admin');
   await page.type('#password', 'Rahasia#2025');
   await page.click('#btnMasuk');
@@ -121,7 +106,7 @@ const dialogText = () => page.$eval('.swal2-popup', (el) => el.innerText);
 before(async () => {
   env = testDbEnv();
   if (!env) return;
-  psql('postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
+  psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
   prog = await startProgram({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
   page = prog.page;
   await login();
@@ -130,7 +115,7 @@ before(async () => {
 
 after(async () => {
   await prog?.stop();
-  if (env) psql('postgres', `DROP DATABASE IF EXISTS ${DB}`);
+  if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB}`);
 });
 
 test('the table lists the active students with their class filter and count', async (t) => {
@@ -229,7 +214,7 @@ test('Perbaiki Pelengkap asks with counts of the whole list and fills the gaps',
   await page.waitForSelector('.swal2-popup.sv-swal-popup');
   await page.click('.swal2-confirm');
   assert.match(await toastText(), /Berhasil[\s\S]*Pelengkap diperbarui: Status Anak \(8 murid\) & Diterima di Kelas \(7 murid\)\./);
-  await waitForLog(/PerbaikiPelengkap semester=20251 -> status=8, diterima=7/);
+  await waitForLog(prog.dataDir, /PerbaikiPelengkap semester=20251 -> status=8, diterima=7/);
   assert.equal(await page.$eval('#btnPerbaikiPelengkap', (b) => b.disabled), false);
 
   await page.waitForFunction(async () =>
@@ -264,7 +249,7 @@ test('Isi Alamat Ortu asks for the mode and copies the addresses', async (t) => 
 
   await page.click('.swal2-confirm');
   assert.match(await toastText(), /Berhasil[\s\S]*untuk 10 murid aktif\./);
-  await waitForLog(/IsiAlamatOrtu semester=20251 timpa=false -> 10 murid diperbarui/);
+  await waitForLog(prog.dataDir, /IsiAlamatOrtu semester=20251 timpa=false -> 10 murid diperbarui/);
   await page.waitForFunction(() => document.getElementById('badgeTotalMurid').textContent === '27 Murid');
   await setFilters({ kondisi: 'ortu_kosong' });
   await page.waitForFunction(() => document.getElementById('badgeTotalMurid').textContent === '3 Murid');
@@ -278,7 +263,7 @@ test('Isi Alamat Ortu asks for the mode and copies the addresses', async (t) => 
   await page.click('#swalModeOrtuSemua');
   await page.click('.swal2-confirm');
   assert.match(await toastText(), /untuk 21 murid aktif\./);
-  await waitForLog(/IsiAlamatOrtu semester=20251 timpa=true -> 21 murid diperbarui/);
+  await waitForLog(prog.dataDir, /IsiAlamatOrtu semester=20251 timpa=true -> 21 murid diperbarui/);
   assert.equal(sql(`SELECT alamat_ortu FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '${ZAHRA}'`), 'Jl. Melati No. 4, Karangsari');
 });
 

@@ -4,7 +4,7 @@
 // and the page's own administrator check.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, readLog, testDbEnv } from './harness.mjs';
+import { startProgram, readLog, testDbEnv, sleep, waitForLog } from './harness.mjs';
 
 const SCHOOL = 'SMP Negeri 2 Karangsari';
 const ACTIVE_SEMESTER = '20251';
@@ -17,15 +17,7 @@ const SEMESTERS = [
 let prog;
 let page;
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 const count = (pattern) => (readLog(prog.dataDir).match(pattern) || []).length;
-
-async function waitForLog(pattern, timeoutMs = 10000) {
-  const until = Date.now() + timeoutMs;
-  while (Date.now() < until && !pattern.test(readLog(prog.dataDir))) await sleep(100);
-  assert.match(readLog(prog.dataDir), pattern);
-}
 
 const pageState = () => page.evaluate(async () => ({ ...(await import('/assets/js/ui/state.js')).pageState }));
 
@@ -101,7 +93,7 @@ before(async () => {
   assert.ok(env, 'SORVANTA_TEST_DB_ENV must name the env file of a running scripts/test-db cluster');
   prog = await startProgram({ env });
   page = prog.page;
-  await waitForLog(/\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
+  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
 });
 
 after(async () => {
@@ -162,7 +154,7 @@ for (const [name, user, password, message] of REFUSALS) {
     assert.match(text, /Gagal Masuk/);
     assert.ok(text.includes(message), 'the dialog carries the same message');
     assert.deepEqual(await shown(), { login: true, app: false });
-    await waitForLog(new RegExp(`\\[FRONTEND-WARN\\] Login gagal: ${message.replace(/[.!]/g, '\\$&')}`));
+    await waitForLog(prog.dataDir, new RegExp(`\\[FRONTEND-WARN\\] Login gagal: ${message.replace(/[.!]/g, '\\$&')}`));
     assert.equal(await studentCount(), 0);
     assert.equal(await page.$eval('#btnMasuk', (el) => [el.disabled, el.textContent].join('|')), 'false|Masuk Aplikasi');
     await closeDialogs();
@@ -294,7 +286,7 @@ test('a login the page refuses by level is also forgotten by the backend', async
     assert.match(await dialogText(), /Akses Ditolak[\s\S]*Aplikasi ini hanya dapat diakses oleh akun Administrator\./);
     assert.deepEqual(await shown(), { login: true, app: false });
     assert.equal((await topBar()).level, 'Administrator');
-    await waitForLog(/\[FRONTEND-WARN\] Login frontend ditolak: level '' bukan Admin/);
+    await waitForLog(prog.dataDir, /\[FRONTEND-WARN\] Login frontend ditolak: level '' bukan Admin/);
     assert.equal(await studentCount(), 0, 'the backend no longer holds the login');
     await sleep(1000);
     assert.equal(await page.$('.swal2-popup .sv-qris-img'), null, 'no donation dialog');

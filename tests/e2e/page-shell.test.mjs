@@ -3,21 +3,10 @@
 // the page's error hooks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, readLog, freePort } from './harness.mjs';
+import { startProgram, readLog, freePort, sleep, waitForLog } from './harness.mjs';
 
 let prog;
 let page;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitForLog(pattern, timeoutMs = 10000) {
-  const until = Date.now() + timeoutMs;
-  while (Date.now() < until) {
-    if (pattern.test(readLog(prog.dataDir))) return;
-    await sleep(100);
-  }
-  assert.match(readLog(prog.dataDir), pattern);
-}
 
 const framesRequested = () =>
   page.evaluate(async () => (await import('/assets/js/ui/backdrop.js')).requestedFrames());
@@ -26,7 +15,7 @@ before(async () => {
   // The report-card settings point at a closed port: every lookup answers empty.
   prog = await startProgram({ env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
   page = prog.page;
-  await waitForLog(/\[FRONTEND-INFO\] Data dropdown login selesai dimuat\. Semester aktif: \n/);
+  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\. Semester aktif: \n/);
 });
 
 after(async () => {
@@ -118,8 +107,8 @@ test('uncaught errors and unhandled rejections reach the activity log', async ()
       Promise.reject(new Error('uji kait penolakan'));`;
     document.head.append(script);
   });
-  await waitForLog(/\[FRONTEND-ERROR\] JS Error: .*uji kait galat at .*:\d+:\d+/);
-  await waitForLog(/\[FRONTEND-ERROR\] Unhandled Promise Rejection: Error: uji kait penolakan/);
+  await waitForLog(prog.dataDir, /\[FRONTEND-ERROR\] JS Error: .*uji kait galat at .*:\d+:\d+/);
+  await waitForLog(prog.dataDir, /\[FRONTEND-ERROR\] Unhandled Promise Rejection: Error: uji kait penolakan/);
 });
 
 test('dialog buttons keep their colour under the pointer and while waiting', async () => {
