@@ -47,6 +47,8 @@ struct KasusSemester {
     const char* semester;
     Angka angka;
 };
+// Test names in ctest show the case, not the bytes of the record.
+void PrintTo(const KasusSemester& k, std::ostream* os) { *os << k.nama; }
 
 const KasusSemester kKasusSemester[] = {
     {"semester_aktif_2025", "20251", {5, 28, 5, 60}},
@@ -87,6 +89,7 @@ struct KasusRusak {
     Angka angka;
     bool profilAda;
 };
+void PrintTo(const KasusRusak& k, std::ostream* os) { *os << k.nama; }
 
 const KasusRusak kKasusRusak[] = {
     {"profil", "tabel_sekolah",

@@ -196,6 +196,8 @@ struct KasusAnakKeDb {
     const char* teks;
     const char* tersimpan;
 };
+// Test names in ctest show the case, not the bytes of the record.
+void PrintTo(const KasusAnakKeDb& k, std::ostream* os) { *os << k.nama; }
 
 const KasusAnakKeDb kKasusAnakKeDb[] = {
     {"spasi_di_sekeliling", " 12 ", "12"},
@@ -228,6 +230,7 @@ struct KasusTolak {
     const char* anakKe;
     const char* pesan;
 };
+void PrintTo(const KasusTolak& k, std::ostream* os) { *os << k.nama; }
 
 const KasusTolak kKasusTolak[] = {
     {"id_kosong", "", "1", "ID murid tidak valid."},
@@ -264,6 +267,7 @@ struct KasusGagal {
     const char* teleponOrtu;
     const char* pesan;
 };
+void PrintTo(const KasusGagal& k, std::ostream* os) { *os << k.nama; }
 
 const KasusGagal kKasusGagal[] = {
     {"id_bukan_uuid", "", "abc", "0812",

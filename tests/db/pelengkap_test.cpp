@@ -88,6 +88,8 @@ struct KasusSalin {
     int jumlahKedua;
     const char* alamatOrtu11;  // 11's parents' address, set to "Alamat Lama" beforehand
 };
+// Test names in ctest show the case, not the bytes of the record.
+void PrintTo(const KasusSalin& k, std::ostream* os) { *os << k.nama; }
 
 const KasusSalin kKasusSalin[] = {
     {"hanya_yang_kosong", false, 10, 0, "Alamat Lama"},
@@ -144,6 +146,7 @@ struct KasusGagal {
     const char* pemicu;  // CREATE TRIGGER ... EXECUTE FUNCTION uji_tolak()
     const char* pesan;
 };
+void PrintTo(const KasusGagal& k, std::ostream* os) { *os << k.nama; }
 
 const KasusGagal kKasusGagal[] = {
     {"perbaiki_siapkan_baris", true,

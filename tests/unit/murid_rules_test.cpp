@@ -16,6 +16,8 @@ struct KasusAnakKe {
     bool sah;
     std::optional<long long> nilai;
 };
+// Test names in ctest show the case, not the bytes of the record.
+void PrintTo(const KasusAnakKe& k, std::ostream* os) { *os << k.nama; }
 
 const KasusAnakKe kKasusAnakKe[] = {
     {"kosong_jadi_null", "", true, std::nullopt},
@@ -80,6 +82,7 @@ struct KasusUrutan {
     std::vector<MuridItem> masukan;
     std::vector<std::string> harapan;  // peserta_didik_id in the expected order
 };
+void PrintTo(const KasusUrutan& k, std::ostream* os) { *os << k.nama; }
 
 std::vector<KasusUrutan> kasusUrutan() {
     return {
