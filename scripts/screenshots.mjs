@@ -7,7 +7,7 @@
 // step, so the pictures show the window as it is drawn, not a page render.
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { startProgram, readLog, testDbEnv } from '../tests/e2e/harness.mjs';
+import { startProgram, testDbEnv, sleep, waitForLog, dialogReady } from '../tests/e2e/harness.mjs';
 
 const [outDir, size, display] = process.argv.slice(2);
 if (!outDir || !/^\d+x\d+$/.test(size || '') || !/^:\d+$/.test(display || '')) {
@@ -20,7 +20,6 @@ if (!env) {
   process.exit(2);
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 let prog;
 let page;
@@ -46,24 +45,9 @@ function shot(name) {
   console.log(`  ${file}`);
 }
 
-async function waitForLog(pattern, timeoutMs = 15000) {
-  const until = Date.now() + timeoutMs;
-  while (!pattern.test(readLog(prog.dataDir))) {
-    if (Date.now() > until) throw new Error(`log line never came: ${pattern}`);
-    await sleep(100);
-  }
-}
-
 // Waits until a dialog and its icon have finished their opening animations.
 async function dialogOpen(selector) {
-  await page.waitForSelector(selector, { visible: true });
-  await page.waitForFunction(() =>
-    document
-      .querySelector('.swal2-popup')
-      .getAnimations({ subtree: true })
-      .filter((a) => a instanceof CSSAnimation && a.effect?.getComputedTiming().iterations !== Infinity)
-      .every((a) => a.playState !== 'running'),
-  );
+  await dialogReady(page, selector);
   await sleep(300);
 }
 
@@ -92,7 +76,7 @@ async function glide(from, to, steps) {
 try {
   prog = await startProgram({ env, screen: size });
   page = prog.page;
-  await waitForLog(/\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
+  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./, 15000);
   await page.evaluate(() => document.fonts.ready);
   // The window shows itself once the page has loaded and maximises shortly
   // after; give it that moment.

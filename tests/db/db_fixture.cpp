@@ -44,6 +44,12 @@ std::unique_ptr<pqxx::connection> koneksiAdmin(const std::string& dbname) {
     return std::make_unique<pqxx::connection>(sorvanta::koneksiString(db));
 }
 
+Daftar pasangan(const std::vector<sorvanta::SelectOption>& opsi) {
+    Daftar out;
+    for (const auto& o : opsi) out.emplace_back(o.id, o.nama);
+    return out;
+}
+
 void DbTest::SetUp() {
     static std::atomic<int> counter{0};
     dbname_ = "uji_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <pqxx/pqxx>
 
@@ -15,6 +17,14 @@
 #include "core/settings.h"
 
 namespace uji {
+
+// A pick list as (id, nama) pairs, easy to compare and print.
+using Daftar = std::vector<std::pair<std::string, std::string>>;
+Daftar pasangan(const std::vector<sorvanta::SelectOption>& opsi);
+
+// GetSemester() of the fixture, newest first.
+inline const Daftar kSemesterFixture = {
+    {"20251", "2025/2026 Ganjil"}, {"20242", "2024/2025 Genap"}, {"20241", "2024/2025 Ganjil"}};
 
 // SORVANTA_* and PG* values of the cluster's env file.
 const std::map<std::string, std::string>& envCluster();

@@ -10,19 +10,12 @@
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;
+using uji::Daftar;
+using uji::kSemesterFixture;
+using uji::pasangan;
 
 namespace {
 
-using Daftar = std::vector<std::pair<std::string, std::string>>;
-
-Daftar pasangan(const std::vector<SelectOption>& opsi) {
-    Daftar out;
-    for (const auto& o : opsi) out.emplace_back(o.id, o.nama);
-    return out;
-}
-
-const Daftar kSemesterFixture = {
-    {"20251", "2025/2026 Ganjil"}, {"20242", "2024/2025 Genap"}, {"20241", "2024/2025 Ganjil"}};
 const Daftar kSekolahFixture = {{"5e000000-0000-4000-8000-000000000001", "SMP Negeri 2 Karangsari"}};
 
 // A loopback port nothing listens on: bound once by the kernel, then released.

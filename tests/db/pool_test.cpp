@@ -18,20 +18,13 @@
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;
+using uji::Daftar;
+using uji::kSemesterFixture;
+using uji::pasangan;
 namespace fs = std::filesystem;
 
 namespace {
 
-using Daftar = std::vector<std::pair<std::string, std::string>>;
-
-Daftar pasangan(const std::vector<SelectOption>& opsi) {
-    Daftar out;
-    for (const auto& o : opsi) out.emplace_back(o.id, o.nama);
-    return out;
-}
-
-const Daftar kSemesterFixture = {
-    {"20251", "2025/2026 Ganjil"}, {"20242", "2024/2025 Genap"}, {"20241", "2024/2025 Ganjil"}};
 
 const fs::path kAkarProyek = fs::path(__FILE__).parent_path().parent_path().parent_path();
 

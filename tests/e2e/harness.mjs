@@ -141,3 +141,16 @@ export function psql(env, database, sql) {
     encoding: 'utf8',
   }).trim();
 }
+
+// Waits for a dialog and lets its opening animation finish: a click during
+// the zoom can land beside a button, on the backdrop, which dismisses it.
+export async function dialogReady(page, selector) {
+  await page.waitForSelector(selector, { visible: true });
+  await page.waitForFunction(() =>
+    document
+      .querySelector('.swal2-popup')
+      .getAnimations({ subtree: true })
+      .filter((a) => a instanceof CSSAnimation && a.effect?.getComputedTiming().iterations !== Infinity)
+      .every((a) => a.playState !== 'running'),
+  );
+}

@@ -4,7 +4,7 @@
 // and the page's own administrator check.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, readLog, testDbEnv, sleep, waitForLog } from './harness.mjs';
+import { startProgram, readLog, testDbEnv, sleep, waitForLog, dialogReady } from './harness.mjs';
 
 const SCHOOL = 'SMP Negeri 2 Karangsari';
 const ACTIVE_SEMESTER = '20251';
@@ -54,19 +54,6 @@ async function fillLogin(user, password, semesterId = ACTIVE_SEMESTER) {
   await page.select('#semester', semesterId);
 }
 
-// Waits for a dialog and lets its opening animation finish: a click during
-// the zoom can land beside a button, on the backdrop, which dismisses it.
-async function dialogReady(selector) {
-  await page.waitForSelector(selector, { visible: true });
-  await page.waitForFunction(() =>
-    document
-      .querySelector('.swal2-popup')
-      .getAnimations({ subtree: true })
-      .filter((a) => a instanceof CSSAnimation && a.effect?.getComputedTiming().iterations !== Infinity)
-      .every((a) => a.playState !== 'running'),
-  );
-}
-
 const dialogText = () => page.$eval('.swal2-popup', (el) => el.innerText);
 
 async function closeDialogs() {
@@ -82,7 +69,7 @@ async function loginAs(user, password, semesterId) {
 
 async function logoutConfirmed() {
   await page.click('#btnKeluar');
-  await dialogReady('.swal2-popup.sv-swal-popup');
+  await dialogReady(page, '.swal2-popup.sv-swal-popup');
   await page.click('.swal2-confirm');
   await page.waitForFunction(() => !document.getElementById('view-login').classList.contains('d-none'));
   await page.waitForFunction(() => !document.querySelector('.swal2-container'));
@@ -175,7 +162,7 @@ test('logging in opens the application view with the session in the top bar and 
   assert.ok((await studentCount()) > 0, 'the backend now hands out data');
 
   // The donation dialog cannot be closed during its countdown.
-  await dialogReady('.swal2-popup .sv-qris-img');
+  await dialogReady(page, '.swal2-popup .sv-qris-img');
   const button = await page.$eval('.swal2-confirm', (el) => [el.textContent, el.disabled]);
   assert.match(button[0], /^Tutup \([1-5]\)$/);
   assert.equal(button[1], true);
@@ -230,7 +217,7 @@ test('logging out asks first, keeps the page as it was and the backend forgets t
   assert.ok((await studentCount()) > 0);
 
   await page.click('#btnKeluar');
-  await dialogReady('.swal2-popup.sv-swal-popup');
+  await dialogReady(page, '.swal2-popup.sv-swal-popup');
   assert.match(await dialogText(), /Konfirmasi Keluar[\s\S]*Apakah Anda yakin ingin keluar dari aplikasi\?/);
   assert.equal(await page.$eval('.swal2-confirm', (el) => el.textContent), 'Ya, Keluar');
   await page.click('.swal2-cancel');
