@@ -4,7 +4,7 @@
 import { callApp } from '../ui/bridge.js';
 import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
-import { confirmChoice, confirmDialog, hasDialogs, toast } from '../ui/notify.js';
+import { confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import {
   DITERIMA_VALUES,
@@ -179,21 +179,15 @@ async function saveEdit(event) {
   const button = byId('btnSimpanEditMurid');
   button.disabled = true;
   button.innerHTML = SAVE_BUSY;
-  try {
-    const answer = (await callApp('UpdateDataMurid', updateRequest((id) => byId(id).value))) || {};
-    if (answer.status === 'success') {
-      toast('Berhasil', answer.message, 'success');
+  await reportWrite(
+    () => callApp('UpdateDataMurid', updateRequest((id) => byId(id).value)),
+    () => {
       modal('modalEditMurid', 'hide');
       loadMurid();
-    } else {
-      toast('Gagal', answer.message, 'error');
-    }
-  } catch (err) {
-    toast('Error', `Terjadi kesalahan sistem: ${errorText(err)}`, 'error');
-  } finally {
-    button.disabled = false;
-    button.innerHTML = SAVE_IDLE;
-  }
+    },
+  );
+  button.disabled = false;
+  button.innerHTML = SAVE_IDLE;
 }
 
 // ---- Bulk completions -----------------------------------------------------
@@ -202,19 +196,8 @@ async function saveEdit(event) {
 // the list is reloaded after a success.
 async function runBulk(button, operation, ...args) {
   button.disabled = true;
-  try {
-    const answer = (await callApp(operation, pageState.semesterId, ...args)) || {};
-    if (answer.status === 'success') {
-      toast('Berhasil', answer.message, 'success');
-      loadMurid();
-    } else {
-      toast('Gagal', answer.message, 'error');
-    }
-  } catch (err) {
-    toast('Error', `Terjadi kesalahan sistem: ${errorText(err)}`, 'error');
-  } finally {
-    button.disabled = false;
-  }
+  await reportWrite(() => callApp(operation, pageState.semesterId, ...args), loadMurid);
+  button.disabled = false;
 }
 
 async function perbaikiPelengkap() {

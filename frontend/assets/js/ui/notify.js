@@ -1,6 +1,7 @@
 // Toast, alert, confirmation and the fallback notice. Only this module and
 // donation.js touch the dialog library, and only when a function is called.
 import { alertSettings, confirmSettings, toastSettings } from './dialog-settings.js';
+import { errorText } from './errors.js';
 
 export function dialogLibrary() {
   return globalThis.Swal || null;
@@ -61,4 +62,21 @@ export async function confirmDialog(options) {
   if (!Swal) return false;
   const result = await Swal.fire(confirmSettings(options));
   return Boolean(result && result.isConfirmed);
+}
+
+// Runs one write and reports its answer as every tab does: "Berhasil" with the
+// backend's message (then `onSuccess`), "Gagal" with it for any other status,
+// "Error" when the call itself failed.
+export async function reportWrite(call, onSuccess = () => {}) {
+  try {
+    const answer = (await call()) || {};
+    if (answer.status === 'success') {
+      toast('Berhasil', answer.message, 'success');
+      onSuccess();
+    } else {
+      toast('Gagal', answer.message, 'error');
+    }
+  } catch (err) {
+    toast('Error', `Terjadi kesalahan sistem: ${errorText(err)}`, 'error');
+  }
 }
