@@ -15,7 +15,7 @@ namespace sorvanta {
 
 ActivityLog::ActivityLog(std::filesystem::path folder) : file_(std::move(folder) / "app.log") {}
 
-std::string waktuLokalSekarang() {
+std::string localTimeNow() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
 #ifdef _WIN32
@@ -28,7 +28,7 @@ std::string waktuLokalSekarang() {
     return buf;
 }
 
-void ActivityLog::tulis(std::string_view level, std::string_view message) const noexcept {
+void ActivityLog::write(std::string_view level, std::string_view message) const noexcept {
     try {
         // Opened and closed for every entry so that concurrent writers never
         // share a handle; O_APPEND keeps each single write on its own line.
@@ -40,8 +40,13 @@ void ActivityLog::tulis(std::string_view level, std::string_view message) const 
         if (fd >= 0) {
             std::string line;
             line.reserve(level.size() + message.size() + 32);
-            line.append("[").append(waktuLokalSekarang()).append("] [").append(level).append("] ")
-                .append(message).append("\n");
+            line.append("[")
+                .append(localTimeNow())
+                .append("] [")
+                .append(level)
+                .append("] ")
+                .append(message)
+                .append("\n");
 #ifdef _WIN32
             (void)_write(fd, line.data(), static_cast<unsigned>(line.size()));
             _close(fd);

@@ -14,7 +14,7 @@ public:
     // Appends "[time] [level] message\n" with a single write and echoes
     // "[level] message\n". Never fails towards the caller and never creates
     // the folder: when the file cannot be opened only the echo is written.
-    void tulis(std::string_view level, std::string_view message) const noexcept;
+    void write(std::string_view level, std::string_view message) const noexcept;
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -23,6 +23,6 @@ private:
 };
 
 // "2025-07-14 08:05:09" in local time.
-std::string waktuLokalSekarang();
+std::string localTimeNow();
 
 }  // namespace sorvanta

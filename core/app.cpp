@@ -21,14 +21,14 @@ void App::startup(ShellContext* ctx) {
     WindowApi* api = windowApi_ ? windowApi_ : &platformWindowApi();
     std::thread([ready, api] {
         SteadyClock clock;
-        applyDarkTitleBar(kJudulJendela, *ready, *api, clock);
+        applyDarkTitleBar(kWindowTitle, *ready, *api, clock);
     }).detach();
     std::thread([ready, ctx] {
         ready->take(std::chrono::seconds(4));
         if (ctx) ctx->requestMaximise();
     }).detach();
 
-    bukaPool();
+    openPool();
 }
 
 }  // namespace sorvanta

@@ -28,7 +28,7 @@ public:
     virtual void requestMaximise() = 0;
 };
 
-inline constexpr const char* kJudulJendela = "Sorvanta Wirantu Helper";
+inline constexpr const char* kWindowTitle = "Sorvanta Wirantu Helper";
 
 class App {
 public:
@@ -68,7 +68,7 @@ public:
 
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
-    std::int64_t UjiEvent(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);
+    std::int64_t UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);
 
     // --- shared with the operation table and the operation files ------------
     ShellContext* ctx() const { return ctx_.load(std::memory_order_acquire); }
@@ -76,26 +76,25 @@ public:
     const Settings& settings() const { return settings_; }
 
     // Whether an administrator has logged in and not logged out since.
-    bool sesiAdmin() const { return sesiAdmin_.load(std::memory_order_acquire); }
-    void setSesiAdmin(bool aktif) { sesiAdmin_.store(aktif, std::memory_order_release); }
+    bool adminSession() const { return adminSession_.load(std::memory_order_acquire); }
+    void setAdminSession(bool aktif) { adminSession_.store(aktif, std::memory_order_release); }
 
     // The window functions used by the title-bar task (tests swap them).
     void setWindowApi(WindowApi* api) { windowApi_ = api; }
 
     // Opens and pings the report-card pool (start-up step; tests call it directly).
-    void bukaPool();
+    void openPool();
 
     // The semester id itself, or the active semester when it is empty.
     std::string semesterAtauAktif(const std::string& semesterId);
 
 private:
-
     Settings settings_;
     ActivityLog log_;
     std::atomic<ShellContext*> ctx_{nullptr};
     std::atomic<Pool*> db_{nullptr};
     std::unique_ptr<Pool> pool_;
-    std::atomic<bool> sesiAdmin_{false};
+    std::atomic<bool> adminSession_{false};
     WindowApi* windowApi_ = nullptr;
 };
 

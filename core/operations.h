@@ -10,17 +10,17 @@ namespace sorvanta {
 
 class App;
 
-struct HasilPanggilan {
+struct CallResult {
     bool ok = false;   // false: the call itself failed and the promise is rejected
     std::string json;  // the result as JSON (empty: no value), or the error text
 };
 
 // Decodes the JSON argument array strictly, runs the operation and encodes
 // its answer. Never throws.
-HasilPanggilan panggilOperasi(App& app, std::string_view nama, std::string_view argsJson);
+CallResult callOperation(App& app, std::string_view nama, std::string_view argsJson);
 
 // Names of every operation the page may call.
-std::vector<std::string> daftarOperasi();
+std::vector<std::string> operationNames();
 
 // The answer a refused write gets while nobody is logged in.
 inline constexpr const char* kPesanSesiBerakhir = "Sesi berakhir. Silakan masuk kembali.";

@@ -11,12 +11,12 @@ namespace sorvanta {
 namespace {
 // A connection that sat idle longer than this is checked before reuse; a
 // server restart in the meantime then costs no failed call.
-constexpr auto kCekSetelahMenganggur = std::chrono::seconds(1);
+constexpr auto kCheckAfterIdle = std::chrono::seconds(1);
 
 // An idle connection has nothing to read unless the server went away and
 // left its goodbye behind (a shutdown notice, the closed socket). Looking
 // sends nothing and costs no round trip, so it is done on every reuse.
-bool adaKabarMenunggu(const pqxx::connection& cx) {
+bool hasPendingInput(const pqxx::connection& cx) {
     int fd = cx.sock();
     if (fd < 0) return true;
 #ifdef _WIN32
@@ -33,24 +33,24 @@ Pool::Pool(std::string conninfo) : conninfo_(std::move(conninfo)) {}
 
 Pool::~Pool() = default;
 
-std::unique_ptr<pqxx::connection> Pool::ambil() {
+std::unique_ptr<pqxx::connection> Pool::acquire() {
     for (;;) {
-        Menganggur m;
+        Idle m;
         {
             std::lock_guard lock(mu_);
-            if (menganggur_.empty()) break;
-            m = std::move(menganggur_.back());
-            menganggur_.pop_back();
+            if (idle_.empty()) break;
+            m = std::move(idle_.back());
+            idle_.pop_back();
         }
         if (!m.cx->is_open()) continue;
-        if (adaKabarMenunggu(*m.cx)) {
+        if (hasPendingInput(*m.cx)) {
             // Dead before anything of the caller's was sent on it, even when
             // the restart was quicker than the idle check below.
             std::lock_guard lock(mu_);
-            menganggur_.clear();
+            idle_.clear();
             continue;
         }
-        if (std::chrono::steady_clock::now() - m.sejak < kCekSetelahMenganggur) return std::move(m.cx);
+        if (std::chrono::steady_clock::now() - m.since < kCheckAfterIdle) return std::move(m.cx);
         try {
             pqxx::nontransaction tx(*m.cx);
             tx.exec("SELECT 1");
@@ -59,41 +59,41 @@ std::unique_ptr<pqxx::connection> Pool::ambil() {
             // Dead while idle: nothing of the caller's ran on it, so a fresh
             // connection is tried instead. The others likely died with it.
             std::lock_guard lock(mu_);
-            menganggur_.clear();
+            idle_.clear();
         }
     }
     return std::make_unique<pqxx::connection>(conninfo_);
 }
 
-void Pool::kembalikan(std::unique_ptr<pqxx::connection> cx) {
+void Pool::release(std::unique_ptr<pqxx::connection> cx) {
     if (!cx || !cx->is_open()) return;
     std::lock_guard lock(mu_);
-    menganggur_.push_back({std::move(cx), std::chrono::steady_clock::now()});
+    idle_.push_back({std::move(cx), std::chrono::steady_clock::now()});
 }
 
 void Pool::gagal(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e) {
-    if (koneksiRusak(*cx, e)) {
+    if (connectionBroken(*cx, e)) {
         // The server went away or restarted: every idle connection is suspect.
         std::lock_guard lock(mu_);
-        menganggur_.clear();
+        idle_.clear();
         return;
     }
-    kembalikan(std::move(cx));
+    release(std::move(cx));
 }
 
 void Pool::ping() {
-    pakai([](pqxx::connection& cx) {
+    run([](pqxx::connection& cx) {
         pqxx::nontransaction tx(cx);
         tx.exec("SELECT 1");
     });
 }
 
-std::size_t Pool::jumlahMenganggur() {
+std::size_t Pool::idleCount() {
     std::lock_guard lock(mu_);
-    return menganggur_.size();
+    return idle_.size();
 }
 
-bool koneksiRusak(const pqxx::connection& cx, std::exception_ptr e) {
+bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e) {
     if (!cx.is_open()) return true;
     try {
         std::rethrow_exception(e);
@@ -109,7 +109,7 @@ bool koneksiRusak(const pqxx::connection& cx, std::exception_ptr e) {
     }
 }
 
-std::string teksError(const std::exception& e) {
+std::string errorText(const std::exception& e) {
     std::string s = e.what();
     for (const char* prefix : {"ERROR:  ", "FATAL:  ", "PANIC:  ", "WARNING:  "}) {
         if (s.rfind(prefix, 0) == 0) {

@@ -25,15 +25,15 @@ public:
     // Runs fn(pqxx::connection&) on a healthy connection and gives the
     // connection back afterwards. Exceptions pass through to the caller.
     template <class F>
-    auto pakai(F&& fn) -> std::invoke_result_t<F, pqxx::connection&> {
-        auto cx = ambil();
+    auto run(F&& fn) -> std::invoke_result_t<F, pqxx::connection&> {
+        auto cx = acquire();
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, pqxx::connection&>>) {
                 fn(*cx);
-                kembalikan(std::move(cx));
+                release(std::move(cx));
             } else {
                 auto hasil = fn(*cx);
-                kembalikan(std::move(cx));
+                release(std::move(cx));
                 return hasil;
             }
         } catch (...) {
@@ -46,28 +46,28 @@ public:
     void ping();
 
     // Connections currently waiting for reuse (for tests).
-    std::size_t jumlahMenganggur();
+    std::size_t idleCount();
 
 private:
-    struct Menganggur {
+    struct Idle {
         std::unique_ptr<pqxx::connection> cx;
-        std::chrono::steady_clock::time_point sejak;
+        std::chrono::steady_clock::time_point since;
     };
 
-    std::unique_ptr<pqxx::connection> ambil();
-    void kembalikan(std::unique_ptr<pqxx::connection> cx);
+    std::unique_ptr<pqxx::connection> acquire();
+    void release(std::unique_ptr<pqxx::connection> cx);
     void gagal(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e);
 
     std::string conninfo_;
     std::mutex mu_;
-    std::vector<Menganggur> menganggur_;
+    std::vector<Idle> idle_;
 };
 
 // True when the failure means the connection can no longer be used.
-bool koneksiRusak(const pqxx::connection& cx, std::exception_ptr e);
+bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e);
 
 // The database's own error text: the server's primary message without
 // libpq's severity prefix, the statement echo or the trailing line break.
-std::string teksError(const std::exception& e);
+std::string errorText(const std::exception& e);
 
 }  // namespace sorvanta

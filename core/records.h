@@ -17,7 +17,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AppInfo, version)
 
 // The answer of every operation that changes data.
 struct ActionResponse {
-    std::string status;   // "success", "error" or "warning"
+    std::string status;  // "success", "error" or "warning"
     std::string message;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ActionResponse, status, message)
@@ -56,8 +56,8 @@ struct DashboardStats {
     std::string alamat;
     std::string semester_id;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DashboardStats, total_guru, total_siswa, total_rombel, total_pem, nama_sekolah,
-                                   npsn, nama_ks, nip_ks, alamat, semester_id)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DashboardStats, total_guru, total_siswa, total_rombel, total_pem, nama_sekolah, npsn,
+                                   nama_ks, nip_ks, alamat, semester_id)
 
 // One student of a regular class with the complement row's data.
 struct MuridItem {

@@ -7,12 +7,12 @@
 
 namespace sorvanta {
 
-std::optional<std::string> envProses(const std::string& name) {
+std::optional<std::string> processEnv(const std::string& name) {
     if (const char* v = std::getenv(name.c_str())) return std::string(v);
     return std::nullopt;
 }
 
-std::filesystem::path folderDataBawaan(const EnvLookup& env) {
+std::filesystem::path defaultDataDir(const EnvLookup& env) {
 #ifdef _WIN32
     (void)env;
     return std::filesystem::path(L"C:\\Sorvanta\\Sorvanta_Wirantu_Helper");
@@ -35,7 +35,7 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-std::map<std::string, std::string> bacaFileSettings(const std::filesystem::path& file) {
+std::map<std::string, std::string> readSettingsFile(const std::filesystem::path& file) {
     std::map<std::string, std::string> out;
     std::ifstream in(file);
     std::string line;
@@ -51,7 +51,7 @@ std::map<std::string, std::string> bacaFileSettings(const std::filesystem::path&
     return out;
 }
 
-void terapkan(DbSettings& db, const std::string& prefix,
+void applySettings(DbSettings& db, const std::string& prefix,
               const std::function<std::optional<std::string>(const std::string&)>& get) {
     if (auto v = get(prefix + "HOST")) db.host = *v;
     if (auto v = get(prefix + "PORT")) {
@@ -67,28 +67,28 @@ void terapkan(DbSettings& db, const std::string& prefix,
 
 }  // namespace
 
-Settings muatSettings(const EnvLookup& env) {
+Settings loadSettings(const EnvLookup& env) {
     Settings s;
     s.rapor = {"127.0.0.1", 55575, "postgres", "", "dbraporkemdikbud25"};
     s.dapodik = {"127.0.0.1", 54532, "dapodik_user", "", "pendataan"};
     auto dir = env("SORVANTA_DATA_DIR");
-    s.dataDir = (dir && !dir->empty()) ? std::filesystem::path(*dir) : folderDataBawaan(env);
+    s.dataDir = (dir && !dir->empty()) ? std::filesystem::path(*dir) : defaultDataDir(env);
 
-    auto file = bacaFileSettings(s.dataDir / "sorvanta.conf");
+    auto file = readSettingsFile(s.dataDir / "sorvanta.conf");
     auto dariFile = [&](const std::string& key) -> std::optional<std::string> {
         auto it = file.find(key);
         if (it == file.end()) return std::nullopt;
         return it->second;
     };
-    terapkan(s.rapor, "SORVANTA_RAPOR_", dariFile);
-    terapkan(s.dapodik, "SORVANTA_DAPODIK_", dariFile);
-    terapkan(s.rapor, "SORVANTA_RAPOR_", env);
-    terapkan(s.dapodik, "SORVANTA_DAPODIK_", env);
+    applySettings(s.rapor, "SORVANTA_RAPOR_", dariFile);
+    applySettings(s.dapodik, "SORVANTA_DAPODIK_", dariFile);
+    applySettings(s.rapor, "SORVANTA_RAPOR_", env);
+    applySettings(s.dapodik, "SORVANTA_DAPODIK_", env);
     return s;
 }
 
 namespace {
-std::string kutip(const std::string& v) {
+std::string quoted(const std::string& v) {
     std::string out = "'";
     for (char c : v) {
         if (c == '\'' || c == '\\') out += '\\';
@@ -98,9 +98,9 @@ std::string kutip(const std::string& v) {
 }
 }  // namespace
 
-std::string koneksiString(const DbSettings& db) {
-    return "host=" + kutip(db.host) + " port=" + kutip(std::to_string(db.port)) + " user=" + kutip(db.user) +
-           " password=" + kutip(db.password) + " dbname=" + kutip(db.dbname) + " sslmode=" + kutip("disable");
+std::string connectionString(const DbSettings& db) {
+    return "host=" + quoted(db.host) + " port=" + quoted(std::to_string(db.port)) + " user=" + quoted(db.user) +
+           " password=" + quoted(db.password) + " dbname=" + quoted(db.dbname) + " sslmode=" + quoted("disable");
 }
 
 }  // namespace sorvanta

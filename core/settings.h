@@ -26,18 +26,18 @@ struct Settings {
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 
 // Reads the process environment.
-std::optional<std::string> envProses(const std::string& name);
+std::optional<std::string> processEnv(const std::string& name);
 
 // The data folder used when SORVANTA_DATA_DIR is not set.
-std::filesystem::path folderDataBawaan(const EnvLookup& env);
+std::filesystem::path defaultDataDir(const EnvLookup& env);
 
 // Builds the settings. The settings file `sorvanta.conf` in the data folder
 // holds KEY=VALUE lines with the same names as the environment variables;
 // blank lines and lines starting with # are ignored.
-Settings muatSettings(const EnvLookup& env = envProses);
+Settings loadSettings(const EnvLookup& env = processEnv);
 
 // libpq keyword/value connection string. Every value is quoted and escaped,
 // so a password with blanks, quotes or backslashes cannot add keywords.
-std::string koneksiString(const DbSettings& db);
+std::string connectionString(const DbSettings& db);
 
 }  // namespace sorvanta

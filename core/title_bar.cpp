@@ -32,7 +32,7 @@ void setDarkTitleBarAttributes(WindowApi& api, std::uintptr_t window) {
     api.setAttribute(window, DWMWA_BORDER_COLOR, colorref(0x0F, 0x17, 0x2A));
 }
 
-std::optional<std::u16string> judulUtf16(const std::string& s) {
+std::optional<std::u16string> titleUtf16(const std::string& s) {
     std::u16string out;
     for (std::size_t i = 0; i < s.size();) {
         auto c = static_cast<unsigned char>(s[i]);
@@ -64,7 +64,7 @@ std::optional<std::u16string> judulUtf16(const std::string& s) {
 }
 
 void applyDarkTitleBar(const std::string& title, ReadySignal& ready, WindowApi& api, Clock& clock) {
-    auto judul = judulUtf16(title);
+    auto judul = titleUtf16(title);
     if (!judul) return;
 
     // Search phase: poll fast so the bar is dark soon after the window exists.

@@ -67,7 +67,7 @@ constexpr std::uint32_t colorref(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 void setDarkTitleBarAttributes(WindowApi& api, std::uintptr_t window);
 
 // UTF-8 to zero-free UTF-16; empty optional when the title holds a NUL.
-std::optional<std::u16string> judulUtf16(const std::string& utf8);
+std::optional<std::u16string> titleUtf16(const std::string& utf8);
 
 // Finds the window by its exact title (every 25 ms for 10 s), colours it and
 // posts `ready`; then re-applies the colours every 500 ms for as long as the

@@ -44,12 +44,12 @@ StandInWindowApi& standIn() {
 
 WindowApi& platformWindowApi() { return standIn(); }
 
-void standInDaftarkanJendela(const std::string& title) {
-    if (auto t = judulUtf16(title)) standIn().daftar(*t);
+void standInRegisterWindow(const std::string& title) {
+    if (auto t = titleUtf16(title)) standIn().daftar(*t);
 }
 
-std::map<std::uint32_t, std::uint32_t> standInAtribut(const std::string& title) {
-    auto t = judulUtf16(title);
+std::map<std::uint32_t, std::uint32_t> standInAttributes(const std::string& title) {
+    auto t = titleUtf16(title);
     return t ? standIn().atribut(*t) : std::map<std::uint32_t, std::uint32_t>{};
 }
 

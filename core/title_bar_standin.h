@@ -9,7 +9,7 @@
 
 namespace sorvanta {
 
-void standInDaftarkanJendela(const std::string& title);
-std::map<std::uint32_t, std::uint32_t> standInAtribut(const std::string& title);
+void standInRegisterWindow(const std::string& title);
+std::map<std::uint32_t, std::uint32_t> standInAttributes(const std::string& title);
 
 }  // namespace sorvanta

@@ -15,7 +15,8 @@ class Win32WindowApi final : public WindowApi {
 public:
     Win32WindowApi() {
         if (HMODULE user32 = LoadLibraryW(L"user32.dll"))
-            findWindow_ = reinterpret_cast<FindWindowWFn>(reinterpret_cast<void*>(GetProcAddress(user32, "FindWindowW")));
+            findWindow_ =
+                reinterpret_cast<FindWindowWFn>(reinterpret_cast<void*>(GetProcAddress(user32, "FindWindowW")));
         if (HMODULE dwmapi = LoadLibraryW(L"dwmapi.dll"))
             setAttribute_ = reinterpret_cast<DwmSetWindowAttributeFn>(
                 reinterpret_cast<void*>(GetProcAddress(dwmapi, "DwmSetWindowAttribute")));

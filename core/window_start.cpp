@@ -2,18 +2,18 @@
 
 namespace sorvanta {
 
-WindowStart::Aksi WindowStart::navigasiSelesai() {
-    if (tampil_) return Aksi::Tidak;
-    tampil_ = true;
-    return mulaiMaksimal_ ? Aksi::TampilMaksimal : Aksi::TampilMinimal;
+WindowStart::Action WindowStart::navigationFinished() {
+    if (shown_) return Action::Tidak;
+    shown_ = true;
+    return startMaximised_ ? Action::ShowMaximised : Action::ShowMinimised;
 }
 
-WindowStart::Aksi WindowStart::mintaMaksimal() {
-    if (!tampil_) {
-        mulaiMaksimal_ = true;
-        return Aksi::Tidak;
+WindowStart::Action WindowStart::maximiseRequested() {
+    if (!shown_) {
+        startMaximised_ = true;
+        return Action::Tidak;
     }
-    return Aksi::Maksimalkan;
+    return Action::Maximise;
 }
 
 }  // namespace sorvanta

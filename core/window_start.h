@@ -6,16 +6,16 @@ namespace sorvanta {
 
 class WindowStart {
 public:
-    enum class Aksi { Tidak, TampilMinimal, TampilMaksimal, Maksimalkan };
+    enum class Action { Tidak, ShowMinimised, ShowMaximised, Maximise };
 
     // The start page's first navigation completed.
-    Aksi navigasiSelesai();
+    Action navigationFinished();
     // The start-up hook asked for the window to be maximised.
-    Aksi mintaMaksimal();
+    Action maximiseRequested();
 
 private:
-    bool tampil_ = false;
-    bool mulaiMaksimal_ = false;  // start state: minimised until a request comes
+    bool shown_ = false;
+    bool startMaximised_ = false;  // start state: minimised until a request comes
 };
 
 }  // namespace sorvanta

@@ -10,11 +10,21 @@ namespace {
 
 QByteArray mediaType(const QString& path) {
     static const QHash<QString, QByteArray> types{
-        {"html", "text/html; charset=utf-8"}, {"js", "text/javascript; charset=utf-8"},
-        {"mjs", "text/javascript; charset=utf-8"}, {"css", "text/css; charset=utf-8"},
-        {"json", "application/json"}, {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
-        {"webp", "image/webp"}, {"svg", "image/svg+xml"}, {"ico", "image/x-icon"}, {"woff2", "font/woff2"},
-        {"woff", "font/woff"}, {"ttf", "font/ttf"}, {"eot", "application/vnd.ms-fontobject"},
+        {"html", "text/html; charset=utf-8"},
+        {"js", "text/javascript; charset=utf-8"},
+        {"mjs", "text/javascript; charset=utf-8"},
+        {"css", "text/css; charset=utf-8"},
+        {"json", "application/json"},
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"webp", "image/webp"},
+        {"svg", "image/svg+xml"},
+        {"ico", "image/x-icon"},
+        {"woff2", "font/woff2"},
+        {"woff", "font/woff"},
+        {"ttf", "font/ttf"},
+        {"eot", "application/vnd.ms-fontobject"},
     };
     return types.value(path.section('.', -1).toLower(), "application/octet-stream");
 }
@@ -22,7 +32,7 @@ QByteArray mediaType(const QString& path) {
 }  // namespace
 
 void AssetSchemeHandler::registerScheme() {
-    QWebEngineUrlScheme scheme(kSkemaAset);
+    QWebEngineUrlScheme scheme(kAssetScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
                     QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
@@ -31,7 +41,7 @@ void AssetSchemeHandler::registerScheme() {
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     const QUrl url = job->requestUrl();
-    if (job->requestMethod() != "GET" || url.host() != kHostAset) {
+    if (job->requestMethod() != "GET" || url.host() != kAssetHost) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }

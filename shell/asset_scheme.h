@@ -4,8 +4,8 @@
 
 #include <QWebEngineUrlSchemeHandler>
 
-inline constexpr const char* kSkemaAset = "sorvanta";
-inline constexpr const char* kHostAset = "app";
+inline constexpr const char* kAssetScheme = "sorvanta";
+inline constexpr const char* kAssetHost = "app";
 
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:

@@ -9,7 +9,7 @@
 
 Bridge::Bridge(sorvanta::App& app, std::function<bool()> originAllowed, QObject* parent)
     : QObject(parent), app_(app), originAllowed_(std::move(originAllowed)) {
-    for (const auto& name : sorvanta::daftarOperasi()) operations_ << QString::fromStdString(name);
+    for (const auto& name : sorvanta::operationNames()) operations_ << QString::fromStdString(name);
 }
 
 void Bridge::call(int id, const QString& operation, const QString& argsJson) {
@@ -19,17 +19,25 @@ void Bridge::call(int id, const QString& operation, const QString& argsJson) {
     }
     QPointer<Bridge> self(this);
     std::thread([self, id, op = operation.toStdString(), args = argsJson.toStdString(), &app = app_] {
-        auto result = sorvanta::panggilOperasi(app, op, args);
+        auto result = sorvanta::callOperation(app, op, args);
         auto json = QString::fromStdString(result.json);
         bool ok = result.ok;
         if (!self) return;
         QMetaObject::invokeMethod(
-            self, [self, id, ok, json] { if (self) emit self->reply(id, ok, json); }, Qt::QueuedConnection);
+            self,
+            [self, id, ok, json] {
+                if (self) emit self->reply(id, ok, json);
+            },
+            Qt::QueuedConnection);
     }).detach();
 }
 
 void Bridge::postEvent(const QString& name, const QString& payloadJson) {
     QPointer<Bridge> self(this);
     QMetaObject::invokeMethod(
-        this, [self, name, payloadJson] { if (self) emit self->event(name, payloadJson); }, Qt::QueuedConnection);
+        this,
+        [self, name, payloadJson] {
+            if (self) emit self->event(name, payloadJson);
+        },
+        Qt::QueuedConnection);
 }

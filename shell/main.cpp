@@ -18,7 +18,7 @@ namespace {
 
 // Qt ends the process on a fatal error (no display, say); report it the way
 // every other start failure is reported and still leave with status 0.
-void pesanQt(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "Error: %s\n", msg.toLocal8Bit().constData());
         std::fflush(stderr);
@@ -28,15 +28,15 @@ void pesanQt(QtMsgType type, const QMessageLogContext&, const QString& msg) {
 }
 
 int jalankan(int argc, char** argv) {
-    qInstallMessageHandler(pesanQt);
+    qInstallMessageHandler(qtMessage);
     AssetSchemeHandler::registerScheme();
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(sorvanta::kJudulJendela));
+    QApplication::setApplicationName(QString::fromUtf8(sorvanta::kWindowTitle));
 
-    sorvanta::App app(sorvanta::muatSettings());
+    sorvanta::App app(sorvanta::loadSettings());
     MainWindow window(app);
 #ifndef _WIN32
-    sorvanta::standInDaftarkanJendela(sorvanta::kJudulJendela);
+    sorvanta::standInRegisterWindow(sorvanta::kWindowTitle);
 #endif
     std::thread([&app, &window] { app.startup(&window); }).detach();
     int rc = qapp.exec();

@@ -16,39 +16,40 @@
 
 namespace {
 
-const QColor kLatar(27, 38, 54);  // #1B2636, opaque
+const QColor kBackground(27, 38, 54);  // #1B2636, opaque
 
-bool asalSendiri(const QUrl& url) { return url.scheme() == kSkemaAset && url.host() == kHostAset; }
+bool ownOrigin(const QUrl& url) { return url.scheme() == kAssetScheme && url.host() == kAssetHost; }
 
-QString bacaResource(const QString& path) {
+QString readResource(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 }  // namespace
 
-bool GuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) { return asalSendiri(url); }
+bool GuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) { return ownOrigin(url); }
 
 MainWindow::MainWindow(sorvanta::App& app) : app_(app) {
-    setWindowTitle(QString::fromUtf8(sorvanta::kJudulJendela));
+    setWindowTitle(QString::fromUtf8(sorvanta::kWindowTitle));
     resize(1280, 800);
     setMinimumSize(1024, 650);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, kLatar);
+    pal.setColor(QPalette::Window, kBackground);
     setPalette(pal);
 
     auto* profile = new QWebEngineProfile(this);  // off the record: nothing kept on disk
-    profile->installUrlSchemeHandler(kSkemaAset, new AssetSchemeHandler(profile));
+    profile->installUrlSchemeHandler(kAssetScheme, new AssetSchemeHandler(profile));
 
     page_ = new GuardedPage(profile, this);
-    page_->setBackgroundColor(kLatar);
+    page_->setBackgroundColor(kBackground);
     auto* s = page_->settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
 
-    bridge_ = new Bridge(app_, [this] { return asalSendiri(page_->url()); }, this);
+    bridge_ = new Bridge(
+        app_, [this] { return ownOrigin(page_->url()); }, this);
     auto* channel = new QWebChannel(page_);
     channel->registerObject(QStringLiteral("bridge"), bridge_);
     page_->setWebChannel(channel);
@@ -60,7 +61,7 @@ MainWindow::MainWindow(sorvanta::App& app) : app_(app) {
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
-    script.setSourceCode(bacaResource(":/qtwebchannel/qwebchannel.js") + "\n" + bacaResource(":/shell/bridge.js"));
+    script.setSourceCode(readResource(":/qtwebchannel/qwebchannel.js") + "\n" + readResource(":/shell/bridge.js"));
     page_->scripts().insert(script);
 
     view_ = new QWebEngineView(this);
@@ -70,21 +71,27 @@ MainWindow::MainWindow(sorvanta::App& app) : app_(app) {
     view_->setPalette(pal);
     setCentralWidget(view_);
 
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { lakukan(start_.navigasiSelesai()); });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool) { perform(start_.navigationFinished()); });
 
-    if (auto* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (auto* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 
     page_->load(QUrl(QStringLiteral("sorvanta://app/")));
 }
 
-void MainWindow::lakukan(sorvanta::WindowStart::Aksi aksi) {
-    using A = sorvanta::WindowStart::Aksi;
+void MainWindow::perform(sorvanta::WindowStart::Action aksi) {
+    using A = sorvanta::WindowStart::Action;
     switch (aksi) {
-    case A::TampilMinimal: showMinimized(); break;
-    case A::TampilMaksimal: showMaximized(); break;
-    case A::Maksimalkan: showMaximized(); break;
-    case A::Tidak: break;
+        case A::ShowMinimised:
+            showMinimized();
+            break;
+        case A::ShowMaximised:
+            showMaximized();
+            break;
+        case A::Maximise:
+            showMaximized();
+            break;
+        case A::Tidak:
+            break;
     }
 }
 
@@ -93,5 +100,6 @@ void MainWindow::emitEvent(const std::string& name, const nlohmann::json& payloa
 }
 
 void MainWindow::requestMaximise() {
-    QMetaObject::invokeMethod(this, [this] { lakukan(start_.mintaMaksimal()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { perform(start_.maximiseRequested()); }, Qt::QueuedConnection);
 }

@@ -33,7 +33,7 @@ public:
     void requestMaximise() override;
 
 private:
-    void lakukan(sorvanta::WindowStart::Aksi aksi);
+    void perform(sorvanta::WindowStart::Action aksi);
 
     sorvanta::App& app_;
     QWebEngineView* view_;

@@ -1,6 +1,6 @@
 // Dashboard figures of one semester.
 #include "core/app.h"
-#include "core/ops/umum.h"
+#include "core/ops/common.h"
 
 namespace sorvanta {
 
@@ -20,15 +20,7 @@ constexpr const char* kSqlTotalRombel =
 
 constexpr const char* kSqlTotalPem = R"(SELECT COUNT(*) FROM tabel_pembelajaran WHERE semester_id = $1)";
 
-// The one row of a single-row statement outside a transaction; a statement
-// that gives no row fails too (an empty tabel_sekolah, say).
-template <class... P>
-pqxx::row satuBaris(Pool& pool, const char* sql, P&&... params) {
-    return pool.pakai([&](pqxx::connection& cx) {
-        pqxx::nontransaction tx(cx);
-        return tx.exec_params1(sql, std::forward<P>(params)...);
-    });
-}
+std::int64_t readCount(const pqxx::row& row) { return row[0].as<std::int64_t>(); }
 
 }  // namespace
 
@@ -42,26 +34,37 @@ DashboardStats App::GetDashboardStats(const std::string& semesterId) {
     const std::string tahun = tahunAjaran(st.semester_id);
 
     // Each figure stands alone: a failure is logged and the next one still runs.
-    auto isi = [&](const char* nama, auto&& fn) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            Log("ERROR", std::string("GetDashboardStats ") + nama + " err: " + teksError(e));
-        }
+    std::string error;
+    auto failed = [&](const char* figure) {
+        Log("ERROR", std::string("GetDashboardStats ") + figure + " err: " + error);
     };
-    isi("tabel_sekolah", [&] {
-        auto b = satuBaris(*pool, kSqlProfilSekolah);
-        st.nama_sekolah = b[0].as<std::string>();
-        st.npsn = b[1].as<std::string>();
-        st.alamat = b[2].as<std::string>();
-        st.nama_ks = b[3].as<std::string>();
-        st.nip_ks = b[4].as<std::string>();
-    });
-    isi("TotalGuru", [&] { st.total_guru = satuBaris(*pool, kSqlTotalGuru, tahun)[0].as<std::int64_t>(); });
-    isi("TotalSiswa", [&] { st.total_siswa = satuBaris(*pool, kSqlTotalSiswa, st.semester_id)[0].as<std::int64_t>(); });
-    isi("TotalRombel",
-        [&] { st.total_rombel = satuBaris(*pool, kSqlTotalRombel, st.semester_id)[0].as<std::int64_t>(); });
-    isi("TotalPem", [&] { st.total_pem = satuBaris(*pool, kSqlTotalPem, st.semester_id)[0].as<std::int64_t>(); });
+    if (auto profil = readSingle<DashboardStats>(*pool, error, kSqlProfilSekolah, [](const pqxx::row& b) {
+            DashboardStats p;
+            p.nama_sekolah = b[0].as<std::string>();
+            p.npsn = b[1].as<std::string>();
+            p.alamat = b[2].as<std::string>();
+            p.nama_ks = b[3].as<std::string>();
+            p.nip_ks = b[4].as<std::string>();
+            return p;
+        })) {
+        st.nama_sekolah = profil->nama_sekolah;
+        st.npsn = profil->npsn;
+        st.alamat = profil->alamat;
+        st.nama_ks = profil->nama_ks;
+        st.nip_ks = profil->nip_ks;
+    } else {
+        failed("tabel_sekolah");
+    }
+    auto count = [&](const char* figure, std::int64_t& into, const char* sql, const std::string& param) {
+        if (auto n = readSingle<std::int64_t>(*pool, error, sql, readCount, param))
+            into = *n;
+        else
+            failed(figure);
+    };
+    count("TotalGuru", st.total_guru, kSqlTotalGuru, tahun);
+    count("TotalSiswa", st.total_siswa, kSqlTotalSiswa, st.semester_id);
+    count("TotalRombel", st.total_rombel, kSqlTotalRombel, st.semester_id);
+    count("TotalPem", st.total_pem, kSqlTotalPem, st.semester_id);
 
     Log("INFO", "Dashboard stats loaded: Sekolah='" + st.nama_sekolah + "', NPSN='" + st.npsn +
                     "', Siswa=" + std::to_string(st.total_siswa) + ", Guru=" + std::to_string(st.total_guru) +

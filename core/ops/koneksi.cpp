@@ -6,20 +6,20 @@ namespace sorvanta {
 
 // A server that is down now is no reason to stop: the pool stays stored and
 // connects on demand once the server answers.
-void App::bukaPool() {
+void App::openPool() {
     try {
-        pool_ = std::make_unique<Pool>(koneksiString(settings_.rapor));
+        pool_ = std::make_unique<Pool>(connectionString(settings_.rapor));
     } catch (const std::exception& e) {
-        Log("ERROR", "DB Open Error: " + teksError(e));
+        Log("ERROR", "DB Open Error: " + errorText(e));
         return;
     }
     db_.store(pool_.get(), std::memory_order_release);
     try {
         pool_->ping();
-        Log("INFO", "Koneksi ke PostgreSQL " + settings_.rapor.host + ":" + std::to_string(settings_.rapor.port) +
-                        " sukses!");
+        Log("INFO",
+            "Koneksi ke PostgreSQL " + settings_.rapor.host + ":" + std::to_string(settings_.rapor.port) + " sukses!");
     } catch (const std::exception& e) {
-        Log("WARN", "DB Ping Warning: " + teksError(e));
+        Log("WARN", "DB Ping Warning: " + errorText(e));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <openssl/evp.h>
 
 #include "core/app.h"
-#include "core/ops/umum.h"
+#include "core/ops/common.h"
 
 namespace sorvanta {
 
@@ -38,15 +38,14 @@ BentukPassword cocokkanPassword(std::string_view tersimpan, std::string_view dik
 
 namespace {
 
-bool spasiUnicode(char32_t c) {
+bool isUnicodeSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // The code point that starts at s[i] and its length in bytes; an invalid or
 // cut-off sequence reads as one byte that is no character at all.
-std::pair<char32_t, std::size_t> bacaKodeTitik(std::string_view s, std::size_t i) {
+std::pair<char32_t, std::size_t> readCodePoint(std::string_view s, std::size_t i) {
     constexpr char32_t kBukan = 0xFFFFFFFF;
     auto b = static_cast<unsigned char>(s[i]);
     std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
@@ -66,12 +65,12 @@ std::pair<char32_t, std::size_t> bacaKodeTitik(std::string_view s, std::size_t i
 
 }  // namespace
 
-std::string_view trimSpasiUnicode(std::string_view s) {
+std::string_view trimUnicodeSpace(std::string_view s) {
     // Walk forward once, remembering where the last non-space character ends.
     std::size_t awal = s.size(), akhir = 0;
     for (std::size_t i = 0; i < s.size();) {
-        auto [c, n] = bacaKodeTitik(s, i);
-        if (!spasiUnicode(c)) {
+        auto [c, n] = readCodePoint(s, i);
+        if (!isUnicodeSpace(c)) {
             if (awal == s.size()) awal = i;
             akhir = i + n;
         }
@@ -85,7 +84,7 @@ bool levelAdmin(std::string_view level) {
     // (dotless ı and dotted İ have no simple folding), so comparing ASCII
     // letters without case is the whole of the Unicode rule here.
     static constexpr std::string_view kAdmin = "admin";
-    std::string_view t = trimSpasiUnicode(level);
+    std::string_view t = trimUnicodeSpace(level);
     if (t.size() != kAdmin.size()) return false;
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
@@ -125,31 +124,23 @@ struct Akun {
 
 // The gate's level; empty when no row, a NULL level or a failed statement.
 std::optional<std::string> levelGate(Pool& pool, const std::string& userId) {
-    try {
-        auto r = kueri(pool, kSqlGate, userId);
-        if (r.empty() || r[0][0].is_null()) return std::nullopt;
-        return r[0][0].as<std::string>();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    std::string error;
+    return readFirst<std::string>(pool, error, kSqlGate, [](const pqxx::row& row) { return row[0].as<std::string>(); },
+                                  userId);
 }
 
 // The account row; on no row, an unreadable row or a failed statement the
 // error text goes to `galat` instead.
 std::optional<Akun> bacaAkun(Pool& pool, const std::string& userId, std::string& galat) {
-    try {
-        auto r = kueri(pool, kSqlAkun, userId);
-        if (r.empty()) {
-            galat = kTanpaBaris;
-            return std::nullopt;
-        }
-        const auto& row = r[0];
-        return Akun{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
-                    row[3].as<int>(), row[4].as<std::string>()};
-    } catch (const std::exception& e) {
-        galat = teksError(e);
-        return std::nullopt;
-    }
+    auto akun = readFirst<Akun>(
+        pool, galat, kSqlAkun,
+        [](const pqxx::row& row) {
+            return Akun{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
+                        row[3].as<int>(), row[4].as<std::string>()};
+        },
+        userId);
+    if (!akun && galat.empty()) galat = kTanpaBaris;
+    return akun;
 }
 
 }  // namespace
@@ -162,7 +153,7 @@ LoginResponse App::DoLogin(const std::string& userId, const std::string& passwor
     Log("INFO", "Proses login dimulai untuk user: '" + userId + "', semester: '" + semesterId + "', sekolah: '" +
                     namaSekolah + "'");
     auto tolak = [this](const char* judul, const char* pesan) {
-        setSesiAdmin(false);
+        setAdminSession(false);
         return LoginResponse{judul, "error", pesan, "", "", ""};
     };
 
@@ -202,11 +193,11 @@ LoginResponse App::DoLogin(const std::string& userId, const std::string& passwor
     }
 
     Log("INFO", "Login berhasil untuk: " + akun->nama + " (" + akun->level + ")");
-    setSesiAdmin(true);
+    setAdminSession(true);
     return {"Berhasil Masuk", "success", "Selamat datang, " + akun->nama, akun->nama, akun->level, semesterId};
 }
 
 // Forgets the administrator session; operations that need one are refused again.
-void App::Logout() { setSesiAdmin(false); }
+void App::Logout() { setAdminSession(false); }
 
 }  // namespace sorvanta

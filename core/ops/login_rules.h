@@ -12,11 +12,11 @@ std::string sha512Hex(std::string_view data);
 
 // Which stored form the typed password matched, in the order they are tried.
 enum class BentukPassword {
-    TidakCocok,        // none of the forms
-    Polos,             // stored as typed
-    Sha512,            // H(password)
-    Sha512DigestGaram, // H(H(password) + salt)
-    Sha512Garam,       // H(password + salt)
+    TidakCocok,         // none of the forms
+    Polos,              // stored as typed
+    Sha512,             // H(password)
+    Sha512DigestGaram,  // H(H(password) + salt)
+    Sha512Garam,        // H(password + salt)
 };
 
 // Exact byte comparisons, nothing trimmed; the two salted forms only with a
@@ -25,7 +25,7 @@ BentukPassword cocokkanPassword(std::string_view tersimpan, std::string_view dik
 
 // Unicode white space (the White_Space property) removed from both ends of
 // UTF-8 text; bytes that are not valid UTF-8 are never white space.
-std::string_view trimSpasiUnicode(std::string_view s);
+std::string_view trimUnicodeSpace(std::string_view s);
 
 // True when `level`, trimmed of Unicode white space, equals "admin" under
 // Unicode simple case folding.

@@ -1,34 +1,13 @@
 // Lookups of the login view: schools, semesters and the active semester.
-#include <cstdio>
-
 #include "core/app.h"
-#include "core/ops/umum.h"
+#include "core/ops/common.h"
 
 namespace sorvanta {
 
 namespace {
 
-// A failed lookup is reported on standard output only, never in app.log,
-// as one write so that concurrent calls cannot interleave within a line.
-void laporGagalKueri(const char* awalan, const std::exception& e) {
-    std::string baris = std::string(awalan) + " " + teksError(e) + "\n";
-    std::fwrite(baris.data(), 1, baris.size(), stdout);
-    std::fflush(stdout);
-}
-
 // A two-column pick list; a row with a NULL in either column is left out.
-std::vector<SelectOption> daftarPilihan(Pool* pool, const char* sql, const char* awalanGagal) {
-    if (!pool) return {};
-    try {
-        auto r = kueri(*pool, sql);
-        return bacaBaris<SelectOption>(r, [](const pqxx::row& row) {
-            return SelectOption{row[0].as<std::string>(), row[1].as<std::string>()};
-        });
-    } catch (const std::exception& e) {
-        laporGagalKueri(awalanGagal, e);
-        return {};
-    }
-}
+SelectOption readOption(const pqxx::row& row) { return {row[0].as<std::string>(), row[1].as<std::string>()}; }
 
 }  // namespace
 
@@ -39,13 +18,13 @@ std::string App::semesterAtauAktif(const std::string& semesterId) {
 // On failure: [] and "Error Kueri Sekolah: <text>" on standard output.
 std::vector<SelectOption> App::GetSekolah() {
     static constexpr const char* kSql = R"(SELECT sekolah_id, nama FROM tabel_sekolah ORDER BY npsn ASC)";
-    return daftarPilihan(db(), kSql, "Error Kueri Sekolah:");
+    return readList<SelectOption>(*this, ListFailure::toStdout("Error Kueri Sekolah:"), kSql, readOption);
 }
 
 // On failure: [] and "Error Kueri Semester: <text>" on standard output.
 std::vector<SelectOption> App::GetSemester() {
     static constexpr const char* kSql = R"(SELECT semester_id, nama_semester FROM semester ORDER BY semester_id DESC)";
-    return daftarPilihan(db(), kSql, "Error Kueri Semester:");
+    return readList<SelectOption>(*this, ListFailure::toStdout("Error Kueri Semester:"), kSql, readOption);
 }
 
 // On failure (no pool, no active semester, a NULL id, a failed statement): "".
@@ -54,13 +33,9 @@ std::string App::GetSemesterAktif() {
         R"(SELECT semester_id FROM semester WHERE periode_aktif = '1' ORDER BY semester_id DESC LIMIT 1)";
     Pool* pool = db();
     if (!pool) return {};
-    try {
-        auto r = kueri(*pool, kSql);
-        if (r.empty() || r[0][0].is_null()) return {};
-        return r[0][0].as<std::string>();
-    } catch (const std::exception&) {
-        return {};
-    }
+    std::string error;
+    return readFirst<std::string>(*pool, error, kSql, [](const pqxx::row& row) { return row[0].as<std::string>(); })
+        .value_or("");
 }
 
 }  // namespace sorvanta

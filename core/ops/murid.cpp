@@ -1,7 +1,7 @@
 // Student records: the list of a semester and saving one student.
 #include "core/app.h"
 #include "core/ops/murid_rules.h"
-#include "core/ops/umum.h"
+#include "core/ops/common.h"
 
 namespace sorvanta {
 
@@ -28,42 +28,36 @@ constexpr const char* kSqlUbahPelengkap =
 // Keyed on the uuid's canonical text, so every spelling of one id shares it.
 constexpr const char* kSqlKunciSiswa = R"(SELECT pg_advisory_xact_lock(hashtext($1::uuid::text)))";
 
+// One list row; the statement has already turned every NULL into text.
+MuridItem readMurid(const pqxx::row& b) {
+    MuridItem m;
+    m.peserta_didik_id = b[0].as<std::string>();
+    m.nm_siswa = b[1].as<std::string>();
+    m.nis = b[2].as<std::string>();
+    m.nisn = b[3].as<std::string>();
+    m.jenis_kelamin = b[4].as<std::string>();
+    m.rombongan_belajar_id = b[5].as<std::string>();
+    m.nm_kelas = b[6].as<std::string>();
+    m.tingkat = b[7].as<std::int64_t>();
+    m.alamat_siswa = b[8].as<std::string>();
+    m.status_dalam_kel = b[9].as<std::string>();
+    m.anak_ke = b[10].as<std::string>();
+    m.sekolah_asal = b[11].as<std::string>();
+    m.diterima_kelas = b[12].as<std::string>();
+    m.alamat_ortu = b[13].as<std::string>();
+    m.telepon_ortu = b[14].as<std::string>();
+    m.alamat_wali = b[15].as<std::string>();
+    m.telepon_wali = b[16].as<std::string>();
+    return m;
+}
+
 }  // namespace
 
 // On failure: [] and one "GetMuridList error: ..." line.
 std::vector<MuridItem> App::GetMuridList(const std::string& semesterId) {
-    Pool* pool = db();
-    if (!pool) return {};
-    const std::string semester = semesterAtauAktif(semesterId);
-
-    pqxx::result r;
-    try {
-        r = kueri(*pool, kSqlDaftarMurid, semester);
-    } catch (const std::exception& e) {
-        Log("ERROR", "GetMuridList error: " + teksError(e));
-        return {};
-    }
-    auto daftar = bacaBaris<MuridItem>(r, [](const pqxx::row& b) {
-        MuridItem m;
-        m.peserta_didik_id = b[0].as<std::string>();
-        m.nm_siswa = b[1].as<std::string>();
-        m.nis = b[2].as<std::string>();
-        m.nisn = b[3].as<std::string>();
-        m.jenis_kelamin = b[4].as<std::string>();
-        m.rombongan_belajar_id = b[5].as<std::string>();
-        m.nm_kelas = b[6].as<std::string>();
-        m.tingkat = b[7].as<std::int64_t>();
-        m.alamat_siswa = b[8].as<std::string>();
-        m.status_dalam_kel = b[9].as<std::string>();
-        m.anak_ke = b[10].as<std::string>();
-        m.sekolah_asal = b[11].as<std::string>();
-        m.diterima_kelas = b[12].as<std::string>();
-        m.alamat_ortu = b[13].as<std::string>();
-        m.telepon_ortu = b[14].as<std::string>();
-        m.alamat_wali = b[15].as<std::string>();
-        m.telepon_wali = b[16].as<std::string>();
-        return m;
-    });
+    if (!db()) return {};
+    auto daftar = readList<MuridItem>(*this, ListFailure::toLog("GetMuridList error: "), kSqlDaftarMurid,
+                                      readMurid, semesterAtauAktif(semesterId));
     urutkanMurid(daftar);
     return daftar;
 }
@@ -77,8 +71,8 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
     const AnakKe anakKe = bacaAnakKe(req.anak_ke);
     if (!anakKe.sah) return {"error", "Kolom 'Anak ke' harus berupa angka 0-999."};
 
-    return dalamTransaksi(db(), [&](pqxx::work& tx) -> ActionResponse {
-        auto alamat = langkah("Gagal memperbarui alamat siswa: ",
+    return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
+        auto alamat = step("Gagal memperbarui alamat siswa: ",
                               [&] { return tx.exec_params(kSqlAlamatSiswa, req.alamat_siswa, id); });
 
         // Two saves of one student must not both find no complement row and
@@ -87,24 +81,24 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
         // at the default READ COMMITTED, counts afresh after this one has
         // committed, so it sees our row and updates it. An id without a
         // tabel_siswa row locks nothing, so it takes a lock on the id itself.
-        long long jumlah = langkah("Gagal memeriksa data pelengkap: ", [&] {
+        long long jumlah = step("Gagal memeriksa data pelengkap: ", [&] {
             if (alamat.affected_rows() == 0) tx.exec_params(kSqlKunciSiswa, id);
             return tx.exec_params1(kSqlHitungPelengkap, id)[0].as<long long>();
         });
 
-        langkah("Gagal menyimpan data pelengkap murid: ", [&] {
+        step("Gagal menyimpan data pelengkap murid: ", [&] {
             if (jumlah == 0) {
                 tx.exec_params(kSqlTambahPelengkap, id, req.status_dalam_kel, anakKe.nilai, req.sekolah_asal,
                                req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
                                req.telepon_wali);
             } else {
                 tx.exec_params(kSqlUbahPelengkap, req.status_dalam_kel, anakKe.nilai, req.sekolah_asal,
-                               req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
-                               req.telepon_wali, id);
+                               req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali, req.telepon_wali,
+                               id);
             }
         });
 
-        langkah("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
+        step("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
         Log("INFO", "Data murid " + id + " berhasil diperbarui");
         return {"success", "Data murid berhasil diperbarui."};
     });

@@ -1,6 +1,6 @@
 // Bulk completion of the active students' complement rows.
 #include "core/app.h"
-#include "core/ops/umum.h"
+#include "core/ops/common.h"
 
 namespace sorvanta {
 
@@ -27,15 +27,6 @@ constexpr const char* kSqlSalinAlamat =
 // Without overwriting, only empty parents' addresses are filled.
 constexpr const char* kSqlHanyaAlamatKosong = R"(AND (p.alamat_ortu IS NULL OR TRIM(p.alamat_ortu) = ''))";
 
-std::string gabung(std::initializer_list<const char*> potongan) {
-    std::string sql;
-    for (const char* p : potongan) {
-        if (!sql.empty()) sql += ' ';
-        sql += p;
-    }
-    return sql;
-}
-
 // Gives every active student of the semester that has none a complement row
 // (fresh key, other columns at their defaults), inside the caller's
 // transaction. Throws the database's error.
@@ -49,18 +40,17 @@ void ensurePelengkapSiswaAktif(pqxx::work& tx, const std::string& semesterId) {
 ActionResponse App::PerbaikiPelengkap(const std::string& semesterId) {
     if (!db()) return {"error", kDbTidakTerhubung};
     const std::string semester = semesterAtauAktif(semesterId);
-    static const std::string sqlStatus = gabung({kSqlStatusAwal, kSqlSiswaAktif, kSqlStatusAkhir});
-    static const std::string sqlDiterima = gabung({kSqlDiterimaAwal, kSqlSiswaAktif, kSqlDiterimaAkhir});
+    static const std::string sqlStatus = joinSql({kSqlStatusAwal, kSqlSiswaAktif, kSqlStatusAkhir});
+    static const std::string sqlDiterima = joinSql({kSqlDiterimaAwal, kSqlSiswaAktif, kSqlDiterimaAkhir});
 
-    return dalamTransaksi(db(), [&](pqxx::work& tx) -> ActionResponse {
-        langkah("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester); });
-        const auto status = langkah("Gagal memperbarui status anak: ", [&] {
+    return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
+        step("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester); });
+        const auto status = step("Gagal memperbarui status anak: ", [&] {
             return tx.exec_params(sqlStatus, "Anak Kandung", semester).affected_rows();
         });
-        const auto diterima = langkah("Gagal memperbarui diterima di kelas: ", [&] {
-            return tx.exec_params(sqlDiterima, "VII", semester).affected_rows();
-        });
-        langkah("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
+        const auto diterima = step("Gagal memperbarui diterima di kelas: ",
+                                      [&] { return tx.exec_params(sqlDiterima, "VII", semester).affected_rows(); });
+        step("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
 
         Log("INFO", "PerbaikiPelengkap semester=" + semester + " -> status=" + std::to_string(status) +
                         ", diterima=" + std::to_string(diterima));
@@ -74,19 +64,19 @@ ActionResponse App::IsiAlamatOrtu(const std::string& semesterId, bool timpa) {
     if (!db()) return {"error", kDbTidakTerhubung};
     const std::string semester = semesterAtauAktif(semesterId);
     static const std::string sqlTimpa = kSqlSalinAlamat;
-    static const std::string sqlIsiKosong = gabung({kSqlSalinAlamat, kSqlHanyaAlamatKosong});
+    static const std::string sqlIsiKosong = joinSql({kSqlSalinAlamat, kSqlHanyaAlamatKosong});
 
-    return dalamTransaksi(db(), [&](pqxx::work& tx) -> ActionResponse {
-        langkah("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester); });
-        const auto jumlah = langkah("Gagal menyalin alamat ke alamat ortu: ", [&] {
+    return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
+        step("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester); });
+        const auto jumlah = step("Gagal menyalin alamat ke alamat ortu: ", [&] {
             return tx.exec_params(timpa ? sqlTimpa : sqlIsiKosong, semester).affected_rows();
         });
-        langkah("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
+        step("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
 
         Log("INFO", "IsiAlamatOrtu semester=" + semester + " timpa=" + (timpa ? "true" : "false") + " -> " +
                         std::to_string(jumlah) + " murid diperbarui");
-        return {"success", "Berhasil menyalin alamat murid ke alamat ortu untuk " + std::to_string(jumlah) +
-                               " murid aktif."};
+        return {"success",
+                "Berhasil menyalin alamat murid ke alamat ortu untuk " + std::to_string(jumlah) + " murid aktif."};
     });
 }
 

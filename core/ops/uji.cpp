@@ -12,7 +12,7 @@ std::string App::UjiTunda(std::int64_t milidetik) {
     return "selesai";
 }
 
-std::int64_t App::UjiEvent(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik) {
+std::int64_t App::UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik) {
     for (std::int64_t i = 1; i <= jumlah; ++i) {
         if (auto* c = ctx()) c->emitEvent(nama, {{"ke", i}});
         std::this_thread::sleep_for(std::chrono::milliseconds(jedaMilidetik));

@@ -36,7 +36,7 @@ void harapProfil(const DashboardStats& st) {
     EXPECT_EQ(st.nip_ks, "196805121994032007");
 }
 
-class DashboardTest : public uji::DbTest {};
+class UjiDashboard : public uji::DbTest {};
 
 // The teacher figure of 2025 counts T02 (registered twice) once and leaves
 // out T03 (nip and nuptk '-'); the student figure counts 26 (9A and
@@ -56,9 +56,9 @@ const KasusSemester kKasusSemester[] = {
     {"semester_tanpa_kelas", "20241", {3, 0, 0, 0}},
 };
 
-class DashboardSemesterTest : public uji::DbTest, public ::testing::WithParamInterface<KasusSemester> {};
+class DashboardSemester : public uji::DbTest, public ::testing::WithParamInterface<KasusSemester> {};
 
-TEST_P(DashboardSemesterTest, AngkaFixture) {
+TEST_P(DashboardSemester, AngkaFixture) {
     const auto& k = GetParam();
     DashboardStats st = app().GetDashboardStats(k.semester);
     EXPECT_EQ(st.semester_id, k.semester);
@@ -67,10 +67,10 @@ TEST_P(DashboardSemesterTest, AngkaFixture) {
     EXPECT_TRUE(barisDengan(isiLog(), "[ERROR]").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Dashboard, DashboardSemesterTest, ::testing::ValuesIn(kKasusSemester),
+INSTANTIATE_TEST_SUITE_P(Dashboard, DashboardSemester, ::testing::ValuesIn(kKasusSemester),
                          [](const auto& info) { return std::string(info.param.nama); });
 
-TEST_F(DashboardTest, BarisInfoSiswaSebelumGuru) {
+TEST_F(UjiDashboard, BarisInfoSiswaSebelumGuru) {
     app().GetDashboardStats("20251");
     auto baris = barisDengan(isiLog(), "Dashboard stats loaded");
     ASSERT_EQ(baris.size(), 1u);
@@ -92,27 +92,44 @@ struct KasusRusak {
 void PrintTo(const KasusRusak& k, std::ostream* os) { *os << k.nama; }
 
 const KasusRusak kKasusRusak[] = {
-    {"profil", "tabel_sekolah",
-     "[ERROR] GetDashboardStats tabel_sekolah err: relation \"tabel_sekolah\" does not exist", {5, 28, 5, 60}, false},
-    {"guru", "tabel_ptk", "[ERROR] GetDashboardStats TotalGuru err: relation \"tabel_ptk\" does not exist",
-     {0, 28, 5, 60}, true},
-    {"siswa", "tabel_anggotakelas",
-     "[ERROR] GetDashboardStats TotalSiswa err: relation \"tabel_anggotakelas\" does not exist", {5, 0, 5, 60}, true},
-    {"rombel", "tabel_kelas", "[ERROR] GetDashboardStats TotalRombel err: relation \"tabel_kelas\" does not exist",
-     {5, 28, 0, 60}, true},
-    {"pembelajaran", "tabel_pembelajaran",
-     "[ERROR] GetDashboardStats TotalPem err: relation \"tabel_pembelajaran\" does not exist", {5, 28, 5, 0}, true},
+    {"profil",
+     "tabel_sekolah",
+     "[ERROR] GetDashboardStats tabel_sekolah err: relation \"tabel_sekolah\" does not exist",
+     {5, 28, 5, 60},
+     false},
+    {"guru",
+     "tabel_ptk",
+     "[ERROR] GetDashboardStats TotalGuru err: relation \"tabel_ptk\" does not exist",
+     {0, 28, 5, 60},
+     true},
+    {"siswa",
+     "tabel_anggotakelas",
+     "[ERROR] GetDashboardStats TotalSiswa err: relation \"tabel_anggotakelas\" does not exist",
+     {5, 0, 5, 60},
+     true},
+    {"rombel",
+     "tabel_kelas",
+     "[ERROR] GetDashboardStats TotalRombel err: relation \"tabel_kelas\" does not exist",
+     {5, 28, 0, 60},
+     true},
+    {"pembelajaran",
+     "tabel_pembelajaran",
+     "[ERROR] GetDashboardStats TotalPem err: relation \"tabel_pembelajaran\" does not exist",
+     {5, 28, 5, 0},
+     true},
 };
 
-class DashboardRusakTest : public uji::DbTest, public ::testing::WithParamInterface<KasusRusak> {};
+class DashboardRusak : public uji::DbTest, public ::testing::WithParamInterface<KasusRusak> {};
 
-TEST_P(DashboardRusakTest, SatuAngkaHilangSisanyaTerisi) {
+TEST_P(DashboardRusak, SatuAngkaHilangSisanyaTerisi) {
     const auto& k = GetParam();
     sql(std::string("ALTER TABLE ") + k.tabel + " RENAME TO " + k.tabel + "_hilang");
     DashboardStats st = app().GetDashboardStats("20251");
     harapAngka(st, k.angka);
-    if (k.profilAda) harapProfil(st);
-    else EXPECT_EQ(st.nama_sekolah + st.npsn + st.alamat + st.nama_ks + st.nip_ks, "");
+    if (k.profilAda)
+        harapProfil(st);
+    else
+        EXPECT_EQ(st.nama_sekolah + st.npsn + st.alamat + st.nama_ks + st.nip_ks, "");
 
     const std::string log = isiLog();
     auto error = barisDengan(log, "[ERROR]");
@@ -121,10 +138,10 @@ TEST_P(DashboardRusakTest, SatuAngkaHilangSisanyaTerisi) {
     EXPECT_EQ(barisDengan(log, "[INFO] Dashboard stats loaded").size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dashboard, DashboardRusakTest, ::testing::ValuesIn(kKasusRusak),
+INSTANTIATE_TEST_SUITE_P(Dashboard, DashboardRusak, ::testing::ValuesIn(kKasusRusak),
                          [](const auto& info) { return std::string(info.param.nama); });
 
-TEST_F(DashboardTest, SekolahKosongSatuBarisErrorAngkaTetapTerisi) {
+TEST_F(UjiDashboard, SekolahKosongSatuBarisErrorAngkaTetapTerisi) {
     sql("DELETE FROM tabel_sekolah");
     DashboardStats st = app().GetDashboardStats("20251");
     harapAngka(st, {5, 28, 5, 60});
@@ -138,7 +155,7 @@ TEST_F(DashboardTest, SekolahKosongSatuBarisErrorAngkaTetapTerisi) {
 }
 
 // A semester id shorter than four characters is used whole as the school year.
-TEST_F(DashboardTest, SemesterTigaKarakterDipakaiUtuhSebagaiTahunAjaran) {
+TEST_F(UjiDashboard, SemesterTigaKarakterDipakaiUtuhSebagaiTahunAjaran) {
     sql("INSERT INTO tabel_ptk_terdaftar (ptk_terdaftar_id, ptk_id, sekolah_id, tahun_ajaran_id, soft_delete) "
         "VALUES (uuid_generate_v4(), 'b1000000-0000-4000-8000-000000000006', "
         "'5e000000-0000-4000-8000-000000000001', 'abc', 0)");
@@ -157,7 +174,7 @@ TEST_F(DashboardTest, SemesterTigaKarakterDipakaiUtuhSebagaiTahunAjaran) {
 }
 
 // Only the active local teachers count when there is no semester at all.
-TEST_F(DashboardTest, TanpaSemesterAktifDanArgumenKosong) {
+TEST_F(UjiDashboard, TanpaSemesterAktifDanArgumenKosong) {
     sql("UPDATE semester SET periode_aktif = '0'");
     DashboardStats st = app().GetDashboardStats("");
     EXPECT_EQ(st.semester_id, "");
@@ -165,13 +182,13 @@ TEST_F(DashboardTest, TanpaSemesterAktifDanArgumenKosong) {
     harapProfil(st);
 }
 
-TEST_F(DashboardTest, ArgumenKosongMemakaiSemesterAktif) {
+TEST_F(UjiDashboard, ArgumenKosongMemakaiSemesterAktif) {
     DashboardStats st = app().GetDashboardStats("");
     EXPECT_EQ(st.semester_id, "20251");
     harapAngka(st, {5, 28, 5, 60});
 }
 
-TEST_F(DashboardTest, TanpaPoolRekamanKosongTanpaLog) {
+TEST_F(UjiDashboard, TanpaPoolRekamanKosongTanpaLog) {
     const std::string sebelum = isiLog();
     DashboardStats st = appTanpaPool()->GetDashboardStats("20251");
     harapAngka(st, {0, 0, 0, 0});

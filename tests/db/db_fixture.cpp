@@ -33,15 +33,15 @@ sorvanta::Settings settingsUji(const std::string& dbname, const fs::path& dataDi
     sorvanta::Settings s;
     s.rapor = {e.at("SORVANTA_RAPOR_HOST"), std::stoi(e.at("SORVANTA_RAPOR_PORT")), e.at("SORVANTA_RAPOR_USER"),
                e.at("SORVANTA_RAPOR_PASSWORD"), dbname};
-    s.dapodik = {e.at("SORVANTA_DAPODIK_HOST"), std::stoi(e.at("SORVANTA_DAPODIK_PORT")),
-                 e.at("SORVANTA_DAPODIK_USER"), e.at("SORVANTA_DAPODIK_PASSWORD"), e.at("SORVANTA_DAPODIK_DBNAME")};
+    s.dapodik = {e.at("SORVANTA_DAPODIK_HOST"), std::stoi(e.at("SORVANTA_DAPODIK_PORT")), e.at("SORVANTA_DAPODIK_USER"),
+                 e.at("SORVANTA_DAPODIK_PASSWORD"), e.at("SORVANTA_DAPODIK_DBNAME")};
     s.dataDir = dataDir;
     return s;
 }
 
 std::unique_ptr<pqxx::connection> koneksiAdmin(const std::string& dbname) {
     sorvanta::DbSettings db = settingsUji(dbname, {}).rapor;
-    return std::make_unique<pqxx::connection>(sorvanta::koneksiString(db));
+    return std::make_unique<pqxx::connection>(sorvanta::connectionString(db));
 }
 
 Daftar pasangan(const std::vector<sorvanta::SelectOption>& opsi) {
@@ -62,7 +62,7 @@ void DbTest::SetUp() {
     fs::create_directories(dataDir_);
     app_ = std::make_unique<sorvanta::App>(settingsUji(dbname_, dataDir_));
     ::testing::internal::CaptureStdout();  // keep the echo of the log out of the test output
-    app_->bukaPool();
+    app_->openPool();
     ::testing::internal::GetCapturedStdout();
 }
 

@@ -39,8 +39,8 @@ std::string mulaiLogin(const std::string& user, const std::string& semester) {
 }
 
 std::string ditemukan(const std::string& nama, const std::string& level, int aktif) {
-    return "[DEBUG] DB user_login ditemukan: nama='" + nama + "', level='" + level + "', active=" +
-           std::to_string(aktif);
+    return "[DEBUG] DB user_login ditemukan: nama='" + nama + "', level='" + level +
+           "', active=" + std::to_string(aktif);
 }
 
 LoginResponse sukses(const std::string& nama, const std::string& level, const std::string& semester) {
@@ -48,12 +48,12 @@ LoginResponse sukses(const std::string& nama, const std::string& level, const st
 }
 
 const LoginResponse kSalah = {"Gagal Masuk", "error", "Nama Pengguna atau Kata Sandi tidak sesuai!", "", "", ""};
-const LoginResponse kTidakAktif = {"Akun Tidak Aktif", "error",
-                                   "Akun Anda tidak aktif. Silakan hubungi administrator sekolah.", "", "", ""};
-const LoginResponse kBukanAdmin = {"Akses Ditolak", "error",
-                                   "Aplikasi ini hanya dapat diakses oleh akun Administrator.", "", "", ""};
-const LoginResponse kBelumSiap = {"Gagal Masuk", "error", "Koneksi database belum siap. Silakan coba lagi.", "", "",
-                                  ""};
+const LoginResponse kTidakAktif = {
+    "Akun Tidak Aktif", "error", "Akun Anda tidak aktif. Silakan hubungi administrator sekolah.", "", "", ""};
+const LoginResponse kBukanAdmin = {
+    "Akses Ditolak", "error", "Aplikasi ini hanya dapat diakses oleh akun Administrator.", "", "", ""};
+const LoginResponse kBelumSiap = {
+    "Gagal Masuk", "error", "Koneksi database belum siap. Silakan coba lagi.", "", "", ""};
 
 struct KasusLogin {
     const char* nama;
@@ -78,58 +78,133 @@ std::string tidakDitemukan(const std::string& user, const std::string& galat) {
 }
 
 const KasusLogin kKasusLogin[] = {
-    {"admin_teks_polos", "admin", "Rahasia#2025", "20251", sukses("Administrator Sekolah", "Admin", "20251"),
+    {"admin_teks_polos",
+     "admin",
+     "Rahasia#2025",
+     "20251",
+     sukses("Administrator Sekolah", "Admin", "20251"),
      {ditemukan("Administrator Sekolah", "Admin", 1), berhasil("Administrator Sekolah", "Admin")}},
-    {"operator_sha512", "operator", "Operator2025", "20251", sukses("Operator Sekolah", "admin", "20251"),
+    {"operator_sha512",
+     "operator",
+     "Operator2025",
+     "20251",
+     sukses("Operator Sekolah", "admin", "20251"),
      {ditemukan("Operator Sekolah", "admin", 1), berhasil("Operator Sekolah", "admin")}},
-    {"tatausaha_digest_dan_garam", "tatausaha", "TataUsaha!3", "20242", sukses("Staf Tata Usaha", "Admin", "20242"),
+    {"tatausaha_digest_dan_garam",
+     "tatausaha",
+     "TataUsaha!3",
+     "20242",
+     sukses("Staf Tata Usaha", "Admin", "20242"),
      {ditemukan("Staf Tata Usaha", "Admin", 1), berhasil("Staf Tata Usaha", "Admin")}},
-    {"kurikulum_password_dan_garam", "kurikulum", "Kurikulum_4", "20251", sukses("Wakasek Kurikulum", "ADMIN", "20251"),
+    {"kurikulum_password_dan_garam",
+     "kurikulum",
+     "Kurikulum_4",
+     "20251",
+     sukses("Wakasek Kurikulum", "ADMIN", "20251"),
      {ditemukan("Wakasek Kurikulum", "ADMIN", 1), berhasil("Wakasek Kurikulum", "ADMIN")}},
-    {"kepsek_level_berspasi_utuh", "kepsek", "Kepsek55", "20251", sukses("Kepala Sekolah", " admin ", "20251"),
+    {"kepsek_level_berspasi_utuh",
+     "kepsek",
+     "Kepsek55",
+     "20251",
+     sukses("Kepala Sekolah", " admin ", "20251"),
      {ditemukan("Kepala Sekolah", " admin ", 1), berhasil("Kepala Sekolah", " admin ")}},
-    {"bendahara_sha512_garam_kosong", "bendahara", "Bendahara9", "20251", sukses("Bendahara Sekolah", "Admin", "20251"),
-     {ditemukan("Bendahara Sekolah", "Admin", 1), berhasil("Bendahara Sekolah", "Admin")}},
-    {"bendahara_lewat_email_huruf_dan_spasi", "  BENDAHARA@smpn2karangsari.sch.id ", "Bendahara9", "20251",
+    {"bendahara_sha512_garam_kosong",
+     "bendahara",
+     "Bendahara9",
+     "20251",
      sukses("Bendahara Sekolah", "Admin", "20251"),
      {ditemukan("Bendahara Sekolah", "Admin", 1), berhasil("Bendahara Sekolah", "Admin")}},
-    {"userid_huruf_besar", "ADMIN", "Rahasia#2025", "20251", sukses("Administrator Sekolah", "Admin", "20251"),
+    {"bendahara_lewat_email_huruf_dan_spasi",
+     "  BENDAHARA@smpn2karangsari.sch.id ",
+     "Bendahara9",
+     "20251",
+     sukses("Bendahara Sekolah", "Admin", "20251"),
+     {ditemukan("Bendahara Sekolah", "Admin", 1), berhasil("Bendahara Sekolah", "Admin")}},
+    {"userid_huruf_besar",
+     "ADMIN",
+     "Rahasia#2025",
+     "20251",
+     sukses("Administrator Sekolah", "Admin", "20251"),
      {ditemukan("Administrator Sekolah", "Admin", 1), berhasil("Administrator Sekolah", "Admin")}},
-    {"semester_kosong_dikembalikan_kosong", "admin", "Rahasia#2025", "", sukses("Administrator Sekolah", "Admin", ""),
+    {"semester_kosong_dikembalikan_kosong",
+     "admin",
+     "Rahasia#2025",
+     "",
+     sukses("Administrator Sekolah", "Admin", ""),
      {ditemukan("Administrator Sekolah", "Admin", 1), berhasil("Administrator Sekolah", "Admin")}},
     {"guru_ditolak_gate_password_benar", "guru.ipa", "GuruIpa6", "20251", kBukanAdmin, {gate("guru.ipa", "Guru")}},
     {"guru_ditolak_gate_password_salah", "guru.ipa", "SalahSekali", "20251", kBukanAdmin, {gate("guru.ipa", "Guru")}},
-    {"guru_lewat_email_ditolak_gate", "GURU.IPA@smpn2karangsari.sch.id", "GuruIpa6", "20251", kBukanAdmin,
+    {"guru_lewat_email_ditolak_gate",
+     "GURU.IPA@smpn2karangsari.sch.id",
+     "GuruIpa6",
+     "20251",
+     kBukanAdmin,
      {gate("GURU.IPA@smpn2karangsari.sch.id", "Guru")}},
-    {"administrator_bukan_admin", "administrator", "Administrator11", "20251", kBukanAdmin,
+    {"administrator_bukan_admin",
+     "administrator",
+     "Administrator11",
+     "20251",
+     kBukanAdmin,
      {gate("administrator", "Administrator")}},
-    {"akun_tidak_aktif", "admin.lama", "Lama777", "20251", kTidakAktif,
+    {"akun_tidak_aktif",
+     "admin.lama",
+     "Lama777",
+     "20251",
+     kTidakAktif,
      {ditemukan("Admin Lama", "Admin", 0), "[WARN] Login ditolak: user 'Admin Lama' tidak aktif (is_active=0)"}},
-    {"tidak_aktif_password_tidak_diuji", "admin.lama", "SalahSekali", "20251", kTidakAktif,
+    {"tidak_aktif_password_tidak_diuji",
+     "admin.lama",
+     "SalahSekali",
+     "20251",
+     kTidakAktif,
      {ditemukan("Admin Lama", "Admin", 0), "[WARN] Login ditolak: user 'Admin Lama' tidak aktif (is_active=0)"}},
-    {"level_null_baris_tak_terbaca", "tanpa.level", "TanpaLevel8", "20251", kSalah,
+    {"level_null_baris_tak_terbaca",
+     "tanpa.level",
+     "TanpaLevel8",
+     "20251",
+     kSalah,
      {tidakDitemukan("tanpa.level", "Attempt to convert null to string.")}},
-    {"hex_huruf_besar_tidak_cocok", "hurufbesar", "HurufBesar10", "20251", kSalah,
+    {"hex_huruf_besar_tidak_cocok",
+     "hurufbesar",
+     "HurufBesar10",
+     "20251",
+     kSalah,
      {ditemukan("Huruf Besar", "Admin", 1), tidakCocok("hurufbesar")}},
-    {"digest_ganda_tanpa_garam_tidak_cocok", "tanpa.garam", "TanpaGaram12", "20251", kSalah,
+    {"digest_ganda_tanpa_garam_tidak_cocok",
+     "tanpa.garam",
+     "TanpaGaram12",
+     "20251",
+     kSalah,
      {ditemukan("Tanpa Garam", "Admin", 1), tidakCocok("tanpa.garam")}},
-    {"password_beda_huruf", "admin", "rahasia#2025", "20251", kSalah,
+    {"password_beda_huruf",
+     "admin",
+     "rahasia#2025",
+     "20251",
+     kSalah,
      {ditemukan("Administrator Sekolah", "Admin", 1), tidakCocok("admin")}},
-    {"password_tidak_dipangkas", "admin", " Rahasia#2025", "20251", kSalah,
+    {"password_tidak_dipangkas",
+     "admin",
+     " Rahasia#2025",
+     "20251",
+     kSalah,
      {ditemukan("Administrator Sekolah", "Admin", 1), tidakCocok("admin")}},
-    {"user_tidak_ada", "tidak.ada", "ApaSaja99", "20251", kSalah,
+    {"user_tidak_ada",
+     "tidak.ada",
+     "ApaSaja99",
+     "20251",
+     kSalah,
      {tidakDitemukan("tidak.ada", "tidak ada baris hasil")}},
     {"userid_kosong", "", "ApaSaja99", "20251", kSalah, {tidakDitemukan("", "tidak ada baris hasil")}},
 };
 
 void PrintTo(const KasusLogin& k, std::ostream* os) { *os << k.nama; }
 
-class LoginTest : public uji::DbTest {};
-class LoginKasusTest : public uji::DbTest, public ::testing::WithParamInterface<KasusLogin> {};
+class UjiLogin : public uji::DbTest {};
+class LoginPerKasus : public uji::DbTest, public ::testing::WithParamInterface<KasusLogin> {};
 
 }  // namespace
 
-TEST_P(LoginKasusTest, JawabanDanLog) {
+TEST_P(LoginPerKasus, JawabanDanLog) {
     const auto& k = GetParam();
     ::testing::internal::CaptureStdout();
     LoginResponse r = app().DoLogin(k.user, k.password, k.semester, kSekolahId, kNamaSekolah);
@@ -140,7 +215,7 @@ TEST_P(LoginKasusTest, JawabanDanLog) {
     harapanLog.insert(harapanLog.end(), k.log.begin(), k.log.end());
     const std::string log = isiLog();
     EXPECT_EQ(entriLogin(log), harapanLog);
-    EXPECT_EQ(app().sesiAdmin(), k.harapan.type == "success");
+    EXPECT_EQ(app().adminSession(), k.harapan.type == "success");
 
     // Neither the password nor a digest of it is written anywhere.
     for (const std::string& rahasia : {k.password, sha512Hex(k.password)}) {
@@ -149,23 +224,24 @@ TEST_P(LoginKasusTest, JawabanDanLog) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Login, LoginKasusTest, ::testing::ValuesIn(kKasusLogin),
+INSTANTIATE_TEST_SUITE_P(Login, LoginPerKasus, ::testing::ValuesIn(kKasusLogin),
                          [](const auto& info) { return std::string(info.param.nama); });
 
-TEST_F(LoginTest, TanpaPool) {
+TEST_F(UjiLogin, TanpaPool) {
     auto tanpa = appTanpaPool();
     ::testing::internal::CaptureStdout();
     LoginResponse r = tanpa->DoLogin("admin", "Rahasia#2025", "20251", kSekolahId, kNamaSekolah);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(json(r).dump(), json(kBelumSiap).dump());
-    EXPECT_EQ(entriLogin(isiLog()), (std::vector<std::string>{mulaiLogin("admin", "20251"),
-                                                              "[ERROR] Database belum terhubung saat DoLogin dipanggil"}));
-    EXPECT_FALSE(tanpa->sesiAdmin());
+    EXPECT_EQ(entriLogin(isiLog()),
+              (std::vector<std::string>{mulaiLogin("admin", "20251"),
+                                        "[ERROR] Database belum terhubung saat DoLogin dipanggil"}));
+    EXPECT_FALSE(tanpa->adminSession());
 }
 
 // Both statements fail: the gate lets the login through to the account
 // statement, whose error text is logged.
-TEST_F(LoginTest, KueriGagal) {
+TEST_F(UjiLogin, KueriGagal) {
     sql("ALTER TABLE user_login RENAME TO user_login_lama");
     ::testing::internal::CaptureStdout();
     LoginResponse r = app().DoLogin("admin", "Rahasia#2025", "20251", kSekolahId, kNamaSekolah);
@@ -177,7 +253,7 @@ TEST_F(LoginTest, KueriGagal) {
 }
 
 // Any is_active other than 1 is inactive, and a NULL makes the row unreadable.
-TEST_F(LoginTest, NilaiIsActiveLain) {
+TEST_F(UjiLogin, NilaiIsActiveLain) {
     sql("UPDATE user_login SET is_active = 2 WHERE userid = 'admin'");
     sql("UPDATE user_login SET is_active = NULL WHERE userid = 'operator'");
     ::testing::internal::CaptureStdout();
@@ -215,7 +291,7 @@ const LangkahSesi kLangkahSesi[] = {
 
 // Operations of the administrator are refused outside a session: lists
 // answer [], writes "Sesi berakhir. Silakan masuk kembali.".
-TEST_F(LoginTest, SesiMenjagaOperasiAdmin) {
+TEST_F(UjiLogin, SesiMenjagaOperasiAdmin) {
     // A refused write carries an address of its own, so the database shows
     // whether one ever got through.
     auto ubah = [](bool terbuka) {
@@ -226,16 +302,18 @@ TEST_F(LoginTest, SesiMenjagaOperasiAdmin) {
     ::testing::internal::CaptureStdout();
     for (const auto& l : kLangkahSesi) {
         SCOPED_TRACE(l.nama);
-        if (*l.operasi) ASSERT_TRUE(panggilOperasi(app(), l.operasi, l.argumen).ok);
-        EXPECT_EQ(app().sesiAdmin(), l.terbuka);
+        if (*l.operasi) {
+            ASSERT_TRUE(callOperation(app(), l.operasi, l.argumen).ok);
+        }
+        EXPECT_EQ(app().adminSession(), l.terbuka);
 
-        HasilPanggilan daftar = panggilOperasi(app(), "GetMuridList", R"(["20251"])");
-        HasilPanggilan tulis = panggilOperasi(app(), "UpdateDataMurid", ubah(l.terbuka));
+        CallResult daftar = callOperation(app(), "GetMuridList", R"(["20251"])");
+        CallResult simpan = callOperation(app(), "UpdateDataMurid", ubah(l.terbuka));
         ASSERT_TRUE(daftar.ok);
-        ASSERT_TRUE(tulis.ok);
-        auto jawab = json::parse(tulis.json);
+        ASSERT_TRUE(simpan.ok);
+        auto jawab = json::parse(simpan.json);
         if (l.terbuka) {
-            EXPECT_NE(jawab.at("message"), kPesanSesiBerakhir) << tulis.json;
+            EXPECT_NE(jawab.at("message"), kPesanSesiBerakhir) << simpan.json;
         } else {
             EXPECT_EQ(daftar.json, "[]");
             EXPECT_EQ(jawab, (json{{"status", "error"}, {"message", kPesanSesiBerakhir}}));

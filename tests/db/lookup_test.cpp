@@ -31,17 +31,17 @@ int portTertutup() {
     return ntohs(a.sin_port);
 }
 
-class LookupTest : public uji::DbTest {};
+class PilihanLogin : public uji::DbTest {};
 
 }  // namespace
 
-TEST_F(LookupTest, DaftarFixture) {
+TEST_F(PilihanLogin, DaftarFixture) {
     EXPECT_EQ(pasangan(app().GetSekolah()), kSekolahFixture);
     EXPECT_EQ(pasangan(app().GetSemester()), kSemesterFixture);
     EXPECT_EQ(app().GetSemesterAktif(), "20251");
 }
 
-TEST_F(LookupTest, SekolahUrutNpsnDanBarisNullDilewati) {
+TEST_F(PilihanLogin, SekolahUrutNpsnDanBarisNullDilewati) {
     // Other programs write this table: ids and names may be missing.
     sql("ALTER TABLE tabel_sekolah DROP CONSTRAINT tabel_sekolah_pkey, ALTER COLUMN sekolah_id DROP NOT NULL");
     sql("INSERT INTO tabel_sekolah (sekolah_id, nama, npsn) VALUES "
@@ -50,29 +50,30 @@ TEST_F(LookupTest, SekolahUrutNpsnDanBarisNullDilewati) {
         "(NULL, 'Sekolah Tanpa Id', '10000003'), "
         "('5e000000-0000-4000-8000-000000000004', 'SMP Tanpa NPSN', NULL)");
     // NULL npsn sorts last in ascending order.
-    EXPECT_EQ(pasangan(app().GetSekolah()),
-              (Daftar{{"5e000000-0000-4000-8000-000000000002", "SMP Negeri 1 Karangsari"},
-                      kSekolahFixture[0],
-                      {"5e000000-0000-4000-8000-000000000004", "SMP Tanpa NPSN"}}));
+    EXPECT_EQ(pasangan(app().GetSekolah()), (Daftar{{"5e000000-0000-4000-8000-000000000002", "SMP Negeri 1 Karangsari"},
+                                                    kSekolahFixture[0],
+                                                    {"5e000000-0000-4000-8000-000000000004", "SMP Tanpa NPSN"}}));
 }
 
-TEST_F(LookupTest, SemesterBarisNullDilewati) {
+TEST_F(PilihanLogin, SemesterBarisNullDilewati) {
     sql("ALTER TABLE semester DROP CONSTRAINT semester_pkey, ALTER COLUMN semester_id DROP NOT NULL");
     sql("INSERT INTO semester (semester_id, nama_semester, periode_aktif) VALUES "
         "('20252', NULL, '0'), (NULL, 'Semester Tanpa Id', '0'), ('123', 'Id Pendek', '0')");
-    Daftar harapan = {{"20251", "2025/2026 Ganjil"}, {"20242", "2024/2025 Genap"}, {"20241", "2024/2025 Ganjil"},
+    Daftar harapan = {{"20251", "2025/2026 Ganjil"},
+                      {"20242", "2024/2025 Genap"},
+                      {"20241", "2024/2025 Ganjil"},
                       {"123", "Id Pendek"}};
     EXPECT_EQ(pasangan(app().GetSemester()), harapan);
 }
 
-TEST_F(LookupTest, TabelSemesterKosong) {
+TEST_F(PilihanLogin, TabelSemesterKosong) {
     sql("DELETE FROM semester");
     EXPECT_TRUE(app().GetSemester().empty());
     EXPECT_EQ(app().GetSemesterAktif(), "");
     EXPECT_EQ(app().semesterAtauAktif(""), "");
 }
 
-TEST_F(LookupTest, SemesterKosongBerartiSemesterAktif) {
+TEST_F(PilihanLogin, SemesterKosongBerartiSemesterAktif) {
     EXPECT_EQ(app().semesterAtauAktif(""), "20251");
     EXPECT_EQ(app().semesterAtauAktif("20241"), "20241");
 }
@@ -106,20 +107,20 @@ const KasusAktif kKasusAktif[] = {
 
 void PrintTo(const KasusAktif& k, std::ostream* os) { *os << k.nama; }
 
-class SemesterAktifTest : public uji::DbTest, public ::testing::WithParamInterface<KasusAktif> {};
+class SemesterAktif : public uji::DbTest, public ::testing::WithParamInterface<KasusAktif> {};
 
 }  // namespace
 
-TEST_P(SemesterAktifTest, Jawaban) {
+TEST_P(SemesterAktif, Jawaban) {
     sql(GetParam().persiapan);
     EXPECT_EQ(app().GetSemesterAktif(), GetParam().harapan);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lookup, SemesterAktifTest, ::testing::ValuesIn(kKasusAktif),
+INSTANTIATE_TEST_SUITE_P(Pilihan, SemesterAktif, ::testing::ValuesIn(kKasusAktif),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // A failed statement is reported on standard output only, in one line.
-TEST_F(LookupTest, KueriGagalDilaporkanDiStdoutSaja) {
+TEST_F(PilihanLogin, KueriGagalDilaporkanDiStdoutSaja) {
     sql("ALTER TABLE tabel_sekolah RENAME TO tabel_sekolah_lama");
     sql("ALTER TABLE semester RENAME TO semester_lama");
     const std::string logAwal = isiLog();
@@ -139,12 +140,12 @@ TEST_F(LookupTest, KueriGagalDilaporkanDiStdoutSaja) {
     EXPECT_EQ(isiLog(), logAwal);
 }
 
-TEST_F(LookupTest, DatabaseTidakTerjangkau) {
+TEST_F(PilihanLogin, DatabaseTidakTerjangkau) {
     Settings s = uji::settingsUji(dbname_, dataDir_);
     s.rapor.port = portTertutup();
     App mati(s);
     ::testing::internal::CaptureStdout();
-    mati.bukaPool();
+    mati.openPool();
     const std::string logAwal = isiLog();
     auto sekolah = mati.GetSekolah();
     auto semester = mati.GetSemester();
@@ -165,7 +166,7 @@ TEST_F(LookupTest, DatabaseTidakTerjangkau) {
         << keluaran;
 }
 
-TEST_F(LookupTest, TanpaPool) {
+TEST_F(PilihanLogin, TanpaPool) {
     auto tanpa = appTanpaPool();
     ::testing::internal::CaptureStdout();
     EXPECT_TRUE(tanpa->GetSekolah().empty());

@@ -14,7 +14,7 @@ namespace {
 const std::string kIdPrefix = "a1000000-0000-4000-8000-0000000000";
 std::string idSiswa(const std::string& nn) { return kIdPrefix + nn; }
 
-class MuridTest : public uji::DbTest {
+class UjiMurid : public uji::DbTest {
 protected:
     // Complement rows of one student as "status|anak_ke|sekolah|diterima|alamat ortu|telp ortu|alamat wali|telp
     // wali", NULL written as "<null>".
@@ -25,19 +25,20 @@ protected:
                                  "COALESCE(diterima_kelas, '<null>'), COALESCE(alamat_ortu, '<null>'), "
                                  "COALESCE(telepon_ortu, '<null>'), COALESCE(alamat_wali, '<null>'), "
                                  "COALESCE(telepon_wali, '<null>')) FROM tabel_siswa_pelengkap "
-                                 "WHERE peserta_didik_id = '" + id + "' ORDER BY pelengkap_siswa_id"))
+                                 "WHERE peserta_didik_id = '" +
+                                 id + "' ORDER BY pelengkap_siswa_id"))
             hasil.push_back(r[0].c_str());
         return hasil;
     }
     std::string alamat(const std::string& id) {
-        return nilai("SELECT COALESCE(alamat_siswa, '<null>') FROM tabel_siswa WHERE peserta_didik_id = '" + id +
-                     "'");
+        return nilai("SELECT COALESCE(alamat_siswa, '<null>') FROM tabel_siswa WHERE peserta_didik_id = '" + id + "'");
     }
     std::string jumlahPelengkap() { return nilai("SELECT COUNT(*) FROM tabel_siswa_pelengkap"); }
     // A fingerprint of both written tables, to prove a failed save changed nothing.
     std::string sidikData() {
-        return nilai("SELECT md5(string_agg(t, ',' ORDER BY t)) FROM (SELECT p::text AS t FROM "
-                     "tabel_siswa_pelengkap p UNION ALL SELECT s::text FROM tabel_siswa s) x");
+        return nilai(
+            "SELECT md5(string_agg(t, ',' ORDER BY t)) FROM (SELECT p::text AS t FROM "
+            "tabel_siswa_pelengkap p UNION ALL SELECT s::text FROM tabel_siswa s) x");
     }
 };
 
@@ -60,20 +61,19 @@ MuridUpdateRequest permintaan(const std::string& id) {
 
 // The fixture order in byte order: "Rafi" between "Dimas" and "Zahra",
 // "ahmad" and "indah" after the upper-case names of their class.
-TEST_F(MuridTest, DaftarFixtureDalamUrutanByte) {
-    const std::vector<std::string> harapan = {
-        "03", "04", "05", "28", "01", "02",        // 7A
-        "06", "07", "08", "09", "10",              // 7B
-        "11", "12", "13", "14", "15",              // 8A
-        "16", "17", "18", "19", "20",              // 8B
-        "26", "21", "22", "23", "24", "25"};       // 9A
+TEST_F(UjiMurid, DaftarFixtureDalamUrutanByte) {
+    const std::vector<std::string> harapan = {"03", "04", "05", "28", "01", "02",   // 7A
+                                              "06", "07", "08", "09", "10",         // 7B
+                                              "11", "12", "13", "14", "15",         // 8A
+                                              "16", "17", "18", "19", "20",         // 8B
+                                              "26", "21", "22", "23", "24", "25"};  // 9A
     auto daftar = app().GetMuridList("20251");
     std::vector<std::string> ids;
     for (const auto& m : daftar) ids.push_back(m.peserta_didik_id.substr(kIdPrefix.size()));
     EXPECT_EQ(ids, harapan);
 }
 
-TEST_F(MuridTest, IsiBarisDaftar) {
+TEST_F(UjiMurid, IsiBarisDaftar) {
     auto daftar = app().GetMuridList("20251");
     auto cari = [&](const std::string& nn) -> const MuridItem* {
         for (const auto& m : daftar)
@@ -120,7 +120,7 @@ TEST_F(MuridTest, IsiBarisDaftar) {
 }
 
 // A row whose grade level cannot be read as an integer is left out, silently.
-TEST_F(MuridTest, BarisTakTerbacaDilewati) {
+TEST_F(UjiMurid, BarisTakTerbacaDilewati) {
     sql("ALTER TABLE tabel_kelas ALTER COLUMN tingkat_pendidikan_id TYPE numeric");
     sql("UPDATE tabel_kelas SET tingkat_pendidikan_id = 7.5 "
         "WHERE rombongan_belajar_id = 'ce000000-0000-4000-8000-20251000007b'");
@@ -131,19 +131,19 @@ TEST_F(MuridTest, BarisTakTerbacaDilewati) {
     EXPECT_EQ(isiLog().find("[ERROR]"), std::string::npos);
 }
 
-TEST_F(MuridTest, KueriGagalDaftarKosongDanLog) {
+TEST_F(UjiMurid, KueriGagalDaftarKosongDanLog) {
     sql("ALTER TABLE tabel_kelas RENAME TO tabel_kelas_hilang");
     EXPECT_TRUE(app().GetMuridList("20251").empty());
     EXPECT_NE(isiLog().find("[ERROR] GetMuridList error: relation \"tabel_kelas\" does not exist"), std::string::npos);
 }
 
-TEST_F(MuridTest, SemesterKosongMemakaiSemesterAktif) {
+TEST_F(UjiMurid, SemesterKosongMemakaiSemesterAktif) {
     EXPECT_EQ(app().GetMuridList("").size(), 27u);
     sql("UPDATE semester SET periode_aktif = '0'");
     EXPECT_TRUE(app().GetMuridList("").empty());
 }
 
-TEST_F(MuridTest, TanpaPool) {
+TEST_F(UjiMurid, TanpaPool) {
     const std::string sebelum = isiLog();
     auto app2 = appTanpaPool();
     EXPECT_TRUE(app2->GetMuridList("20251").empty());
@@ -155,7 +155,7 @@ TEST_F(MuridTest, TanpaPool) {
 
 // ---- UpdateDataMurid -------------------------------------------------------
 
-TEST_F(MuridTest, SimpanPertamaMembuatKeduaMengubah) {
+TEST_F(UjiMurid, SimpanPertamaMembuatKeduaMengubah) {
     const std::string id = idSiswa("05");
     ASSERT_TRUE(pelengkap(id).empty());
 
@@ -170,8 +170,8 @@ TEST_F(MuridTest, SimpanPertamaMembuatKeduaMengubah) {
     EXPECT_EQ(hasil.status, "success");
     EXPECT_EQ(hasil.message, "Data murid berhasil diperbarui.");
     EXPECT_EQ(alamat(id), "Kp. Babakan Baru");
-    EXPECT_EQ(pelengkap(id), std::vector<std::string>{
-                                 "Anak Kandung|12|SD Negeri 2|VII|Jl. Ortu No. 2|081200000001|<null>|<null>"});
+    EXPECT_EQ(pelengkap(id),
+              std::vector<std::string>{"Anak Kandung|12|SD Negeri 2|VII|Jl. Ortu No. 2|081200000001|<null>|<null>"});
     const std::string kunci =
         nilai("SELECT pelengkap_siswa_id FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '" + id + "'");
     EXPECT_NE(isiLog().find("[INFO] Data murid " + id + " berhasil diperbarui"), std::string::npos);
@@ -184,8 +184,7 @@ TEST_F(MuridTest, SimpanPertamaMembuatKeduaMengubah) {
     hasil = app().UpdateDataMurid(kedua);
     EXPECT_EQ(hasil.status, "success");
     EXPECT_EQ(alamat(id), "<null>");
-    EXPECT_EQ(pelengkap(id), std::vector<std::string>{
-                                 "<null>|<null>|<null>|VIII|<null>|<null>|<null>|<null>"});
+    EXPECT_EQ(pelengkap(id), std::vector<std::string>{"<null>|<null>|<null>|VIII|<null>|<null>|<null>|<null>"});
     EXPECT_EQ(nilai("SELECT pelengkap_siswa_id FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '" + id + "'"),
               kunci);
 }
@@ -208,18 +207,19 @@ const KasusAnakKeDb kKasusAnakKeDb[] = {
     {"plus_batas_atas", "+999", "999"},
 };
 
-class MuridAnakKeDbTest : public MuridTest, public ::testing::WithParamInterface<KasusAnakKeDb> {};
+class AnakKeTersimpan : public UjiMurid, public ::testing::WithParamInterface<KasusAnakKeDb> {};
 
-TEST_P(MuridAnakKeDbTest, Tersimpan) {
+TEST_P(AnakKeTersimpan, Tersimpan) {
     MuridUpdateRequest r = permintaan(idSiswa("01"));
     r.anak_ke = GetParam().teks;
     EXPECT_EQ(app().UpdateDataMurid(r).status, "success");
     EXPECT_EQ(nilai("SELECT COALESCE(anak_ke::text, '<null>') FROM tabel_siswa_pelengkap "
-                    "WHERE peserta_didik_id = '" + idSiswa("01") + "'"),
+                    "WHERE peserta_didik_id = '" +
+                    idSiswa("01") + "'"),
               GetParam().tersimpan);
 }
 
-INSTANTIATE_TEST_SUITE_P(Murid, MuridAnakKeDbTest, ::testing::ValuesIn(kKasusAnakKeDb),
+INSTANTIATE_TEST_SUITE_P(Murid, AnakKeTersimpan, ::testing::ValuesIn(kKasusAnakKeDb),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // Refusals before any database work: the id "abc" would fail in the
@@ -243,9 +243,9 @@ const KasusTolak kKasusTolak[] = {
     {"lewat_64_bit", "abc", "99999999999999999999", "Kolom 'Anak ke' harus berupa angka 0-999."},
 };
 
-class MuridTolakTest : public MuridTest, public ::testing::WithParamInterface<KasusTolak> {};
+class MuridTolak : public UjiMurid, public ::testing::WithParamInterface<KasusTolak> {};
 
-TEST_P(MuridTolakTest, DitolakTanpaMenyentuhData) {
+TEST_P(MuridTolak, DitolakTanpaMenyentuhData) {
     const std::string sebelum = sidikData();
     MuridUpdateRequest r = permintaan(GetParam().id);
     r.anak_ke = GetParam().anakKe;
@@ -255,7 +255,7 @@ TEST_P(MuridTolakTest, DitolakTanpaMenyentuhData) {
     EXPECT_EQ(sidikData(), sebelum);
 }
 
-INSTANTIATE_TEST_SUITE_P(Murid, MuridTolakTest, ::testing::ValuesIn(kKasusTolak),
+INSTANTIATE_TEST_SUITE_P(Murid, MuridTolak, ::testing::ValuesIn(kKasusTolak),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // Failures inside the transaction: each leaves both tables as they were and
@@ -270,8 +270,7 @@ struct KasusGagal {
 void PrintTo(const KasusGagal& k, std::ostream* os) { *os << k.nama; }
 
 const KasusGagal kKasusGagal[] = {
-    {"id_bukan_uuid", "", "abc", "0812",
-     "Gagal memperbarui alamat siswa: invalid input syntax for type uuid: \"abc\""},
+    {"id_bukan_uuid", "", "abc", "0812", "Gagal memperbarui alamat siswa: invalid input syntax for type uuid: \"abc\""},
     {"periksa_pelengkap", "ALTER TABLE tabel_siswa_pelengkap RENAME TO tabel_siswa_pelengkap_hilang",
      "a1000000-0000-4000-8000-000000000001", "0812",
      "Gagal memeriksa data pelengkap: relation \"tabel_siswa_pelengkap\" does not exist"},
@@ -288,9 +287,9 @@ const KasusGagal kKasusGagal[] = {
      "a1000000-0000-4000-8000-000000000005", "0812", "Gagal menyimpan perubahan: uji: commit ditolak"},
 };
 
-class MuridGagalTest : public MuridTest, public ::testing::WithParamInterface<KasusGagal> {};
+class MuridGagal : public UjiMurid, public ::testing::WithParamInterface<KasusGagal> {};
 
-TEST_P(MuridGagalTest, TidakAdaYangBerubah) {
+TEST_P(MuridGagal, TidakAdaYangBerubah) {
     const auto& k = GetParam();
     if (*k.siapkan) sql(k.siapkan);
     const bool tabelAda = std::string(k.nama) != "periksa_pelengkap";
@@ -304,16 +303,16 @@ TEST_P(MuridGagalTest, TidakAdaYangBerubah) {
     EXPECT_EQ(isiLog().find("berhasil diperbarui"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Murid, MuridGagalTest, ::testing::ValuesIn(kKasusGagal),
+INSTANTIATE_TEST_SUITE_P(Murid, MuridGagal, ::testing::ValuesIn(kKasusGagal),
                          [](const auto& info) { return std::string(info.param.nama); });
 
-TEST_F(MuridTest, TransaksiTakBisaDimulai) {
+TEST_F(UjiMurid, TransaksiTakBisaDimulai) {
     auto s = uji::settingsUji(dbname_, dataDir_ / "lain");
     std::filesystem::create_directories(s.dataDir);
     s.rapor.port = 1;  // nothing listens there
     App lain(s);
     ::testing::internal::CaptureStdout();
-    lain.bukaPool();
+    lain.openPool();
     auto hasil = lain.UpdateDataMurid(permintaan(idSiswa("01")));
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(hasil.status, "error");
@@ -326,13 +325,12 @@ TEST_F(MuridTest, TransaksiTakBisaDimulai) {
 // The first save's INSERT sleeps inside its transaction; the second save is
 // started while it sleeps. Without serialisation the second one would also
 // count no complement row and insert a second one.
-class MuridSimpanBersamaanTest : public MuridTest, public ::testing::WithParamInterface<const char*> {
+class MuridSimpanBersamaan : public UjiMurid, public ::testing::WithParamInterface<const char*> {
 protected:
     // Waits until `jumlah` sessions on the test database sleep or wait for a lock.
     bool tungguSesi(int jumlah) {
-        const std::string q =
-            "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + dbname_ +
-            "' AND (wait_event = 'PgSleep' OR wait_event_type = 'Lock')";
+        const std::string q = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + dbname_ +
+                              "' AND (wait_event = 'PgSleep' OR wait_event_type = 'Lock')";
         for (int i = 0; i < 500; ++i) {
             if (std::stoi(nilai(q)) >= jumlah) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -341,7 +339,7 @@ protected:
     }
 };
 
-TEST_P(MuridSimpanBersamaanTest, TepatSatuBarisPelengkap) {
+TEST_P(MuridSimpanBersamaan, TepatSatuBarisPelengkap) {
     const std::string id = GetParam();
     sql("CREATE FUNCTION uji_tidur() RETURNS trigger LANGUAGE plpgsql AS "
         "$$ BEGIN PERFORM pg_sleep(1); RETURN NEW; END $$; "
@@ -370,9 +368,9 @@ TEST_P(MuridSimpanBersamaanTest, TepatSatuBarisPelengkap) {
     EXPECT_NE(baris[0].find("|222|"), std::string::npos) << baris[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(Murid, MuridSimpanBersamaanTest,
-                         ::testing::Values("a1000000-0000-4000-8000-000000000005",    // a student without one
-                                           "a1000000-0000-4000-8000-000000000077"),   // an id of no student
+INSTANTIATE_TEST_SUITE_P(Murid, MuridSimpanBersamaan,
+                         ::testing::Values("a1000000-0000-4000-8000-000000000005",   // a student without one
+                                           "a1000000-0000-4000-8000-000000000077"),  // an id of no student
                          [](const auto& info) {
                              return std::string(info.index == 0 ? "siswa_tanpa_pelengkap" : "id_tanpa_siswa");
                          });

@@ -9,7 +9,7 @@ namespace {
 
 std::string idSiswa(const std::string& nn) { return "a1000000-0000-4000-8000-0000000000" + nn; }
 
-class PelengkapTest : public uji::DbTest {
+class UjiPelengkap : public uji::DbTest {
 protected:
     std::string jumlahBaris() { return nilai("SELECT COUNT(*) FROM tabel_siswa_pelengkap"); }
     std::string jumlahBaris(const std::string& nn) {
@@ -28,7 +28,7 @@ protected:
 
 // ---- PerbaikiPelengkap -----------------------------------------------------
 
-TEST_F(PelengkapTest, PerbaikiDuaKali) {
+TEST_F(UjiPelengkap, PerbaikiDuaKali) {
     // 29 left after 20242: a student of another semester is never touched.
     sql("UPDATE tabel_siswa_pelengkap SET status_dalam_kel = NULL WHERE peserta_didik_id = '" + idSiswa("29") + "'");
 
@@ -61,13 +61,13 @@ TEST_F(PelengkapTest, PerbaikiDuaKali) {
     EXPECT_EQ(sidik(), setelahPertama);
 }
 
-TEST_F(PelengkapTest, SemesterKosong) {
+TEST_F(UjiPelengkap, SemesterKosong) {
     auto hasil = app().PerbaikiPelengkap("");
     EXPECT_EQ(hasil.message, "Pelengkap diperbarui: Status Anak (8 murid) & Diterima di Kelas (7 murid).");
     EXPECT_NE(isiLog().find("PerbaikiPelengkap semester=20251 "), std::string::npos);
 }
 
-TEST_F(PelengkapTest, TanpaSemesterAktifTidakAdaYangCocok) {
+TEST_F(UjiPelengkap, TanpaSemesterAktifTidakAdaYangCocok) {
     sql("UPDATE semester SET periode_aktif = '0'");
     const std::string sebelum = sidik();
     auto hasil = app().PerbaikiPelengkap("");
@@ -96,9 +96,9 @@ const KasusSalin kKasusSalin[] = {
     {"timpa_semua", true, 21, 21, "Jl. Pahlawan No. 21"},
 };
 
-class IsiAlamatOrtuTest : public PelengkapTest, public ::testing::WithParamInterface<KasusSalin> {};
+class UjiIsiAlamatOrtu : public UjiPelengkap, public ::testing::WithParamInterface<KasusSalin> {};
 
-TEST_P(IsiAlamatOrtuTest, DuaKali) {
+TEST_P(UjiIsiAlamatOrtu, DuaKali) {
     const auto& k = GetParam();
     const std::string flag = k.timpa ? "true" : "false";
     sql("UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Alamat Lama' WHERE peserta_didik_id = '" + idSiswa("11") +
@@ -106,8 +106,8 @@ TEST_P(IsiAlamatOrtuTest, DuaKali) {
 
     auto hasil = app().IsiAlamatOrtu("20251", k.timpa);
     EXPECT_EQ(hasil.status, "success");
-    EXPECT_EQ(hasil.message, "Berhasil menyalin alamat murid ke alamat ortu untuk " +
-                                 std::to_string(k.jumlahPertama) + " murid aktif.");
+    EXPECT_EQ(hasil.message, "Berhasil menyalin alamat murid ke alamat ortu untuk " + std::to_string(k.jumlahPertama) +
+                                 " murid aktif.");
     EXPECT_NE(isiLog().find("[INFO] IsiAlamatOrtu semester=20251 timpa=" + flag + " -> " +
                             std::to_string(k.jumlahPertama) + " murid diperbarui"),
               std::string::npos);
@@ -128,12 +128,12 @@ TEST_P(IsiAlamatOrtuTest, DuaKali) {
     EXPECT_EQ(kolom("30", "alamat_ortu"), "<null>");
 
     hasil = app().IsiAlamatOrtu("20251", k.timpa);
-    EXPECT_EQ(hasil.message, "Berhasil menyalin alamat murid ke alamat ortu untuk " +
-                                 std::to_string(k.jumlahKedua) + " murid aktif.");
+    EXPECT_EQ(hasil.message,
+              "Berhasil menyalin alamat murid ke alamat ortu untuk " + std::to_string(k.jumlahKedua) + " murid aktif.");
     EXPECT_EQ(jumlahBaris(), "29");
 }
 
-INSTANTIATE_TEST_SUITE_P(Pelengkap, IsiAlamatOrtuTest, ::testing::ValuesIn(kKasusSalin),
+INSTANTIATE_TEST_SUITE_P(Pelengkap, UjiIsiAlamatOrtu, ::testing::ValuesIn(kKasusSalin),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // ---- failures: all or nothing ----------------------------------------------
@@ -178,9 +178,9 @@ const KasusGagal kKasusGagal[] = {
      "Gagal menyimpan perubahan: uji: ditolak"},
 };
 
-class PelengkapGagalTest : public PelengkapTest, public ::testing::WithParamInterface<KasusGagal> {};
+class PelengkapGagal : public UjiPelengkap, public ::testing::WithParamInterface<KasusGagal> {};
 
-TEST_P(PelengkapGagalTest, TidakAdaYangBerubah) {
+TEST_P(PelengkapGagal, TidakAdaYangBerubah) {
     const auto& k = GetParam();
     sql("CREATE FUNCTION uji_tolak() RETURNS trigger LANGUAGE plpgsql AS "
         "$$ BEGIN RAISE EXCEPTION 'uji: ditolak'; END $$");
@@ -197,10 +197,10 @@ TEST_P(PelengkapGagalTest, TidakAdaYangBerubah) {
     EXPECT_EQ(log.find("IsiAlamatOrtu"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pelengkap, PelengkapGagalTest, ::testing::ValuesIn(kKasusGagal),
+INSTANTIATE_TEST_SUITE_P(Pelengkap, PelengkapGagal, ::testing::ValuesIn(kKasusGagal),
                          [](const auto& info) { return std::string(info.param.nama); });
 
-TEST_F(PelengkapTest, TanpaPool) {
+TEST_F(UjiPelengkap, TanpaPool) {
     const std::string sebelum = isiLog();
     auto app2 = appTanpaPool();
     for (const auto& hasil : {app2->PerbaikiPelengkap("20251"), app2->IsiAlamatOrtu("20251", false)}) {
@@ -210,13 +210,13 @@ TEST_F(PelengkapTest, TanpaPool) {
     EXPECT_EQ(isiLog(), sebelum);
 }
 
-TEST_F(PelengkapTest, TransaksiTakBisaDimulai) {
+TEST_F(UjiPelengkap, TransaksiTakBisaDimulai) {
     auto s = uji::settingsUji(dbname_, dataDir_ / "lain");
     std::filesystem::create_directories(s.dataDir);
     s.rapor.port = 1;  // nothing listens there
     App lain(s);
     ::testing::internal::CaptureStdout();
-    lain.bukaPool();
+    lain.openPool();
     auto perbaiki = lain.PerbaikiPelengkap("20251");
     auto isi = lain.IsiAlamatOrtu("20251", true);
     ::testing::internal::GetCapturedStdout();

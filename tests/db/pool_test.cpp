@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 const fs::path kAkarProyek = fs::path(__FILE__).parent_path().parent_path().parent_path();
 
 // A cluster of this test alone, made with scripts/pg-cluster. It lives under
@@ -58,8 +57,8 @@ public:
 
     // Superuser work goes through the cluster's Unix socket, which needs no password.
     std::unique_ptr<pqxx::connection> soket() const {
-        return std::make_unique<pqxx::connection>("host=" + (dir_ / "run").string() + " port=" +
-                                                  std::to_string(port()) + " user=postgres dbname=postgres");
+        return std::make_unique<pqxx::connection>("host=" + (dir_ / "run").string() +
+                                                  " port=" + std::to_string(port()) + " user=postgres dbname=postgres");
     }
 
 private:
@@ -76,10 +75,12 @@ void isiKlaster(KlasterPribadi& k, const std::string& password) {
     auto cx = k.soket();
     pqxx::nontransaction tx(*cx);
     tx.exec("ALTER ROLE postgres PASSWORD " + tx.quote(password));
-    tx.exec("CREATE TABLE semester (semester_id varchar(5) PRIMARY KEY, nama_semester varchar(50), "
-            "periode_aktif text)");
-    tx.exec("INSERT INTO semester VALUES ('20251', '2025/2026 Ganjil', '1'), ('20242', '2024/2025 Genap', '0'), "
-            "('20241', '2024/2025 Ganjil', '0')");
+    tx.exec(
+        "CREATE TABLE semester (semester_id varchar(5) PRIMARY KEY, nama_semester varchar(50), "
+        "periode_aktif text)");
+    tx.exec(
+        "INSERT INTO semester VALUES ('20251', '2025/2026 Ganjil', '1'), ('20242', '2024/2025 Genap', '0'), "
+        "('20241', '2024/2025 Ganjil', '0')");
 }
 
 Settings settingsKlaster(const KlasterPribadi& k, const std::string& password, const fs::path& dataDir) {
@@ -89,7 +90,7 @@ Settings settingsKlaster(const KlasterPribadi& k, const std::string& password, c
     return s;
 }
 
-class PoolTest : public uji::DbTest {
+class KumpulanKoneksi : public uji::DbTest {
 protected:
     // Runs `f` with the log's echo kept off the test output.
     template <class F>
@@ -105,7 +106,7 @@ protected:
 
 // Every connection value is quoted: blanks, quotes and backslashes reach the
 // server as they are, and text in the password cannot add keywords.
-TEST_F(PoolTest, StringKoneksiDikutip) {
+TEST_F(KumpulanKoneksi, StringKoneksiDikutip) {
     const std::string peran = "uji kutip'" + std::to_string(::getpid());
     const std::string rahasia = "kata sandi 'berkutip' \\miring\\";
     const std::string peranSql = uji::koneksiAdmin()->quote_name(peran);
@@ -152,7 +153,7 @@ TEST_F(PoolTest, StringKoneksiDikutip) {
         s.rapor.password = k.password;
         App a(s);
         auto semester = diam([&] {
-            a.bukaPool();
+            a.openPool();
             return a.GetSemester();
         });
         std::ifstream in(folder / "app.log");
@@ -163,7 +164,7 @@ TEST_F(PoolTest, StringKoneksiDikutip) {
     }
 }
 
-TEST_F(PoolTest, ServerMatiSaatMulaiLaluHidup) {
+TEST_F(KumpulanKoneksi, ServerMatiSaatMulaiLaluHidup) {
     KlasterPribadi k;
     k.start();
     const std::string rahasia = "klaster pribadi";
@@ -173,7 +174,7 @@ TEST_F(PoolTest, ServerMatiSaatMulaiLaluHidup) {
 
     App a(settingsKlaster(k, rahasia, dataDir_));
     auto selagiMati = diam([&] {
-        a.bukaPool();
+        a.openPool();
         return a.GetSemester();
     });
     EXPECT_NE(isiLog().find("[WARN] DB Ping Warning: connection to server at \"127.0.0.1\", port " +
@@ -191,7 +192,7 @@ TEST_F(PoolTest, ServerMatiSaatMulaiLaluHidup) {
 
 // Idle connections die with their server process; the first call after that
 // must not be handed one of them, however soon it comes.
-TEST_F(PoolTest, KoneksiMenganggurMatiDiSisiServer) {
+TEST_F(KumpulanKoneksi, KoneksiMenganggurMatiDiSisiServer) {
     KlasterPribadi k;
     k.start();
     const std::string rahasia = "klaster pribadi";
@@ -200,8 +201,9 @@ TEST_F(PoolTest, KoneksiMenganggurMatiDiSisiServer) {
     auto putuskanSemua = [&] {
         auto cx = k.soket();
         pqxx::nontransaction tx(*cx);
-        tx.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                "WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()");
+        tx.exec(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+            "WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()");
         // Wait until they are gone, so that each has closed its socket.
         while (tx.exec("SELECT 1 FROM pg_stat_activity WHERE backend_type = 'client backend' "
                        "AND pid <> pg_backend_pid()")
@@ -212,7 +214,8 @@ TEST_F(PoolTest, KoneksiMenganggurMatiDiSisiServer) {
         const char* nama;
         std::function<void()> jalankan;
     } gangguan[] = {
-        {"server dimulai ulang", [&] {
+        {"server dimulai ulang",
+         [&] {
              k.stop();
              k.start();
          }},
@@ -221,7 +224,7 @@ TEST_F(PoolTest, KoneksiMenganggurMatiDiSisiServer) {
 
     App a(settingsKlaster(k, rahasia, dataDir_));
     diam([&] {
-        a.bukaPool();
+        a.openPool();
         return 0;
     });
     EXPECT_NE(isiLog().find("[INFO] Koneksi ke PostgreSQL 127.0.0.1:" + std::to_string(k.port()) + " sukses!"),
@@ -234,7 +237,7 @@ TEST_F(PoolTest, KoneksiMenganggurMatiDiSisiServer) {
             std::vector<std::thread> benang;
             for (int i = 0; i < 4; ++i) benang.emplace_back([&] { a.GetSemesterAktif(); });
             for (auto& b : benang) b.join();
-            ASSERT_GE(a.db()->jumlahMenganggur(), 1u);
+            ASSERT_GE(a.db()->idleCount(), 1u);
 
             g.jalankan();
             ::testing::internal::CaptureStdout();
@@ -247,7 +250,7 @@ TEST_F(PoolTest, KoneksiMenganggurMatiDiSisiServer) {
     }
 }
 
-TEST_F(PoolTest, BanyakPanggilanSerentak) {
+TEST_F(KumpulanKoneksi, BanyakPanggilanSerentak) {
     constexpr int kBenang = 16;
     constexpr int kPanggilan = 50;
     std::atomic<int> benar{0}, salah{0};
@@ -266,5 +269,5 @@ TEST_F(PoolTest, BanyakPanggilanSerentak) {
     const std::string keluaran = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(salah.load(), 0) << keluaran;
     EXPECT_EQ(benar.load(), kBenang * kPanggilan);
-    EXPECT_LE(app().db()->jumlahMenganggur(), std::size_t(kBenang));
+    EXPECT_LE(app().db()->idleCount(), std::size_t(kBenang));
 }

@@ -68,7 +68,7 @@ test('events reach listeners while the call is pending and maxDeliveries is hono
     const offLater = window.backend.events.on('uji-progress', (p) => removed.push(p.ke), -1);
     let firstSeen = false;
     window.backend.events.on('uji-progress', () => { if (!firstSeen) { firstSeen = true; offLater(); } }, 1);
-    const n = await window.backend.App.UjiEvent('uji-progress', 5, 150);
+    const n = await window.backend.App.UjiKejadian('uji-progress', 5, 150);
     replied = true;
     off();
     return { n, limited, unlimited, beforeReply, removed };

@@ -2,25 +2,25 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   DITERIMA_VALUES,
+  EMPTY_ROW,
   STATUS_VALUES,
   alamatBody,
   alamatCounts,
   countLabel,
   editValues,
-  errorRow,
+  muridErrorRow,
+  muridRowHtml,
   filterMurid,
   kelasFilter,
   kelasOptions,
   perbaikiBody,
   perbaikiCounts,
-  rowWindow,
   selectChoice,
-  spacerHtml,
-  tableBodyHtml,
   updateRequest,
-  windowCovers,
-  WINDOW_ROWS,
 } from '../../frontend/assets/js/tabs/murid-rules.js';
+import { rowsHtml } from '../../frontend/assets/js/ui/table.js';
+
+const tableBodyHtml = (kept, start, end) => (kept.length ? rowsHtml(kept, muridRowHtml, start, end) : EMPTY_ROW);
 
 const K7A = 'k-7a';
 const K7B = 'k-7b';
@@ -129,7 +129,7 @@ test('table body', async (t) => {
     assert.equal(tableBodyHtml([]), '<tr><td colspan="9" class="text-center py-4 text-muted">Tidak ada data murid yang cocok.</td></tr>');
   });
   await t.test('the error row escapes the error text', () => {
-    assert.equal(errorRow('<x>'), '<tr><td colspan="9" class="text-center text-danger">Gagal memuat data murid: &lt;x&gt;</td></tr>');
+    assert.equal(muridErrorRow('<x>'), '<tr><td colspan="9" class="text-center text-danger">Gagal memuat data murid: &lt;x&gt;</td></tr>');
   });
 
   const cells = (m) => {
@@ -290,45 +290,3 @@ test('edit dialog values and the save request', async (t) => {
   });
 });
 
-test('rows drawn for a long table', async (t) => {
-  const rowHeight = 40;
-  const size = 100;
-  const at = (top) => ({ top, viewport: 800, rowHeight });
-  const cases = [
-    ['a short list is drawn whole', size, at(-4000), { start: 0, end: size }],
-    ['table top in view: from the first row', 2000, at(300), { start: 0, end: size + 1 }],
-    ['table top far below the viewport', 2000, at(5000), { start: 0, end: size + 1 }],
-    ['scrolled into the middle: centred on the view', 2000, at(-40000), { start: 960, end: 1061 }],
-    ['an odd centre becomes even', 2000, at(-40040), { start: 960, end: 1061 }],
-    ['scrolled to the end: the last rows', 2000, at(-80000 + 600), { start: 1900, end: 2000 }],
-    ['an odd last start keeps the last row', 2001, at(-80040 + 600), { start: 1900, end: 2001 }],
-  ];
-  for (const [name, count, view, expected] of cases) {
-    await t.test(name, () => assert.deepEqual(rowWindow(count, view, size), expected));
-  }
-  await t.test('the page draws at most WINDOW_ROWS + 1 rows', () => {
-    const { start, end } = rowWindow(2000, at(-40000));
-    assert.ok(end - start <= WINDOW_ROWS + 1 && end - start >= WINDOW_ROWS);
-  });
-
-  const drawn = { start: 960, end: 1061 };
-  const guard = 15;
-  const covers = [
-    ['the view in the middle of the rows drawn', drawn, 2000, at(-40000), true],
-    ['the view near the top of the rows drawn', drawn, 2000, at(-(960 + 10) * rowHeight), false],
-    ['the view near the bottom of the rows drawn', drawn, 2000, at(-(1061 - 25) * rowHeight), false],
-    ['rows from the first one need nothing above', { start: 0, end: 101 }, 2000, at(200), true],
-    ['rows to the last one need nothing below', { start: 1900, end: 2000 }, 2000, at(-80000 + 800), true],
-  ];
-  for (const [name, rows, count, view, expected] of covers) {
-    await t.test(name, () => assert.equal(windowCovers(rows, count, view, guard), expected));
-  }
-
-  await t.test('spacer rows stand in for the rows left out', () => {
-    assert.equal(spacerHtml(0, 40), '');
-    assert.equal(
-      spacerHtml(3, 41.25),
-      '<tr aria-hidden="true"><td colspan="9" style="height: 123.8px; padding: 0; border: 0; box-shadow: none;"></td></tr>',
-    );
-  });
-});

@@ -23,7 +23,7 @@ fs::path folderSementara(const std::string& nama) {
     return p;
 }
 
-std::vector<std::string> bacaBaris(const fs::path& file) {
+std::vector<std::string> readLines(const fs::path& file) {
     std::ifstream in(file);
     std::vector<std::string> out;
     for (std::string line; std::getline(in, line);) out.push_back(line);
@@ -36,22 +36,27 @@ TEST(ActivityLogTest, LineFormatAndEcho) {
     auto dir = folderSementara("format");
     ActivityLog log(dir);
     testing::internal::CaptureStdout();
-    log.tulis("INFO", "Login berhasil untuk: Bu Sari (Admin)");
-    log.tulis("WARN", "");
-    log.tulis("DEBUG", "dua\nbaris");
+    log.write("INFO", "Login berhasil untuk: Bu Sari (Admin)");
+    log.write("WARN", "");
+    log.write("DEBUG", "dua\nbaris");
     auto echo = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(echo, "[INFO] Login berhasil untuk: Bu Sari (Admin)\n[WARN] \n[DEBUG] dua\nbaris\n");
-    auto lines = bacaBaris(dir / "app.log");
+    auto lines = readLines(dir / "app.log");
     ASSERT_EQ(lines.size(), 4u);
     std::regex stamp(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] \[INFO\] Login berhasil untuk: Bu Sari \(Admin\)$)");
     EXPECT_TRUE(std::regex_match(lines[0], stamp)) << lines[0];
     EXPECT_TRUE(lines[1].ends_with("] [WARN] ")) << lines[1];
     EXPECT_EQ(lines[3], "baris");
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir / "app.log").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u & ~[] { auto m = ::umask(0); ::umask(m); return m; }());
+    EXPECT_EQ(
+        st.st_mode & 0777, 0644u & ~[] {
+            auto m = ::umask(0);
+            ::umask(m);
+            return m;
+        }());
     fs::remove_all(dir);
 }
 
@@ -60,7 +65,7 @@ TEST(ActivityLogTest, MissingFolderIsNeverCreatedAndEchoStillWritten) {
     fs::remove_all(dir);
     ActivityLog log(dir);
     testing::internal::CaptureStdout();
-    log.tulis("ERROR", "DB Open Error: x");
+    log.write("ERROR", "DB Open Error: x");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[ERROR] DB Open Error: x\n");
     EXPECT_FALSE(fs::exists(dir));
 }
@@ -72,12 +77,14 @@ TEST(ActivityLogTest, ConcurrentEntriesNeverMixWithinALine) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 50; ++i) log.tulis("INFO", "penulis " + std::to_string(t) + " entri " + std::to_string(i) + std::string(200, 'x'));
+            for (int i = 0; i < 50; ++i)
+                log.write("INFO",
+                          "penulis " + std::to_string(t) + " entri " + std::to_string(i) + std::string(200, 'x'));
         });
     for (auto& th : threads) th.join();
     testing::internal::GetCapturedStdout();
 
-    auto lines = bacaBaris(dir / "app.log");
+    auto lines = readLines(dir / "app.log");
     ASSERT_EQ(lines.size(), 400u);
     std::regex entry(R"(^\[[0-9: -]{19}\] \[INFO\] penulis \d entri \d+x{200}$)");
     for (const auto& l : lines) EXPECT_TRUE(std::regex_match(l, entry)) << l;

@@ -28,7 +28,7 @@ TEST(Sha512Hex, KnownDigestsInLowerCaseHex) {
     for (const auto& k : kasus) EXPECT_EQ(sha512Hex(k.masukan), k.digest) << k.nama;
 }
 
-TEST(CocokkanPassword, StoredFormsInOrder) {
+TEST(CocokkanPassword, BentukTersimpanSesuaiUrutan) {
     const std::string pw = "Rahasia#2025";
     const std::string salt = "k9Xv2qLm";
     const std::string d = sha512Hex(pw);
@@ -63,7 +63,7 @@ TEST(CocokkanPassword, StoredFormsInOrder) {
     for (const auto& k : kasus) EXPECT_EQ(cocokkanPassword(k.tersimpan, k.diketik, k.salt), k.harapan) << k.nama;
 }
 
-TEST(LevelAdmin, TrimmedAndWithoutLetterCase) {
+TEST(LevelAdmin, DipangkasTanpaMemandangHuruf) {
     struct Kasus {
         const char* nama;
         std::string level;
@@ -75,23 +75,45 @@ TEST(LevelAdmin, TrimmedAndWithoutLetterCase) {
         {"mixed case", "aDmIn", true},
         {"blanks around", " admin ", true},
         {"tabs and line breaks around", "\t\r\nAdmin\n\v\f", true},
-        {"no-break space around", "\xC2\xA0" "Admin" "\xC2\xA0", true},
-        {"next-line character around", "\xC2\x85" "admin" "\xC2\x85", true},
-        {"ideographic and em spaces around", "\xE3\x80\x80" "Admin" "\xE2\x80\x83", true},
-        {"line separator around", "\xE2\x80\xA8" "admin" "\xE2\x80\xA9", true},
+        {"no-break space around",
+         "\xC2\xA0"
+         "Admin"
+         "\xC2\xA0",
+         true},
+        {"next-line character around",
+         "\xC2\x85"
+         "admin"
+         "\xC2\x85",
+         true},
+        {"ideographic and em spaces around",
+         "\xE3\x80\x80"
+         "Admin"
+         "\xE2\x80\x83",
+         true},
+        {"line separator around",
+         "\xE2\x80\xA8"
+         "admin"
+         "\xE2\x80\xA9",
+         true},
         {"Administrator", "Administrator", false},
         {"another level", "Guru", false},
         {"empty", "", false},
         {"only blanks", "   ", false},
         {"blank inside", "ad min", false},
         {"trailing full stop", "Admin.", false},
-        {"zero-width space is not white space", "\xE2\x80\x8B" "admin", false},
+        {"zero-width space is not white space",
+         "\xE2\x80\x8B"
+         "admin",
+         false},
         {"dotless i only upper-cases to I, it does not fold", "adm\xC4\xB1n", false},
         {"dotted capital I folds to i only in Turkish", "adm\xC4\xB0n", false},
         {"fullwidth letters fold to fullwidth letters", "\xEF\xBD\x81\xEF\xBD\x84\xEF\xBD\x8D\xEF\xBD\x89\xEF\xBD\x8E",
          false},
         {"a byte that is not UTF-8 is not trimmed", "admin\x80", false},
-        {"an overlong blank is not white space", "\xC0\xA0" "admin", false},
+        {"an overlong blank is not white space",
+         "\xC0\xA0"
+         "admin",
+         false},
     };
     for (const auto& k : kasus) EXPECT_EQ(levelAdmin(k.level), k.admin) << k.nama;
 }
@@ -104,12 +126,20 @@ TEST(TrimSpasiUnicode, BothEndsOnly) {
     } kasus[] = {
         {"nothing to trim", "a b", "a b"},
         {"ASCII blanks", "  a b \t", "a b"},
-        {"no-break spaces", "\xC2\xA0" "a" "\xC2\xA0", "a"},
-        {"inner white space stays", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+        {"no-break spaces",
+         "\xC2\xA0"
+         "a"
+         "\xC2\xA0",
+         "a"},
+        {"inner white space stays",
+         "a\xC2\xA0"
+         "b",
+         "a\xC2\xA0"
+         "b"},
         {"all white space", " \xE3\x80\x80 ", ""},
         {"a cut-off sequence at the end stays", "a \xE3\x80", "a \xE3\x80"},
     };
-    for (const auto& k : kasus) EXPECT_EQ(trimSpasiUnicode(k.masukan), k.harapan) << k.nama;
+    for (const auto& k : kasus) EXPECT_EQ(trimUnicodeSpace(k.masukan), k.harapan) << k.nama;
 }
 
 }  // namespace

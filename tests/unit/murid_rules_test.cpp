@@ -46,21 +46,23 @@ const KasusAnakKe kKasusAnakKe[] = {
     {"jauh_lewat_batas_64_bit", "-99999999999999999999999", false, std::nullopt},
 };
 
-class AnakKeTest : public ::testing::TestWithParam<KasusAnakKe> {};
+class BacaAnakKe : public ::testing::TestWithParam<KasusAnakKe> {};
 
 }  // namespace
 
-TEST_P(AnakKeTest, Dibaca) {
+TEST_P(BacaAnakKe, Dibaca) {
     const auto& k = GetParam();
     AnakKe hasil = bacaAnakKe(k.teks);
     EXPECT_EQ(hasil.sah, k.sah);
-    if (k.sah) EXPECT_EQ(hasil.nilai, k.nilai);
+    if (k.sah) {
+        EXPECT_EQ(hasil.nilai, k.nilai);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(MuridRules, AnakKeTest, ::testing::ValuesIn(kKasusAnakKe),
+INSTANTIATE_TEST_SUITE_P(AturanMurid, BacaAnakKe, ::testing::ValuesIn(kKasusAnakKe),
                          [](const auto& info) { return std::string(info.param.nama); });
 
-TEST(MuridRulesTest, PotongSpasiHanyaDiTepi) {
+TEST(AturanMurid, PotongSpasiHanyaDiTepi) {
     EXPECT_EQ(potongSpasi("  a1 b2\t\n"), "a1 b2");
     EXPECT_EQ(potongSpasi(" \v\f "), "");
     EXPECT_EQ(potongSpasi("x"), "x");
@@ -96,12 +98,14 @@ std::vector<KasusUrutan> kasusUrutan() {
         {"huruf_besar_sebelum_huruf_kecil",
          {murid(7, "7A", "ahmad", "ahmad"), murid(7, "7A", "Zahra", "Zahra"), murid(7, "7A", "Bagas", "Bagas")},
          {"Bagas", "Zahra", "ahmad"}},
-        {"kelas_juga_byte_demi_byte",
-         {murid(7, "7a", "A", "7a"), murid(7, "7B", "A", "7B")},
-         {"7B", "7a"}},
+        {"kelas_juga_byte_demi_byte", {murid(7, "7a", "A", "7a"), murid(7, "7B", "A", "7B")}, {"7B", "7a"}},
         // 0xC3 0x81 ("Á") is above every ASCII byte: the bytes compare unsigned.
         {"utf8_setelah_ascii",
-         {murid(7, "7A", "\xc3\x81" "di", "Adi-aksen"), murid(7, "7A", "zaki", "zaki"), murid(7, "7A", "Adi", "Adi")},
+         {murid(7, "7A",
+                "\xc3\x81"
+                "di",
+                "Adi-aksen"),
+          murid(7, "7A", "zaki", "zaki"), murid(7, "7A", "Adi", "Adi")},
          {"Adi", "zaki", "Adi-aksen"}},
         {"kunci_sama_tetap_urutan_semula",
          {murid(7, "7A", "Sama", "pertama"), murid(7, "7A", "Sama", "kedua"), murid(7, "7A", "Sama", "ketiga")},
@@ -109,11 +113,11 @@ std::vector<KasusUrutan> kasusUrutan() {
     };
 }
 
-class UrutanMuridTest : public ::testing::TestWithParam<KasusUrutan> {};
+class UrutanMurid : public ::testing::TestWithParam<KasusUrutan> {};
 
 }  // namespace
 
-TEST_P(UrutanMuridTest, Diurutkan) {
+TEST_P(UrutanMurid, Diurutkan) {
     auto daftar = GetParam().masukan;
     urutkanMurid(daftar);
     std::vector<std::string> ids;
@@ -121,5 +125,5 @@ TEST_P(UrutanMuridTest, Diurutkan) {
     EXPECT_EQ(ids, GetParam().harapan);
 }
 
-INSTANTIATE_TEST_SUITE_P(MuridRules, UrutanMuridTest, ::testing::ValuesIn(kasusUrutan()),
+INSTANTIATE_TEST_SUITE_P(AturanMurid, UrutanMurid, ::testing::ValuesIn(kasusUrutan()),
                          [](const auto& info) { return std::string(info.param.nama); });

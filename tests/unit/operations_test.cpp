@@ -6,6 +6,7 @@
 
 #include "core/app.h"
 #include "core/operations.h"
+#include "core/version.h"
 
 using namespace sorvanta;
 using nlohmann::json;
@@ -24,14 +25,14 @@ App& app() {
 }  // namespace
 
 TEST(OperationsTest, GetAppInfoAnswersOnlyTheVersion) {
-    auto r = panggilOperasi(app(), "GetAppInfo", "[]");
+    auto r = callOperation(app(), "GetAppInfo", "[]");
     ASSERT_TRUE(r.ok) << r.json;
-    EXPECT_EQ(json::parse(r.json), json({{"version", "2.23"}}));
+    EXPECT_EQ(json::parse(r.json), json({{"version", kVersion}}));
 }
 
 TEST(OperationsTest, LogFrontendPrefixesTheLevelAndHasNoResult) {
     testing::internal::CaptureStdout();
-    auto r = panggilOperasi(app(), "LogFrontend", R"(["INFO","Login berhasil! Menyiapkan antarmuka aplikasi..."])");
+    auto r = callOperation(app(), "LogFrontend", R"(["INFO","Login berhasil! Menyiapkan antarmuka aplikasi..."])");
     auto out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(r.ok) << r.json;
     EXPECT_EQ(r.json, "") << "no result: the promise resolves with no value";
@@ -40,7 +41,7 @@ TEST(OperationsTest, LogFrontendPrefixesTheLevelAndHasNoResult) {
 
 TEST(OperationsTest, NullDecodesAsTheEmptyValue) {
     testing::internal::CaptureStdout();
-    auto r = panggilOperasi(app(), "Log", "[null, null]");
+    auto r = callOperation(app(), "Log", "[null, null]");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[] \n");
     EXPECT_TRUE(r.ok);
 }
@@ -52,19 +53,15 @@ TEST(OperationsTest, RejectedCallsNeverRun) {
         const char* args;
     };
     const Kasus kasus[] = {
-        {"one argument too few", "Log", R"(["INFO"])"},
-        {"one argument too many", "GetAppInfo", R"([1])"},
-        {"number for text", "Log", R"(["INFO", 5])"},
-        {"bool for text", "Log", R"([true, "x"])"},
-        {"object for text", "Log", R"(["INFO", {"a":1}])"},
-        {"array for text", "Log", R"(["INFO", ["x"]])"},
-        {"not an array", "Log", R"({"0":"INFO","1":"x"})"},
-        {"not json", "Log", R"(["INFO", )"},
+        {"one argument too few", "Log", R"(["INFO"])"},     {"one argument too many", "GetAppInfo", R"([1])"},
+        {"number for text", "Log", R"(["INFO", 5])"},       {"bool for text", "Log", R"([true, "x"])"},
+        {"object for text", "Log", R"(["INFO", {"a":1}])"}, {"array for text", "Log", R"(["INFO", ["x"]])"},
+        {"not an array", "Log", R"({"0":"INFO","1":"x"})"}, {"not json", "Log", R"(["INFO", )"},
         {"unknown operation", "HapusSemua", "[]"},
     };
     for (const auto& k : kasus) {
         testing::internal::CaptureStdout();
-        auto r = panggilOperasi(app(), k.operasi, k.args);
+        auto r = callOperation(app(), k.operasi, k.args);
         auto out = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(r.ok) << k.nama;
         EXPECT_FALSE(r.json.empty()) << k.nama << ": a rejection carries an error text";
@@ -73,7 +70,7 @@ TEST(OperationsTest, RejectedCallsNeverRun) {
 }
 
 TEST(OperationsTest, EveryOperationIsListed) {
-    auto names = daftarOperasi();
+    auto names = operationNames();
     for (const char* n : {"GetAppInfo", "Log", "LogFrontend"})
         EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
 }

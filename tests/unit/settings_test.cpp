@@ -30,7 +30,7 @@ fs::path folderSementara() {
 }  // namespace
 
 TEST(SettingsTest, Defaults) {
-    auto s = muatSettings(envDari({{"HOME", "/home/guru"}}));
+    auto s = loadSettings(envDari({{"HOME", "/home/guru"}}));
     EXPECT_EQ(s.rapor.host, "127.0.0.1");
     EXPECT_EQ(s.rapor.port, 55575);
     EXPECT_EQ(s.rapor.user, "postgres");
@@ -54,7 +54,8 @@ TEST(SettingsTest, EnvironmentOverridesFileOverridesDefaults) {
              "\n"
              "baris tanpa tanda sama dengan\n";
     }
-    auto s = muatSettings(envDari({{"SORVANTA_DATA_DIR", dir.string()}, {"SORVANTA_RAPOR_PORT", "7000"},
+    auto s = loadSettings(envDari({{"SORVANTA_DATA_DIR", dir.string()},
+                                   {"SORVANTA_RAPOR_PORT", "7000"},
                                    {"SORVANTA_DAPODIK_DBNAME", "pendataan2"}}));
     EXPECT_EQ(s.dataDir, dir);
     EXPECT_EQ(s.rapor.password, " rahasia sekolah ") << "a password keeps its blanks";
@@ -66,14 +67,14 @@ TEST(SettingsTest, EnvironmentOverridesFileOverridesDefaults) {
 
 TEST(SettingsTest, InvalidPortKeepsThePreviousValue) {
     for (const char* bad : {"", "abc", "0", "70000", "55575x"}) {
-        auto s = muatSettings(envDari({{"SORVANTA_RAPOR_PORT", bad}, {"HOME", "/tmp"}}));
+        auto s = loadSettings(envDari({{"SORVANTA_RAPOR_PORT", bad}, {"HOME", "/tmp"}}));
         EXPECT_EQ(s.rapor.port, 55575) << bad;
     }
 }
 
 TEST(SettingsTest, ConnectionStringQuotesEveryValue) {
     DbSettings db{"127.0.0.1", 55575, "postgres", "pa ss'wo\\rd dbname=lain", "dbraporkemdikbud25"};
-    EXPECT_EQ(koneksiString(db),
+    EXPECT_EQ(connectionString(db),
               "host='127.0.0.1' port='55575' user='postgres' password='pa ss\\'wo\\\\rd dbname=lain' "
               "dbname='dbraporkemdikbud25' sslmode='disable'");
 }

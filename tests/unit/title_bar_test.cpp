@@ -41,9 +41,7 @@ public:
         ++finds;
         return (foundAtCall_ > 0 && finds >= foundAtCall_) ? 0x1234 : 0;
     }
-    void setAttribute(std::uintptr_t w, std::uint32_t a, std::uint32_t v) override {
-        calls.emplace_back(w, a, v);
-    }
+    void setAttribute(std::uintptr_t w, std::uint32_t a, std::uint32_t v) override { calls.emplace_back(w, a, v); }
     int finds = 0;
     std::vector<std::u16string> titles;
     std::vector<std::tuple<std::uintptr_t, std::uint32_t, std::uint32_t>> calls;
@@ -124,10 +122,10 @@ TEST(TitleBar, TitleWithNulEndsTheTask) {
 }
 
 TEST(TitleBar, Utf16Conversion) {
-    EXPECT_EQ(judulUtf16("abc"), std::u16string(u"abc"));
-    EXPECT_EQ(judulUtf16("Rapor \xC3\xA9\xE2\x82\xAC"), std::u16string(u"Rapor é€"));
-    EXPECT_EQ(judulUtf16("\xF0\x9F\x98\x80"), std::u16string(u"\U0001F600"));
-    EXPECT_FALSE(judulUtf16(std::string(1, '\0')).has_value());
+    EXPECT_EQ(titleUtf16("abc"), std::u16string(u"abc"));
+    EXPECT_EQ(titleUtf16("Rapor \xC3\xA9\xE2\x82\xAC"), std::u16string(u"Rapor é€"));
+    EXPECT_EQ(titleUtf16("\xF0\x9F\x98\x80"), std::u16string(u"\U0001F600"));
+    EXPECT_FALSE(titleUtf16(std::string(1, '\0')).has_value());
 }
 
 TEST(ReadySignalTest, PostNeverWaitsAndTakeTimesOut) {

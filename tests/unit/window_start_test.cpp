@@ -3,17 +3,17 @@
 #include "core/window_start.h"
 
 using sorvanta::WindowStart;
-using A = WindowStart::Aksi;
+using A = WindowStart::Action;
 
 TEST(WindowStartTest, MaximiseBeforeFirstLoadShowsMaximisedNeverMinimised) {
     WindowStart w;
-    EXPECT_EQ(w.mintaMaksimal(), A::Tidak);
-    EXPECT_EQ(w.navigasiSelesai(), A::TampilMaksimal);
-    EXPECT_EQ(w.navigasiSelesai(), A::Tidak) << "only the first navigation shows the window";
+    EXPECT_EQ(w.maximiseRequested(), A::Tidak);
+    EXPECT_EQ(w.navigationFinished(), A::ShowMaximised);
+    EXPECT_EQ(w.navigationFinished(), A::Tidak) << "only the first navigation shows the window";
 }
 
 TEST(WindowStartTest, MaximiseAfterFirstLoadShowsMinimisedThenMaximises) {
     WindowStart w;
-    EXPECT_EQ(w.navigasiSelesai(), A::TampilMinimal);
-    EXPECT_EQ(w.mintaMaksimal(), A::Maksimalkan);
+    EXPECT_EQ(w.navigationFinished(), A::ShowMinimised);
+    EXPECT_EQ(w.maximiseRequested(), A::Maximise);
 }

@@ -1,5 +1,6 @@
 // The login form, its pick lists and the logout button.
 import { callApp } from './ui/bridge.js';
+import { whileBusy } from './ui/busy.js';
 import { openDonation } from './ui/donation.js';
 import { errorText } from './ui/errors.js';
 import { pageLog } from './ui/log.js';
@@ -15,8 +16,6 @@ import {
   semesterOptions,
 } from './login-rules.js';
 
-const BUTTON_IDLE = '<i class="bx bx-log-in-circle"></i>Masuk Aplikasi';
-const BUTTON_BUSY = '<span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>Memverifikasi...';
 const DONATION_DELAY_MS = 600;
 
 const byId = (id) => document.getElementById(id);
@@ -146,23 +145,19 @@ async function submitLogin(afterLogin) {
     toast('Peringatan', 'Harap isi nama pengguna dan kata sandi.', 'warning');
     return;
   }
-  const button = byId('btnMasuk');
-  button.disabled = true;
-  button.innerHTML = BUTTON_BUSY;
-  byId('statusLogin').textContent = '';
-  pageLog('INFO', `Mengirim request DoLogin untuk user '${form.userId}'`);
-  try {
-    const answer = (await callApp('DoLogin', form.userId, form.password, form.semesterId, form.schoolId, form.schoolName)) || {};
-    pageLog('INFO', `Respon DoLogin: type='${answer.type}', message='${answer.message}'`);
-    if (answer.type === 'success') await enter(answer, form, afterLogin);
-    else refuse(answer);
-  } catch (err) {
-    pageLog('ERROR', `Error saat DoLogin: ${errorText(err)}`);
-    toast('Error', `Terjadi kesalahan sistem: ${errorText(err)}`, 'error');
-  } finally {
-    button.disabled = false;
-    button.innerHTML = BUTTON_IDLE;
-  }
+  await whileBusy(byId('btnMasuk'), 'Memverifikasi...', async () => {
+    byId('statusLogin').textContent = '';
+    pageLog('INFO', `Mengirim request DoLogin untuk user '${form.userId}'`);
+    try {
+      const answer = (await callApp('DoLogin', form.userId, form.password, form.semesterId, form.schoolId, form.schoolName)) || {};
+      pageLog('INFO', `Respon DoLogin: type='${answer.type}', message='${answer.message}'`);
+      if (answer.type === 'success') await enter(answer, form, afterLogin);
+      else refuse(answer);
+    } catch (err) {
+      pageLog('ERROR', `Error saat DoLogin: ${errorText(err)}`);
+      toast('Error', `Terjadi kesalahan sistem: ${errorText(err)}`, 'error');
+    }
+  });
 }
 
 // afterLogin runs each time the application view opens after a login (the

@@ -3,6 +3,7 @@
 // values. Nothing here touches the DOM, so every rule can be checked on its
 // own; murid.js puts the results on the page.
 import { escapeHtml } from '../ui/escape.js';
+import { badge, emptyRow, errorRow, loadingRow } from '../ui/table.js';
 
 export const COLUMNS = 9;
 
@@ -59,8 +60,6 @@ export function kelasFilter(list, remembered) {
   return { html, value };
 }
 
-const badge = (kind, text) => `<span class="badge badge-soft-${kind}">${text}</span>`;
-
 function sexCell(code) {
   if (code === 'L') return badge('primary', 'L');
   if (code === 'P') return badge('danger', 'P');
@@ -72,7 +71,8 @@ function filledBadge(value, emptyText) {
   return text ? badge('success', escapeHtml(text)) : badge('warning', emptyText);
 }
 
-function rowHtml(murid, number) {
+// One student's row, numbered by its place in the list shown.
+export function muridRowHtml(murid, number) {
   return (
     '<tr>' +
     `<td class="text-center small text-muted">${number}</td>` +
@@ -90,62 +90,9 @@ function rowHtml(murid, number) {
   );
 }
 
-const wideRow = (classes, content) => `<tr><td colspan="${COLUMNS}" class="${classes}">${content}</td></tr>`;
-
-export const LOADING_ROW = wideRow(
-  'text-center py-4 text-muted',
-  '<span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>Memuat daftar murid aktif...',
-);
-
-export const errorRow = (text) => wideRow('text-center text-danger', `Gagal memuat data murid: ${escapeHtml(text)}`);
-
-// Table body markup for the students kept, rows start..end-1 of them,
-// numbered by their place in the whole kept list.
-export function tableBodyHtml(kept, start = 0, end = kept.length) {
-  if (!kept.length) return wideRow('text-center py-4 text-muted', 'Tidak ada data murid yang cocok.');
-  let html = '';
-  for (let i = start; i < end; i++) html += rowHtml(kept[i], i + 1);
-  return html;
-}
-
-// A large school has thousands of students, and laying out thousands of rows
-// takes the web view seconds on a modest computer. So a long table holds only
-// the rows around the visible part of the page, between two spacer rows as
-// tall as the rows left out; a list up to WINDOW_ROWS long is drawn whole.
-export const WINDOW_ROWS = 60;
-export const WINDOW_GUARD = 10;
-
-// The rows from start to end (exclusive) to draw for `count` rows, given
-// where the first row would be (`top`, relative to the viewport), the
-// viewport's height and the height of one row. start is even, so the striped
-// rows keep the colours they have in a table drawn whole.
-export function rowWindow(count, { top, viewport, rowHeight }, size = WINDOW_ROWS) {
-  if (count <= size) return { start: 0, end: count };
-  const first = Math.floor(Math.max(0, -top) / rowHeight);
-  const last = Math.ceil(Math.max(0, viewport - top) / rowHeight);
-  let start = Math.round((first + last) / 2 - size / 2);
-  start = Math.max(0, Math.min(start, count - size));
-  start -= start % 2;
-  return { start, end: Math.min(count, start + size + 1) };
-}
-
-// Whether the rows drawn still cover what the viewport shows, with a margin,
-// so that scrolling redraws only now and then.
-export function windowCovers(drawn, count, { top, viewport, rowHeight }, guard = WINDOW_GUARD) {
-  const first = Math.floor(Math.max(0, -top) / rowHeight);
-  const last = Math.ceil(Math.max(0, viewport - top) / rowHeight);
-  const topOk = drawn.start === 0 || first >= drawn.start + guard;
-  const bottomOk = drawn.end >= count || last <= drawn.end - guard;
-  return topOk && bottomOk;
-}
-
-// A spacer row standing in for rows not drawn; nothing when no rows are left
-// out. Its cell carries no stripe, hover shade or border.
-export function spacerHtml(rows, rowHeight) {
-  if (rows <= 0) return '';
-  const height = (rows * rowHeight).toFixed(1);
-  return `<tr aria-hidden="true"><td colspan="${COLUMNS}" style="height: ${height}px; padding: 0; border: 0; box-shadow: none;"></td></tr>`;
-}
+export const LOADING_ROW = loadingRow(COLUMNS, 'Memuat daftar murid aktif...');
+export const EMPTY_ROW = emptyRow(COLUMNS, 'Tidak ada data murid yang cocok.');
+export const muridErrorRow = (text) => errorRow(COLUMNS, `Gagal memuat data murid: ${text}`);
 
 // Counts for "Perbaiki Pelengkap", always over the whole list.
 export function perbaikiCounts(list) {

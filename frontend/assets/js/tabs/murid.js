@@ -2,110 +2,47 @@
 // data, the edit dialog and the two bulk completions. The rules live in
 // murid-rules.js; this module reads the controls and writes the page.
 import { callApp } from '../ui/bridge.js';
+import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
 import { confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
+import { windowedTable } from '../ui/table.js';
 import {
+  COLUMNS,
   DITERIMA_VALUES,
+  EMPTY_ROW,
   LOADING_ROW,
   STATUS_VALUES,
-  WINDOW_ROWS,
   alamatBody,
   alamatCounts,
   countLabel,
   editValues,
-  errorRow,
   filterMurid,
   kelasFilter,
+  muridErrorRow,
+  muridRowHtml,
   perbaikiBody,
   perbaikiCounts,
-  rowWindow,
   selectChoice,
-  spacerHtml,
-  tableBodyHtml,
   updateRequest,
-  windowCovers,
 } from './murid-rules.js';
-
-const SAVE_IDLE = '<i class="bx bx-check"></i>Simpan Perubahan';
-const SAVE_BUSY = '<span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>Menyimpan...';
 
 const byId = (id) => document.getElementById(id);
 
 // ---- List, filters and table ----------------------------------------------
 
-// What the table shows: the students kept by the filters, the rows of them
-// drawn (all of them unless the list is long, see rowWindow) and the height
-// of one row as last measured.
-const table = { kept: [], drawn: { start: 0, end: 0 }, rowHeight: 45 };
+let table = null;
 
-function viewport() {
-  return {
-    top: byId('tbodyMuridAtas').getBoundingClientRect().top,
-    viewport: window.innerHeight,
-    rowHeight: table.rowHeight,
-  };
-}
-
-// Puts markup into the table in one assignment per part: the spacers above
-// and below and the rows between them.
-function setBody(html, above = '', below = '') {
-  byId('tbodyMuridAtas').innerHTML = above;
-  byId('tbodyMurid').innerHTML = html;
-  byId('tbodyMuridBawah').innerHTML = below;
-}
-
-// The height of one drawn row, or 0 when there is nothing to measure (too
-// few rows, or the pane is hidden).
-function measuredRowHeight() {
-  const rows = byId('tbodyMurid').rows;
-  if (rows.length < 2) return 0;
-  return (rows[rows.length - 1].getBoundingClientRect().bottom - rows[0].getBoundingClientRect().top) / rows.length;
-}
-
-// Draws the rows around the viewport. The spacers are sized with the last
-// measured row height; when the rows just drawn turn out taller or shorter,
-// they are drawn once more, so that the page has its true height.
-function drawTable(again = true) {
-  const { kept, rowHeight } = table;
-  const drawn = rowWindow(kept.length, viewport());
-  setBody(
-    tableBodyHtml(kept, drawn.start, drawn.end),
-    spacerHtml(drawn.start, rowHeight),
-    spacerHtml(kept.length - drawn.end, rowHeight),
-  );
-  table.drawn = drawn;
-  if (kept.length <= WINDOW_ROWS) return;
-  const measured = measuredRowHeight();
-  if (measured > 0 && Math.abs(measured - rowHeight) > 0.5) {
-    table.rowHeight = measured;
-    if (again) drawTable(false);
-  }
-}
-
-function applyFilters() {
-  table.kept = filterMurid(pageState.muridList, {
+// `remeasure`: the list was loaded anew, not only filtered.
+function applyFilters(remeasure = false) {
+  const kept = filterMurid(pageState.muridList, {
     kelasId: byId('filterKelasMurid').value,
     kondisi: byId('filterStatusMurid').value,
     search: byId('searchMurid').value,
   });
-  byId('badgeTotalMurid').textContent = countLabel(table.kept.length);
-  drawTable();
-}
-
-// Scrolling a long table draws the rows that come into view, at most once
-// per frame and only when the rows drawn no longer cover the viewport.
-let scrollPending = false;
-function followScroll() {
-  if (scrollPending || table.kept.length <= WINDOW_ROWS) return;
-  scrollPending = true;
-  requestAnimationFrame(() => {
-    scrollPending = false;
-    const pane = byId('pane-murid');
-    if (!pane || pane.style.display === 'none' || table.kept.length <= WINDOW_ROWS) return;
-    if (!windowCovers(table.drawn, table.kept.length, viewport())) drawTable();
-  });
+  byId('badgeTotalMurid').textContent = countLabel(kept.length);
+  table.show(kept, { remeasure });
 }
 
 function rebuildKelasFilter() {
@@ -118,19 +55,18 @@ function rebuildKelasFilter() {
 // The student-list loader: runs each time the tab opens and after every
 // successful write. A failure keeps the previous list and count.
 export async function loadMurid() {
-  const tbody = byId('tbodyMurid');
-  if (!tbody) return;
-  setBody(LOADING_ROW);
+  if (!table) return;
+  table.message(LOADING_ROW);
   let list;
   try {
     list = await callApp('GetMuridList', pageState.semesterId);
   } catch (err) {
-    setBody(errorRow(errorText(err)));
+    table.message(muridErrorRow(errorText(err)));
     return;
   }
   pageState.muridList = Array.isArray(list) ? list : [];
   rebuildKelasFilter();
-  applyFilters();
+  applyFilters(true);
 }
 
 // ---- Edit dialog ----------------------------------------------------------
@@ -176,28 +112,23 @@ function copyAddress() {
 
 async function saveEdit(event) {
   event.preventDefault();
-  const button = byId('btnSimpanEditMurid');
-  button.disabled = true;
-  button.innerHTML = SAVE_BUSY;
-  await reportWrite(
-    () => callApp('UpdateDataMurid', updateRequest((id) => byId(id).value)),
-    () => {
-      modal('modalEditMurid', 'hide');
-      loadMurid();
-    },
+  await whileBusy(byId('btnSimpanEditMurid'), 'Menyimpan...', () =>
+    reportWrite(
+      () => callApp('UpdateDataMurid', updateRequest((id) => byId(id).value)),
+      () => {
+        modal('modalEditMurid', 'hide');
+        loadMurid();
+      },
+    ),
   );
-  button.disabled = false;
-  button.innerHTML = SAVE_IDLE;
 }
 
 // ---- Bulk completions -----------------------------------------------------
 
 // Runs one bulk operation with its button disabled and reports the answer;
 // the list is reloaded after a success.
-async function runBulk(button, operation, ...args) {
-  button.disabled = true;
-  await reportWrite(() => callApp(operation, pageState.semesterId, ...args), loadMurid);
-  button.disabled = false;
+function runBulk(button, operation, ...args) {
+  return whileBusy(button, null, () => reportWrite(() => callApp(operation, pageState.semesterId, ...args), loadMurid));
 }
 
 async function perbaikiPelengkap() {
@@ -235,19 +166,24 @@ async function isiAlamatOrtu() {
 
 // Wires the tab's controls once, when the page script loads.
 export function init() {
-  const tbody = byId('tbodyMurid');
-  if (!tbody) return;
-  byId('filterKelasMurid').addEventListener('change', applyFilters);
-  byId('filterStatusMurid').addEventListener('change', applyFilters);
-  byId('searchMurid').addEventListener('input', applyFilters);
-  tbody.addEventListener('click', (event) => {
+  if (!byId('tbodyMurid')) return;
+  table = windowedTable({
+    above: 'tbodyMuridAtas',
+    body: 'tbodyMurid',
+    below: 'tbodyMuridBawah',
+    columns: COLUMNS,
+    rowHtml: muridRowHtml,
+    emptyHtml: EMPTY_ROW,
+  });
+  byId('filterKelasMurid').addEventListener('change', () => applyFilters());
+  byId('filterStatusMurid').addEventListener('change', () => applyFilters());
+  byId('searchMurid').addEventListener('input', () => applyFilters());
+  byId('tbodyMurid').addEventListener('click', (event) => {
     const button = event.target.closest('.btn-edit-murid');
     if (button) openEdit(button.dataset.id);
   });
   byId('btnSalinAlamatSingle').addEventListener('click', copyAddress);
   byId('formEditMurid').addEventListener('submit', saveEdit);
-  window.addEventListener('scroll', followScroll, { passive: true });
-  window.addEventListener('resize', followScroll);
   byId('btnPerbaikiPelengkap').addEventListener('click', perbaikiPelengkap);
   byId('btnIsiAlamatOrtu').addEventListener('click', isiAlamatOrtu);
 }

@@ -1,0 +1,173 @@
+// Conventions every database operation follows: the missing-pool answers,
+// the school-year id, reading lists and single rows, and answering writes.
+// Exceptions stop here: operation files hold no try blocks of their own.
+#pragma once
+
+#include <cstdio>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <pqxx/pqxx>
+
+#include "core/app.h"
+#include "core/pool.h"
+#include "core/records.h"
+
+namespace sorvanta {
+
+inline constexpr const char* kDbTidakTerhubung = "Database tidak terhubung.";
+
+// First four characters of the semester id (the whole id when shorter).
+inline std::string tahunAjaran(const std::string& semesterId) { return semesterId.substr(0, 4); }
+
+// Joins fixed statement fragments with single blanks. Only text written in
+// the program goes in here, never a value from the page.
+inline std::string joinSql(std::initializer_list<const char*> parts) {
+    std::string sql;
+    for (const char* p : parts) {
+        if (!sql.empty()) sql += ' ';
+        sql += p;
+    }
+    return sql;
+}
+
+// Runs one statement outside a transaction; throws on failure.
+template <class... P>
+pqxx::result query(Pool& pool, const std::string& sql, P&&... params) {
+    return pool.run([&](pqxx::connection& cx) {
+        pqxx::nontransaction tx(cx);
+        return tx.exec_params(sql, std::forward<P>(params)...);
+    });
+}
+
+// Reads every row with `read`; a row that cannot be read (a NULL read as
+// plain text, say) is skipped. Never null: at worst an empty list.
+template <class T, class Reader>
+std::vector<T> readRows(const pqxx::result& r, Reader&& read) {
+    std::vector<T> out;
+    out.reserve(r.size());
+    for (const auto& row : r) {
+        try {
+            out.push_back(read(row));
+        } catch (const std::exception&) {
+        }
+    }
+    return out;
+}
+
+// Where a list operation reports a failed statement before it answers [].
+struct ListFailure {
+    enum class Target { Stdout, ActivityLog };
+    Target target;
+    std::string prefix;
+
+    // "<prefix> <text>" as one line on standard output, never in app.log.
+    static ListFailure toStdout(std::string prefix) { return {Target::Stdout, std::move(prefix)}; }
+    // An "ERROR" entry "<prefix><text>" in the activity log.
+    static ListFailure toLog(std::string prefix) { return {Target::ActivityLog, std::move(prefix)}; }
+
+    void report(App& app, const std::exception& e) const {
+        if (target == Target::ActivityLog) {
+            app.Log("ERROR", prefix + errorText(e));
+            return;
+        }
+        // One write, so that concurrent calls cannot interleave within a line.
+        std::string line = prefix + " " + errorText(e) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
+};
+
+// Runs a list statement and reads its rows with `read`. No pool: [] at once;
+// a failed statement: reported as `onFailure` says, then [].
+template <class T, class Reader, class... P>
+std::vector<T> readList(App& app, const ListFailure& onFailure, const std::string& sql, Reader&& read,
+                        P&&... params) {
+    Pool* pool = app.db();
+    if (!pool) return {};
+    try {
+        return readRows<T>(query(*pool, sql, std::forward<P>(params)...), read);
+    } catch (const std::exception& e) {
+        onFailure.report(app, e);
+        return {};
+    }
+}
+
+namespace detail {
+template <class T, class Reader, class... P>
+std::optional<T> readOneRow(bool exactlyOne, Pool& pool, std::string& error, const std::string& sql, Reader&& read,
+                            P&&... params) {
+    error.clear();
+    try {
+        auto r = pool.run([&](pqxx::connection& cx) {
+            pqxx::nontransaction tx(cx);
+            if (exactlyOne) return tx.exec_params_n(1, sql, std::forward<P>(params)...);
+            return tx.exec_params(sql, std::forward<P>(params)...);
+        });
+        if (r.empty()) return std::nullopt;
+        return read(r[0]);
+    } catch (const std::exception& e) {
+        error = errorText(e);
+        return std::nullopt;
+    }
+}
+}  // namespace detail
+
+// The first row of a statement, read with `read`. Empty with an empty
+// `error` when the statement gives no row; empty with the text in `error`
+// when it fails or the row cannot be read.
+template <class T, class Reader, class... P>
+std::optional<T> readFirst(Pool& pool, std::string& error, const std::string& sql, Reader&& read, P&&... params) {
+    return detail::readOneRow<T>(false, pool, error, sql, std::forward<Reader>(read), std::forward<P>(params)...);
+}
+
+// The one row of a single-row statement: as readFirst, but a statement that
+// gives no row fails too (with libpqxx's text).
+template <class T, class Reader, class... P>
+std::optional<T> readSingle(Pool& pool, std::string& error, const std::string& sql, Reader&& read, P&&... params) {
+    return detail::readOneRow<T>(true, pool, error, sql, std::forward<Reader>(read), std::forward<P>(params)...);
+}
+
+// A failed step of a write: its fixed phrase followed by the database's text.
+class StepFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs one step of a write; a failure becomes StepFailed with `phrase`.
+template <class F>
+auto step(const char* phrase, F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const StepFailed&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw StepFailed(phrase + errorText(e));
+    }
+}
+
+// Runs `body(tx)` in one transaction that rolls back on every way out that
+// did not commit. `body` commits with step(..., [&] { tx.commit(); }) and
+// returns the answer. No pool: "Database tidak terhubung."; no connection or
+// no transaction: `beginPhrase` + the database's text.
+template <class F>
+ActionResponse inTransaction(Pool* pool, F&& body, const char* beginPhrase = "Gagal memulai transaksi: ") {
+    if (!pool) return {"error", kDbTidakTerhubung};
+    try {
+        return pool->run([&](pqxx::connection& cx) {
+            std::optional<pqxx::work> tx;
+            step(beginPhrase, [&] { tx.emplace(cx); });
+            return body(*tx);
+        });
+    } catch (const StepFailed& failed) {
+        return {"error", failed.what()};
+    } catch (const std::exception& e) {
+        return {"error", beginPhrase + errorText(e)};
+    }
+}
+
+}  // namespace sorvanta

@@ -1,0 +1,159 @@
+// Table bodies as every tab draws them: the message rows (loading, empty,
+// failure), soft badges, and a windowed table for lists that can be long.
+import { escapeHtml } from './escape.js';
+
+export const SPINNER = '<span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>';
+
+// One row across all columns; `content` is markup, built by the caller from
+// escaped text.
+export const wideRow = (columns, classes, content) => `<tr><td colspan="${columns}" class="${classes}">${content}</td></tr>`;
+
+export const loadingRow = (columns, text) => wideRow(columns, 'text-center py-4 text-muted', SPINNER + escapeHtml(text));
+export const emptyRow = (columns, text) => wideRow(columns, 'text-center py-4 text-muted', escapeHtml(text));
+export const errorRow = (columns, text) => wideRow(columns, 'text-center text-danger', escapeHtml(text));
+
+// A soft badge; `html` is markup (escape data text first).
+export const badge = (kind, html) => `<span class="badge badge-soft-${kind}">${html}</span>`;
+
+// A large school has thousands of rows, and laying out thousands of rows
+// takes the web view seconds on a modest computer. So a long table holds only
+// the rows around the visible part of the page, between two spacer rows as
+// tall as the rows left out; a list up to WINDOW_ROWS long is drawn whole.
+// Every row of a windowed table has the same height (the sv-rows-fixed
+// style), so which rows are in view follows from the scroll position alone.
+export const WINDOW_ROWS = 60;
+export const WINDOW_GUARD = 10;
+export const ROW_HEIGHT = 48;
+
+function visibleRange({ top, viewport, rowHeight }) {
+  return {
+    first: Math.floor(Math.max(0, -top) / rowHeight),
+    last: Math.ceil(Math.max(0, viewport - top) / rowHeight),
+  };
+}
+
+// The rows from start to end (exclusive) to draw for `count` rows, given
+// where the first row is (`top`, relative to the viewport), the viewport's
+// height and the height of one row. start is even, so the striped rows keep
+// the colours they have in a table drawn whole.
+export function rowWindow(count, view, size = WINDOW_ROWS) {
+  if (count <= size) return { start: 0, end: count };
+  const { first, last } = visibleRange(view);
+  let start = Math.round((first + last) / 2 - size / 2);
+  start = Math.max(0, Math.min(start, count - size));
+  start -= start % 2;
+  return { start, end: Math.min(count, start + size + 1) };
+}
+
+// Whether the rows drawn still cover what the viewport shows, with a margin,
+// so that scrolling redraws only now and then.
+export function windowCovers(drawn, count, view, guard = WINDOW_GUARD) {
+  const { first, last } = visibleRange(view);
+  const topOk = drawn.start === 0 || first >= drawn.start + guard;
+  const bottomOk = drawn.end >= count || last <= drawn.end - guard;
+  return topOk && bottomOk;
+}
+
+// A spacer row standing in for rows not drawn; nothing when no rows are left
+// out. Its cell carries no stripe, hover shade or border.
+export function spacerHtml(columns, rows, rowHeight = ROW_HEIGHT) {
+  if (rows <= 0) return '';
+  const height = (rows * rowHeight).toFixed(1);
+  return `<tr aria-hidden="true"><td colspan="${columns}" style="height: ${height}px; padding: 0; border: 0; box-shadow: none;"></td></tr>`;
+}
+
+// Rows start..end-1 of `items` as markup, each numbered by its place in the
+// whole list.
+export function rowsHtml(items, rowHtml, start = 0, end = items.length) {
+  let html = '';
+  for (let i = start; i < end; i++) html += rowHtml(items[i], i + 1);
+  return html;
+}
+
+// A table whose body is drawn from a list: three tbody elements (spacer
+// above, rows, spacer below) named by their ids. show(items) draws the list
+// at the next animation frame; several calls before it draw once. Scrolling
+// draws the rows that come into view, at most once per frame. message(html)
+// puts one row (loading, failure) into the table at once.
+export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml, rowHeight = ROW_HEIGHT, win = window }) {
+  const doc = win.document;
+  const el = (id) => doc.getElementById(id);
+  let items = [];
+  let drawn = { start: 0, end: 0 };
+  let anchor = null; // document y of the first row; measured once per list
+  let frame = null; // the callback waiting for the next animation frame
+  let stale = false; // the list changed since the last draw
+
+  const shown = () => el(body) && el(body).getClientRects().length > 0;
+
+  function setParts(html, top = '', bottom = '') {
+    el(above).innerHTML = top;
+    el(body).innerHTML = html;
+    el(below).innerHTML = bottom;
+  }
+
+  function view() {
+    if (anchor === null) anchor = el(above).getBoundingClientRect().top + win.scrollY;
+    return { top: anchor - win.scrollY, viewport: win.innerHeight, rowHeight };
+  }
+
+  function draw() {
+    stale = false;
+    if (!items.length) {
+      drawn = { start: 0, end: 0 };
+      setParts(emptyHtml);
+      return;
+    }
+    // A hidden table has no position yet: it starts at its first row.
+    const place = items.length > WINDOW_ROWS && shown() ? view() : { top: 0, viewport: win.innerHeight, rowHeight };
+    drawn = rowWindow(items.length, place);
+    setParts(
+      rowsHtml(items, rowHtml, drawn.start, drawn.end),
+      spacerHtml(columns, drawn.start, rowHeight),
+      spacerHtml(columns, items.length - drawn.end, rowHeight),
+    );
+  }
+
+  // One callback per frame: a changed list is drawn; otherwise the rows are
+  // drawn again only when scrolling has left the rows drawn.
+  function onFrame() {
+    frame = null;
+    if (stale) draw();
+    else if (items.length > WINDOW_ROWS && shown() && !windowCovers(drawn, items.length, view())) draw();
+  }
+
+  function request() {
+    if (frame === null) frame = win.requestAnimationFrame(onFrame);
+  }
+
+  function follow() {
+    if (items.length > WINDOW_ROWS) request();
+  }
+
+  win.addEventListener('scroll', follow, { passive: true });
+  win.addEventListener('resize', () => {
+    anchor = null;
+    follow();
+  });
+
+  return {
+    // `remeasure`: the page above the table may have moved (a new load).
+    show(list, { remeasure = true } = {}) {
+      items = Array.isArray(list) ? list : [];
+      if (remeasure) anchor = null;
+      stale = true;
+      request();
+    },
+    message(html) {
+      if (frame !== null) win.cancelAnimationFrame(frame);
+      frame = null;
+      stale = false;
+      items = [];
+      drawn = { start: 0, end: 0 };
+      setParts(html);
+    },
+    get items() {
+      return items;
+    },
+  };
+}

@@ -1,0 +1,101 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  badge,
+  emptyRow,
+  errorRow,
+  loadingRow,
+  rowWindow,
+  rowsHtml,
+  spacerHtml,
+  windowCovers,
+  WINDOW_ROWS,
+} from '../../frontend/assets/js/ui/table.js';
+import { whileBusy } from '../../frontend/assets/js/ui/busy.js';
+
+test('message rows span every column and escape their text', () => {
+  const cases = [
+    ['loading', loadingRow(6, 'Memuat <x>...'), '<tr><td colspan="6" class="text-center py-4 text-muted"><span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>Memuat &lt;x&gt;...</td></tr>'],
+    ['empty', emptyRow(3, 'Belum ada guru lokal.'), '<tr><td colspan="3" class="text-center py-4 text-muted">Belum ada guru lokal.</td></tr>'],
+    ['failure', errorRow(7, 'Gagal: "a" & b'), '<tr><td colspan="7" class="text-center text-danger">Gagal: &quot;a&quot; &amp; b</td></tr>'],
+    ['badge', badge('info', 'LOKAL'), '<span class="badge badge-soft-info">LOKAL</span>'],
+  ];
+  for (const [name, html, expected] of cases) assert.equal(html, expected, name);
+});
+
+test('rows are numbered by their place in the whole list', () => {
+  const row = (item, number) => `<tr><td>${number}</td><td>${item}</td></tr>`;
+  assert.equal(rowsHtml(['a', 'b', 'c', 'd'], row, 1, 3), '<tr><td>2</td><td>b</td></tr><tr><td>3</td><td>c</td></tr>');
+  assert.equal(rowsHtml([], row), '');
+});
+
+test('rows drawn for a long table', async (t) => {
+  const rowHeight = 40;
+  const size = 100;
+  const at = (top) => ({ top, viewport: 800, rowHeight });
+  const cases = [
+    ['a short list is drawn whole', size, at(-4000), { start: 0, end: size }],
+    ['table top in view: from the first row', 2000, at(300), { start: 0, end: size + 1 }],
+    ['table top far below the viewport', 2000, at(5000), { start: 0, end: size + 1 }],
+    ['scrolled into the middle: centred on the view', 2000, at(-40000), { start: 960, end: 1061 }],
+    ['an odd centre becomes even', 2000, at(-40040), { start: 960, end: 1061 }],
+    ['scrolled to the end: the last rows', 2000, at(-80000 + 600), { start: 1900, end: 2000 }],
+    ['an odd last start keeps the last row', 2001, at(-80040 + 600), { start: 1900, end: 2001 }],
+  ];
+  for (const [name, count, view, expected] of cases) {
+    await t.test(name, () => assert.deepEqual(rowWindow(count, view, size), expected));
+  }
+  await t.test('the page draws at most WINDOW_ROWS + 1 rows', () => {
+    const { start, end } = rowWindow(2000, at(-40000));
+    assert.ok(end - start <= WINDOW_ROWS + 1 && end - start >= WINDOW_ROWS);
+  });
+
+  const drawn = { start: 960, end: 1061 };
+  const guard = 15;
+  const covers = [
+    ['the view in the middle of the rows drawn', drawn, 2000, at(-40000), true],
+    ['the view near the top of the rows drawn', drawn, 2000, at(-(960 + 10) * rowHeight), false],
+    ['the view near the bottom of the rows drawn', drawn, 2000, at(-(1061 - 25) * rowHeight), false],
+    ['rows from the first one need nothing above', { start: 0, end: 101 }, 2000, at(200), true],
+    ['rows to the last one need nothing below', { start: 1900, end: 2000 }, 2000, at(-80000 + 800), true],
+  ];
+  for (const [name, rows, count, view, expected] of covers) {
+    await t.test(name, () => assert.equal(windowCovers(rows, count, view, guard), expected));
+  }
+
+  await t.test('spacer rows stand in for the rows left out', () => {
+    assert.equal(spacerHtml(9, 0, 40), '');
+    assert.equal(
+      spacerHtml(9, 3, 41.25),
+      '<tr aria-hidden="true"><td colspan="9" style="height: 123.8px; padding: 0; border: 0; box-shadow: none;"></td></tr>',
+    );
+  });
+});
+
+test('a busy button is given back whatever the call does', async (t) => {
+  const fakeButton = () => ({ disabled: false, innerHTML: '<i class="bx bx-check"></i>Simpan' });
+  await t.test('while the call runs: disabled with a spinner and the label', async () => {
+    const button = fakeButton();
+    let during;
+    const result = await whileBusy(button, 'Menyimpan...', async () => {
+      during = { ...button };
+      return 42;
+    });
+    assert.equal(result, 42);
+    assert.deepEqual(during, {
+      disabled: true,
+      innerHTML: '<span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>Menyimpan...',
+    });
+    assert.deepEqual(button, fakeButton());
+  });
+  await t.test('a failing call restores the button and passes the failure on', async () => {
+    const button = fakeButton();
+    await assert.rejects(whileBusy(button, 'Menyimpan...', async () => { throw new Error('putus'); }), /putus/);
+    assert.deepEqual(button, fakeButton());
+  });
+  await t.test('without a label only the disabled state changes', async () => {
+    const button = fakeButton();
+    await whileBusy(button, null, async () => assert.deepEqual(button, { ...fakeButton(), disabled: true }));
+    assert.deepEqual(button, fakeButton());
+  });
+});
