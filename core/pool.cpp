@@ -71,7 +71,7 @@ void Pool::release(std::unique_ptr<pqxx::connection> cx) {
     idle_.push_back({std::move(cx), std::chrono::steady_clock::now()});
 }
 
-void Pool::gagal(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e) {
+void Pool::settleAfterFailure(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e) {
     if (connectionBroken(*cx, e)) {
         // The server went away or restarted: every idle connection is suspect.
         std::lock_guard lock(mu_);

@@ -37,7 +37,7 @@ public:
                 return hasil;
             }
         } catch (...) {
-            gagal(std::move(cx), std::current_exception());
+            settleAfterFailure(std::move(cx), std::current_exception());
             throw;
         }
     }
@@ -56,7 +56,7 @@ private:
 
     std::unique_ptr<pqxx::connection> acquire();
     void release(std::unique_ptr<pqxx::connection> cx);
-    void gagal(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e);
+    void settleAfterFailure(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e);
 
     std::string conninfo_;
     std::mutex mu_;

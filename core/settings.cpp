@@ -52,7 +52,7 @@ std::map<std::string, std::string> readSettingsFile(const std::filesystem::path&
 }
 
 void applySettings(DbSettings& db, const std::string& prefix,
-              const std::function<std::optional<std::string>(const std::string&)>& get) {
+                   const std::function<std::optional<std::string>(const std::string&)>& get) {
     if (auto v = get(prefix + "HOST")) db.host = *v;
     if (auto v = get(prefix + "PORT")) {
         int port = 0;

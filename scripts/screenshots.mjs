@@ -7,7 +7,8 @@
 // step, so the pictures show the window as it is drawn, not a page render.
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { startProgram, testDbEnv, sleep, waitForLog, dialogReady } from '../tests/e2e/harness.mjs';
+import { testDbEnv, sleep } from '../tests/e2e/harness.mjs';
+import { AppPage } from '../tests/e2e/page.mjs';
 
 const [outDir, size, display] = process.argv.slice(2);
 if (!outDir || !/^\d+x\d+$/.test(size || '') || !/^:\d+$/.test(display || '')) {
@@ -21,7 +22,7 @@ if (!env) {
 }
 
 
-let prog;
+let app;
 let page;
 
 // Lets the page draw a number of frames, then gives the compositor a moment
@@ -39,6 +40,12 @@ async function frames(n) {
   await sleep(150);
 }
 
+// Waits until no CSS transition runs on the page (a hover shade, say).
+async function transitionsDone() {
+  await page.waitForFunction(() => document.getAnimations().every((a) => !(a instanceof CSSTransition) || a.playState !== 'running'));
+  await frames(2);
+}
+
 function shot(name) {
   const file = path.join(outDir, `${size}-${name}.png`);
   execFileSync('import', ['-display', display, '-window', 'root', file]);
@@ -47,22 +54,16 @@ function shot(name) {
 
 // Waits until a dialog and its icon have finished their opening animations.
 async function dialogOpen(selector) {
-  await dialogReady(page, selector);
-  await sleep(300);
-}
-
-async function closeDialogs() {
-  await page.evaluate(() => window.Swal && window.Swal.close());
-  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
+  await app.dialog(selector);
   await frames(10);
 }
 
-async function fillLogin(user, password) {
-  await page.$eval('#username', (el) => (el.value = ''));
-  await page.$eval('#password', (el) => (el.value = ''));
-  await page.type('#username', user);
-  await page.type('#password', password);
+async function closeDialogs() {
+  await app.closeDialogs();
+  await frames(10);
 }
+
+const fillLogin = (user, password) => app.fillLogin(user, password);
 
 // Moves the pointer in small steps towards (x, y), as a hand would.
 async function glide(from, to, steps) {
@@ -74,13 +75,14 @@ async function glide(from, to, steps) {
 }
 
 try {
-  prog = await startProgram({ env, screen: size });
-  page = prog.page;
-  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./, 15000);
+  app = await AppPage.start({ env, screen: size });
+  page = app.page;
   await page.evaluate(() => document.fonts.ready);
   // The window shows itself once the page has loaded and maximises shortly
-  // after; give it that moment.
-  await sleep(4500);
+  // after: wait until the page fills the screen.
+  const [width, height] = size.split('x').map(Number);
+  await page.waitForFunction((w, h) => window.innerWidth >= w - 40 && window.innerHeight >= h - 120, { timeout: 15000 }, width, height);
+  await frames(10);
 
   // Login view with the spotlight: the pointer drifts over the card's area.
   const card = await page.$eval('.card-login', (el) => {
@@ -96,14 +98,14 @@ try {
 
   // The warning toast of a blank user id.
   await fillLogin('   ', 'apa saja');
-  await page.click('#btnMasuk');
+  await app.submitLogin();
   await dialogOpen('.swal2-toast');
   shot('toast');
   await closeDialogs();
 
   // A refused login: the status line and the alert dialog.
   await fillLogin('admin', 'salah');
-  await page.click('#btnMasuk');
+  await app.submitLogin();
   await dialogOpen('.swal2-popup.sv-swal-popup');
   shot('login-refused');
   await closeDialogs();
@@ -111,10 +113,10 @@ try {
 
   // A login: the donation dialog during its countdown, then the application view.
   await fillLogin('admin', 'Rahasia#2025');
-  await page.click('#btnMasuk');
+  await app.submitLogin();
   await dialogOpen('.swal2-popup .sv-qris-img');
   await page.waitForFunction(() => document.querySelector('.swal2-popup .sv-qris-img')?.complete);
-  await sleep(300);
+  await frames(10);
   shot('donation');
   await closeDialogs();
   await page.mouse.move(5, 5);
@@ -127,22 +129,21 @@ try {
     return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
   });
   await page.mouse.move(nav.x, nav.y);
-  await sleep(400);
+  await transitionsDone();
   shot('app-nav-hover');
   await page.mouse.move(5, 5);
 
   // The student tab and its edit dialog.
-  await page.click('#nav-murid');
-  await page.waitForSelector('#tbodyMurid .btn-edit-murid');
-  await sleep(300);
+  await page.mouse.move(5, 5);
+  await app.openTab('murid');
+  await transitionsDone();
+  await frames(10);
   shot('murid');
-  await page.click('#tbodyMurid .btn-edit-murid');
-  await page.waitForSelector('#modalEditMurid.show');
-  await sleep(2000);
+  await app.openModal('modalEditMurid', () => page.click('#tbodyMurid .btn-edit-murid'));
+  await frames(10);
   shot('murid-edit');
-  await page.click('#modalEditMurid .btn-close');
-  await page.waitForSelector('#modalEditMurid', { hidden: true });
-  await page.click('#nav-dashboard');
+  await app.closeModal('modalEditMurid');
+  await app.openTab('dashboard');
 
   // The logout confirmation.
   await page.click('#btnKeluar');
@@ -150,9 +151,9 @@ try {
   shot('confirm-logout');
   // A dialog button under the pointer keeps its colour.
   await page.hover('.swal2-confirm');
-  await sleep(400);
+  await transitionsDone();
   shot('confirm-logout-hover');
   await closeDialogs();
 } finally {
-  await prog?.stop();
+  await app?.stop();
 }

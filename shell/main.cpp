@@ -27,7 +27,7 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
-int jalankan(int argc, char** argv) {
+int runShell(int argc, char** argv) {
     qInstallMessageHandler(qtMessage);
     AssetSchemeHandler::registerScheme();
     QApplication qapp(argc, argv);
@@ -50,7 +50,7 @@ int jalankan(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        jalankan(argc, argv);
+        runShell(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
     } catch (...) {

@@ -85,8 +85,7 @@ struct ListFailure {
 // Runs a list statement and reads its rows with `read`. No pool: [] at once;
 // a failed statement: reported as `onFailure` says, then [].
 template <class T, class Reader, class... P>
-std::vector<T> readList(App& app, const ListFailure& onFailure, const std::string& sql, Reader&& read,
-                        P&&... params) {
+std::vector<T> readList(App& app, const ListFailure& onFailure, const std::string& sql, Reader&& read, P&&... params) {
     Pool* pool = app.db();
     if (!pool) return {};
     try {

@@ -125,8 +125,8 @@ struct Akun {
 // The gate's level; empty when no row, a NULL level or a failed statement.
 std::optional<std::string> levelGate(Pool& pool, const std::string& userId) {
     std::string error;
-    return readFirst<std::string>(pool, error, kSqlGate, [](const pqxx::row& row) { return row[0].as<std::string>(); },
-                                  userId);
+    return readFirst<std::string>(
+        pool, error, kSqlGate, [](const pqxx::row& row) { return row[0].as<std::string>(); }, userId);
 }
 
 // The account row; on no row, an unreadable row or a failed statement the
@@ -135,8 +135,8 @@ std::optional<Akun> bacaAkun(Pool& pool, const std::string& userId, std::string&
     auto akun = readFirst<Akun>(
         pool, galat, kSqlAkun,
         [](const pqxx::row& row) {
-            return Akun{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(),
-                        row[3].as<int>(), row[4].as<std::string>()};
+            return Akun{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(), row[3].as<int>(),
+                        row[4].as<std::string>()};
         },
         userId);
     if (!akun && galat.empty()) galat = kTanpaBaris;

@@ -56,8 +56,8 @@ MuridItem readMurid(const pqxx::row& b) {
 // On failure: [] and one "GetMuridList error: ..." line.
 std::vector<MuridItem> App::GetMuridList(const std::string& semesterId) {
     if (!db()) return {};
-    auto daftar = readList<MuridItem>(*this, ListFailure::toLog("GetMuridList error: "), kSqlDaftarMurid,
-                                      readMurid, semesterAtauAktif(semesterId));
+    auto daftar = readList<MuridItem>(*this, ListFailure::toLog("GetMuridList error: "), kSqlDaftarMurid, readMurid,
+                                      semesterAtauAktif(semesterId));
     urutkanMurid(daftar);
     return daftar;
 }
@@ -73,7 +73,7 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
         auto alamat = step("Gagal memperbarui alamat siswa: ",
-                              [&] { return tx.exec_params(kSqlAlamatSiswa, req.alamat_siswa, id); });
+                           [&] { return tx.exec_params(kSqlAlamatSiswa, req.alamat_siswa, id); });
 
         // Two saves of one student must not both find no complement row and
         // both insert one. When the UPDATE above changed the student's row it

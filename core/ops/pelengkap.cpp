@@ -45,11 +45,10 @@ ActionResponse App::PerbaikiPelengkap(const std::string& semesterId) {
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
         step("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester); });
-        const auto status = step("Gagal memperbarui status anak: ", [&] {
-            return tx.exec_params(sqlStatus, "Anak Kandung", semester).affected_rows();
-        });
+        const auto status = step("Gagal memperbarui status anak: ",
+                                 [&] { return tx.exec_params(sqlStatus, "Anak Kandung", semester).affected_rows(); });
         const auto diterima = step("Gagal memperbarui diterima di kelas: ",
-                                      [&] { return tx.exec_params(sqlDiterima, "VII", semester).affected_rows(); });
+                                   [&] { return tx.exec_params(sqlDiterima, "VII", semester).affected_rows(); });
         step("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
 
         Log("INFO", "PerbaikiPelengkap semester=" + semester + " -> status=" + std::to_string(status) +

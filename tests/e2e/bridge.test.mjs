@@ -3,23 +3,23 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { startProgram, readLog, freePort, tempDir } from './harness.mjs';
+import { freePort, sleep, startProgram, tempDir, VERSION } from './harness.mjs';
+import { AppPage } from './page.mjs';
 
-let prog;
+let app;
 
 before(async () => {
   // No database here: the report-card settings point at a closed port.
-  prog = await startProgram({ env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
+  app = await AppPage.start({ env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
 });
 
 after(async () => {
-  await prog?.stop();
+  await app?.stop();
 });
 
 test('GetAppInfo answers exactly the version and the page shows it', async () => {
-  const info = await prog.page.evaluate(() => window.backend.App.GetAppInfo());
-  assert.deepEqual(info, { version: '2.23' });
-  await prog.page.waitForFunction(() => document.getElementById('loginVersion')?.textContent === 'v2.23');
+  assert.deepEqual(await app.backend('GetAppInfo'), { version: VERSION });
+  await app.page.waitForFunction((v) => document.getElementById('loginVersion')?.textContent === `v${v}`, {}, VERSION);
 });
 
 test('a call with a wrong argument count or type is rejected and does not run', async () => {
@@ -29,7 +29,7 @@ test('a call with a wrong argument count or type is rejected and does not run', 
     ['an object for a text', [{ level: 'INFO' }, 'tidak boleh tercatat']],
   ];
   for (const [name, args] of cases) {
-    const outcome = await prog.page.evaluate(async (a) => {
+    const outcome = await app.page.evaluate(async (a) => {
       try {
         await window.backend.App.LogFrontend(...a);
         return { resolved: true };
@@ -40,13 +40,13 @@ test('a call with a wrong argument count or type is rejected and does not run', 
     assert.equal(outcome.resolved, false, name);
     assert.ok(outcome.message.length > 0, `${name}: rejection carries a text`);
   }
-  const wrongInt = await prog.page.evaluate(() => window.backend.App.UjiTunda('5').then(() => 'ran', (e) => 'rejected'));
+  const wrongInt = await app.page.evaluate(() => window.backend.App.UjiTunda('5').then(() => 'ran', (e) => 'rejected'));
   assert.equal(wrongInt, 'rejected');
-  assert.doesNotMatch(readLog(prog.dataDir), /tidak boleh tercatat/);
+  assert.doesNotMatch(app.log(), /tidak boleh tercatat/);
 });
 
 test('a slow call does not hold up a fast one', async () => {
-  const order = await prog.page.evaluate(async () => {
+  const order = await app.page.evaluate(async () => {
     const done = [];
     const slow = window.backend.App.UjiTunda(3000).then(() => done.push('slow'));
     const fast = window.backend.App.GetAppInfo().then(() => done.push('fast'));
@@ -57,7 +57,7 @@ test('a slow call does not hold up a fast one', async () => {
 });
 
 test('events reach listeners while the call is pending and maxDeliveries is honoured', async () => {
-  const r = await prog.page.evaluate(async () => {
+  const r = await app.page.evaluate(async () => {
     const limited = [];
     const unlimited = [];
     const beforeReply = [];
@@ -81,22 +81,21 @@ test('events reach listeners while the call is pending and maxDeliveries is hono
 });
 
 test('navigation away from the built-in page is refused', async () => {
-  await prog.page.evaluate(() => { setTimeout(() => { location.href = 'https://example.invalid/'; }, 10); });
-  await new Promise((r) => setTimeout(r, 1000));
-  assert.ok(prog.page.url().startsWith('sorvanta://app/'), prog.page.url());
-  const info = await prog.page.evaluate(() => window.backend.App.GetAppInfo());
-  assert.deepEqual(info, { version: '2.23' });
+  await app.page.evaluate(() => { setTimeout(() => { location.href = 'https://example.invalid/'; }, 10); });
+  await sleep(1000);
+  assert.ok(app.page.url().startsWith('sorvanta://app/'), app.page.url());
+  assert.deepEqual(await app.backend('GetAppInfo'), { version: VERSION });
 });
 
 test('a page log entry lands in app.log as a FRONTEND- line', async () => {
-  await prog.page.evaluate(() => window.backend.App.LogFrontend('INFO', 'Login berhasil! Menyiapkan antarmuka aplikasi...'));
-  assert.match(readLog(prog.dataDir),
+  await app.backend('LogFrontend', 'INFO', 'Login berhasil! Menyiapkan antarmuka aplikasi...');
+  assert.match(app.log(),
     /^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] \[FRONTEND-INFO\] Login berhasil! Menyiapkan antarmuka aplikasi\.\.\.$/m);
-  assert.match(prog.stdout(), /\[FRONTEND-INFO\] Login berhasil! Menyiapkan antarmuka aplikasi\.\.\./);
+  assert.match(app.prog.stdout(), /\[FRONTEND-INFO\] Login berhasil! Menyiapkan antarmuka aplikasi\.\.\./);
 });
 
 test('start-up writes the banner and reports the missing database', async () => {
-  const log = readLog(prog.dataDir);
+  const log = app.log();
   assert.match(log, /\[INFO\] === Memulai Sorvanta Wirantu Helper 2025\.2 ===/);
   assert.match(log, /\[WARN\] DB Ping Warning: /);
 });
@@ -104,12 +103,13 @@ test('start-up writes the banner and reports the missing database', async () => 
 test('with the data folder absent nothing is created', async () => {
   const parent = tempDir();
   const absent = path.join(parent, 'tidak-ada');
-  const p2 = await startProgram({ dataDir: absent, env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
+  // Without a folder there is no log to wait on: the bridge itself is ready.
+  const other = new AppPage(await startProgram({ dataDir: absent, env: { SORVANTA_RAPOR_PORT: String(await freePort()) } }));
   try {
-    await p2.page.evaluate(() => window.backend.App.LogFrontend('INFO', 'uji folder'));
-    assert.match(p2.stdout(), /\[FRONTEND-INFO\] uji folder/);
+    await other.backend('LogFrontend', 'INFO', 'uji folder');
+    assert.match(other.prog.stdout(), /\[FRONTEND-INFO\] uji folder/);
   } finally {
-    await p2.stop();
+    await other.stop();
   }
   assert.equal(fs.existsSync(absent), false);
   assert.deepEqual(fs.readdirSync(parent), []);

@@ -3,15 +3,15 @@
 // reload when the tab opens again. The suite changes its copy, so it owns it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, readLog, testDbEnv, waitForLog, psql } from './harness.mjs';
+import { testDbEnv, psql } from './harness.mjs';
+import { AppPage } from './page.mjs';
 
 const DB = `dashboard_e2e_${process.pid}`;
 const CLASS_7A = 'ce000000-0000-4000-8000-20251000007a';
 
 let env;
-let prog;
+let app;
 let page;
-
 
 const TEXT_IDS = ['stat-nama-sekolah', 'stat-npsn', 'stat-nama-ks', 'stat-nip-ks', 'stat-alamat', 'stat-siswa', 'stat-guru', 'stat-rombel', 'stat-pem'];
 const shownTexts = () =>
@@ -21,12 +21,12 @@ before(async () => {
   env = testDbEnv();
   if (!env) return;
   psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
-  prog = await startProgram({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
-  page = prog.page;
+  app = await AppPage.start({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
+  page = app.page;
 });
 
 after(async () => {
-  await prog?.stop();
+  await app?.stop();
   if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB}`);
 });
 
@@ -39,10 +39,8 @@ test('before login the tiles show 0 and the profile "-"', async (t) => {
 
 test('after login the dashboard shows the fixture school and its figures', async (t) => {
   if (!env) return t.skip('no test database');
-  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
-  await page.type('#username', 'admin');
-  await page.type('#password', 'Rahasia#2025');
-  await page.click('#btnMasuk');
+  await app.fillLogin('admin', 'Rahasia#2025');
+  await app.submitLogin();
   await page.waitForFunction(() => document.getElementById('stat-pem').textContent !== '0');
   assert.deepEqual(await shownTexts(), {
     'stat-nama-sekolah': 'SMP Negeri 2 Karangsari',
@@ -63,10 +61,9 @@ test('after login the dashboard shows the fixture school and its figures', async
     ['sv-stat sv-stat--amber', 'Rombel', 'stat-rombel'],
     ['sv-stat sv-stat--green', 'Pembelajaran', 'stat-pem'],
   ]);
-  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Memuat dashboard stats untuk semester: 20251\n[\s\S]*\[FRONTEND-INFO\] Dashboard stats berhasil didapatkan: SMP Negeri 2 Karangsari\n/);
+  await app.waitForLog(/\[FRONTEND-INFO\] Memuat dashboard stats untuk semester: 20251\n[\s\S]*\[FRONTEND-INFO\] Dashboard stats berhasil didapatkan: SMP Negeri 2 Karangsari\n/);
   await page.waitForSelector('.swal2-popup .sv-qris-img');
-  await page.evaluate(() => window.Swal.close());
-  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
+  await app.closeDialogs();
 });
 
 test('opening the tab loads the figures anew, in the Indonesian number format', async (t) => {
@@ -75,8 +72,8 @@ test('opening the tab loads the figures anew, in the Indonesian number format', 
   psql(env, DB, `INSERT INTO tabel_anggotakelas (anggota_rombel_id, peserta_didik_id, semester_id, rombongan_belajar_id, jenis_pendaftaran_id)
             SELECT uuid_generate_v4(), uuid_generate_v4(), '20251', '${CLASS_7A}', 1 FROM generate_series(1, 1206)`);
   psql(env, DB, `UPDATE tabel_sekolah SET nm_kepsek = NULL, npsn = ''`);
-  await page.click('#nav-murid');
-  await page.click('#nav-dashboard');
+  await app.openTab('murid');
+  await app.openTab('dashboard');
   await page.waitForFunction(() => document.getElementById('stat-siswa').textContent === '1.234');
   const texts = await shownTexts();
   assert.equal(texts['stat-nama-ks'], 'Belum Diatur');
@@ -100,7 +97,7 @@ test('a failed call is only logged; the figures stay', async (t) => {
       pageState.semesterId = semesterId;
     }
   });
-  await waitForLog(prog.dataDir, /\[FRONTEND-ERROR\] Gagal memuat dashboard stats: \S/);
+  await app.waitForLog(/\[FRONTEND-ERROR\] Gagal memuat dashboard stats: \S/);
   assert.deepEqual(await shownTexts(), before);
   assert.equal(await page.$('.swal2-container'), null, 'the user is not told');
 });

@@ -12,6 +12,9 @@ import puppeteer from 'puppeteer-core';
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const BINARY = process.env.SORVANTA_BINARY || path.join(ROOT, 'build', 'sorvanta-wirantu-helper');
 
+// The project's version, written once in CMakeLists.txt.
+export const VERSION = fs.readFileSync(path.join(ROOT, 'CMakeLists.txt'), 'utf8').match(/^project\([^)]*VERSION ([0-9.]+)/m)[1];
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const srv = net.createServer();

@@ -2,42 +2,37 @@
 // called through the real bridge of the real program against the fixture.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, readLog, testDbEnv } from './harness.mjs';
+import { testDbEnv } from './harness.mjs';
+import { AppPage } from './page.mjs';
 
 const SCHOOL_ID = '5e000000-0000-4000-8000-000000000001';
 const SCHOOL = 'SMP Negeri 2 Karangsari';
 
 const env = testDbEnv();
-let prog;
+let app;
 
 // The student list of the active semester: empty unless an administrator is logged in.
-const students = () => prog.page.evaluate(() => window.backend.App.GetMuridList('20251'));
+const students = () => app.backend('GetMuridList', '20251');
 
-const login = (user, password, semesterId = '20251') =>
-  prog.page.evaluate((args) => window.backend.App.DoLogin(...args), [user, password, semesterId, SCHOOL_ID, SCHOOL]);
+const login = (user, password, semesterId = '20251') => app.backend('DoLogin', user, password, semesterId, SCHOOL_ID, SCHOOL);
 
 before(async () => {
   assert.ok(env, 'SORVANTA_TEST_DB_ENV must name the env file of a running scripts/test-db cluster');
-  prog = await startProgram({ env });
+  app = await AppPage.start({ env });
 });
 
 after(async () => {
-  await prog?.stop();
+  await app?.stop();
 });
 
 test('start-up connects to the report-card database', async () => {
   // The start-up hook runs on a task of its own: its line may come a little later.
   const line = new RegExp(`\\[INFO\\] Koneksi ke PostgreSQL 127\\.0\\.0\\.1:${env.SORVANTA_RAPOR_PORT} sukses!`);
-  for (let i = 0; i < 100 && !line.test(readLog(prog.dataDir)); i++) await new Promise((r) => setTimeout(r, 100));
-  assert.match(readLog(prog.dataDir), line);
+  await app.waitForLog(line);
 });
 
 test('the three lookups answer the fixture lists', async () => {
-  const lists = await prog.page.evaluate(() => Promise.all([
-    window.backend.App.GetSekolah(),
-    window.backend.App.GetSemester(),
-    window.backend.App.GetSemesterAktif(),
-  ]));
+  const lists = await Promise.all([app.backend('GetSekolah'), app.backend('GetSemester'), app.backend('GetSemesterAktif')]);
   assert.deepEqual(lists, [
     [{ id: SCHOOL_ID, nama: SCHOOL }],
     [
@@ -74,10 +69,10 @@ test('login, refusal and logout open and close the administrator session', async
 
   await login('admin', 'Rahasia#2025');
   assert.ok((await students()).length > 0);
-  assert.equal(await prog.page.evaluate(() => window.backend.App.Logout()), undefined);
+  assert.equal(await app.backend('Logout'), undefined);
   assert.deepEqual(await students(), [], 'after logout');
 
-  const log = readLog(prog.dataDir);
+  const log = app.log();
   assert.match(log, /\[INFO\] Login berhasil untuk: Administrator Sekolah \(Admin\)/);
   assert.match(log, /\[WARN\] Password tidak cocok untuk user: admin \(active: 1\)/);
   assert.doesNotMatch(log, /Rahasia#2025/);

@@ -4,7 +4,8 @@
 // database and drops it afterwards.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, readLog, testDbEnv, sleep, waitForLog, psql } from './harness.mjs';
+import { testDbEnv, psql, sleep } from './harness.mjs';
+import { AppPage } from './page.mjs';
 
 const DB = `murid_e2e_${process.pid}`;
 const JOKO = 'a1000000-0000-4000-8000-000000000011';
@@ -20,86 +21,31 @@ const FIXTURE_ORDER = [
 ];
 
 let env;
-let prog;
+let app;
 let page;
 
 const sql = (statement) => psql(env, DB, statement);
 
-// ---- User actions -----------------------------------------------------------
-
-async function login() {
-  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./);
-  await page.type('#username', 'admin');
-  await page.type('#password', 'Rahasia#2025');
-  await page.click('#btnMasuk');
-  await page.waitForFunction(() => !document.getElementById('view-app').classList.contains('d-none'));
-  // The donation dialog follows every login; the tests close it at once.
-  await page.waitForSelector('.swal2-popup .sv-qris-img');
-  await closeDialogs();
-}
-
-async function closeDialogs() {
-  await page.evaluate(() => window.Swal && window.Swal.close());
-  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
-}
+// ---- The tab's own reads and actions -------------------------------------------
 
 const badge = () => page.$eval('#badgeTotalMurid', (el) => el.textContent);
-
-// Opens the tab and waits until the list of this opening is drawn.
-async function openTab() {
-  await page.evaluate(async () => {
-    (await import('/assets/js/ui/state.js')).pageState.muridList = [];
-  });
-  await page.click('#nav-murid');
-  await page.waitForFunction(async () => (await import('/assets/js/ui/state.js')).pageState.muridList.length > 0);
-  await page.waitForFunction(() => !document.querySelector('#tbodyMurid .spinner-border'));
-}
-
-const tableRows = () =>
-  page.$$eval('#tbodyMurid tr', (rows) => rows.map((tr) => [...tr.cells].map((td) => td.textContent.trim())));
+const tableRows = () => app.tableRows('#tbodyMurid');
 const names = async () => (await tableRows()).map((cells) => cells[1]);
-
-async function chooseOption(selector, text) {
-  const value = await page.$eval(selector, (select, wanted) => [...select.options].find((o) => o.text === wanted).value, text);
-  await page.select(selector, value);
-}
+const openTab = () => app.openTab('murid');
 
 async function setFilters({ kelas = '-- Semua Kelas --', kondisi = '', search = '' } = {}) {
-  await chooseOption('#filterKelasMurid', kelas);
+  await app.choose('#filterKelasMurid', kelas);
   await page.select('#filterStatusMurid', kondisi);
-  await page.$eval('#searchMurid', (el) => (el.value = ''));
-  await page.type('#searchMurid', search);
-  if (!search) await page.$eval('#searchMurid', (el) => el.dispatchEvent(new Event('input')));
+  await app.setValue('#searchMurid', search);
+  await app.frame();
 }
 
-// Resolves once the dialog has finished opening: before that, Bootstrap may
-// still move the focus and swallow typed keys.
-async function openEdit(id) {
-  const shown = await page.evaluateHandle(() => ({
-    done: new Promise((resolve) => document.getElementById('modalEditMurid').addEventListener('shown.bs.modal', resolve, { once: true })),
-  }));
-  await page.click(`#tbodyMurid .btn-edit-murid[data-id="${id}"]`);
-  await page.evaluate((waiter) => waiter.done.then(() => true), shown);
-}
-
-// Waits until the dialog is fully hidden, so that it can be opened again.
-const editClosed = () =>
-  page.waitForFunction(() => getComputedStyle(document.getElementById('modalEditMurid')).display === 'none');
-
-const field = (id) => page.$eval(`#${id}`, (el) => el.value);
-async function typeInto(id, text) {
-  await page.$eval(`#${id}`, (el) => (el.value = ''));
-  await page.type(`#${id}`, text);
-}
-
-async function toastText() {
-  await page.waitForSelector('.swal2-toast');
-  const text = await page.$eval('.swal2-toast', (el) => el.innerText);
-  await closeDialogs();
-  return text;
-}
-
-const dialogText = () => page.$eval('.swal2-popup', (el) => el.innerText);
+const openEdit = (id) => app.openModal('modalEditMurid', () => page.click(`#tbodyMurid .btn-edit-murid[data-id="${id}"]`));
+const editClosed = () => app.modalClosed('modalEditMurid');
+const field = (id) => app.value(`#${id}`);
+const typeInto = (id, text) => app.setValue(`#${id}`, text);
+const toastText = () => app.toast();
+const dialogText = () => app.dialog();
 
 // ---- Suite ------------------------------------------------------------------
 
@@ -107,14 +53,14 @@ before(async () => {
   env = testDbEnv();
   if (!env) return;
   psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
-  prog = await startProgram({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
-  page = prog.page;
-  await login();
+  app = await AppPage.start({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
+  page = app.page;
+  await app.login();
   await openTab();
 });
 
 after(async () => {
-  await prog?.stop();
+  await app?.stop();
   if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB}`);
 });
 
@@ -184,7 +130,6 @@ test('Perbaiki Pelengkap asks with counts of the whole list and fills the gaps',
   await setFilters({ kelas: '8A' });
 
   await page.click('#btnPerbaikiPelengkap');
-  await page.waitForSelector('.swal2-popup.sv-swal-popup');
   const text = await dialogText();
   for (const line of [
     'Perbaiki Pelengkap Murid?',
@@ -205,16 +150,15 @@ test('Perbaiki Pelengkap asks with counts of the whole list and fills the gaps',
   assert.deepEqual(buttons, ['Ya, Perbaiki', 'Batal', true, true, true]);
 
   // Cancelling sends nothing.
-  await page.click('.swal2-cancel');
-  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
+  await app.cancel();
   await sleep(300);
-  assert.doesNotMatch(readLog(prog.dataDir), /PerbaikiPelengkap semester=/);
+  assert.doesNotMatch(app.log(), /PerbaikiPelengkap semester=/);
 
   await page.click('#btnPerbaikiPelengkap');
-  await page.waitForSelector('.swal2-popup.sv-swal-popup');
-  await page.click('.swal2-confirm');
+  await dialogText();
+  await app.confirm();
   assert.match(await toastText(), /Berhasil[\s\S]*Pelengkap diperbarui: Status Anak \(8 murid\) & Diterima di Kelas \(7 murid\)\./);
-  await waitForLog(prog.dataDir, /PerbaikiPelengkap semester=20251 -> status=8, diterima=7/);
+  await app.waitForLog(/PerbaikiPelengkap semester=20251 -> status=8, diterima=7/);
   assert.equal(await page.$eval('#btnPerbaikiPelengkap', (b) => b.disabled), false);
 
   await page.waitForFunction(async () =>
@@ -232,8 +176,7 @@ test('Isi Alamat Ortu asks for the mode and copies the addresses', async (t) => 
   // 21 of the 27 students have an address of their own; 13 have no
   // parents' address.
   await page.click('#btnIsiAlamatOrtu');
-  await page.waitForSelector('.swal2-popup #swalModeOrtuKosong');
-  const text = await dialogText();
+  const text = await app.dialog('.swal2-popup #swalModeOrtuKosong');
   for (const line of [
     'Isi Alamat Ortu',
     'Menyalin Alamat Siswa ke Alamat Ortu untuk murid aktif.',
@@ -247,9 +190,9 @@ test('Isi Alamat Ortu asks for the mode and copies the addresses', async (t) => 
   assert.deepEqual(radios, [['swalModeOrtuKosong', 'kosong', true], ['swalModeOrtuSemua', 'semua', false]]);
   assert.equal(await page.$eval('.swal2-confirm', (b) => b.textContent), 'Salin Sekarang');
 
-  await page.click('.swal2-confirm');
+  await app.confirm();
   assert.match(await toastText(), /Berhasil[\s\S]*untuk 10 murid aktif\./);
-  await waitForLog(prog.dataDir, /IsiAlamatOrtu semester=20251 timpa=false -> 10 murid diperbarui/);
+  await app.waitForLog(/IsiAlamatOrtu semester=20251 timpa=false -> 10 murid diperbarui/);
   await page.waitForFunction(() => document.getElementById('badgeTotalMurid').textContent === '27 Murid');
   await setFilters({ kondisi: 'ortu_kosong' });
   await page.waitForFunction(() => document.getElementById('badgeTotalMurid').textContent === '3 Murid');
@@ -258,12 +201,11 @@ test('Isi Alamat Ortu asks for the mode and copies the addresses', async (t) => 
   // The other choice overwrites every parents' address that has a source.
   sql(`UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Alamat lama' WHERE peserta_didik_id = '${ZAHRA}'`);
   await page.click('#btnIsiAlamatOrtu');
-  await page.waitForSelector('.swal2-popup #swalModeOrtuSemua');
-  assert.ok((await dialogText()).includes('Alamat Ortu kosong: 3 murid.'));
+  assert.ok((await app.dialog('.swal2-popup #swalModeOrtuSemua')).includes('Alamat Ortu kosong: 3 murid.'));
   await page.click('#swalModeOrtuSemua');
-  await page.click('.swal2-confirm');
+  await app.confirm();
   assert.match(await toastText(), /untuk 21 murid aktif\./);
-  await waitForLog(prog.dataDir, /IsiAlamatOrtu semester=20251 timpa=true -> 21 murid diperbarui/);
+  await app.waitForLog(/IsiAlamatOrtu semester=20251 timpa=true -> 21 murid diperbarui/);
   assert.equal(sql(`SELECT alamat_ortu FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '${ZAHRA}'`), 'Jl. Melati No. 4, Karangsari');
 });
 
@@ -354,8 +296,7 @@ test('a stored value the selects do not offer is shown and saved unchanged', asy
   await setFilters({ kelas: '7A' });
   await openEdit(ZAHRA);
   assert.deepEqual(await selects(), [['Anak Kandung', 'Anak Kandung', 4], ['VII', 'VII', 4]]);
-  await page.click('#modalEditMurid .btn-close');
-  await editClosed();
+  await app.closeModal('modalEditMurid');
 });
 
 test('a refused save keeps the dialog open with its values', async (t) => {
@@ -371,8 +312,7 @@ test('a refused save keeps the dialog open with its values', async (t) => {
   assert.ok(await page.$('#modalEditMurid.show'));
   assert.equal(await field('editMuridSekolahAsal'), 'Tidak tersimpan');
   assert.equal(await page.$eval('#btnSimpanEditMurid', (b) => b.disabled), false);
-  await page.click('#modalEditMurid .btn-close');
-  await editClosed();
+  await app.closeModal('modalEditMurid');
 });
 
 test('a failed list call shows the error row and keeps the list and count', async (t) => {
@@ -441,8 +381,7 @@ test('a long list draws the rows in view and follows the scrolling', async (t) =
   // The rows drawn work like any other: their edit button opens the dialog.
   await openEdit('a1000000-0000-4000-8000-000000000025');
   assert.equal(await field('editMuridNama'), 'Yusuf Maulana');
-  await page.click('#modalEditMurid .btn-close');
-  await editClosed();
+  await app.closeModal('modalEditMurid');
 
   // The search looks through the whole list, not only the rows drawn.
   await setFilters({ search: 'banyak 007' });

@@ -3,9 +3,10 @@
 // the page's error hooks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, readLog, freePort, sleep, waitForLog } from './harness.mjs';
+import { freePort, sleep, VERSION } from './harness.mjs';
+import { AppPage } from './page.mjs';
 
-let prog;
+let app;
 let page;
 
 const framesRequested = () =>
@@ -13,17 +14,16 @@ const framesRequested = () =>
 
 before(async () => {
   // The report-card settings point at a closed port: every lookup answers empty.
-  prog = await startProgram({ env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
-  page = prog.page;
-  await waitForLog(prog.dataDir, /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\. Semester aktif: \n/);
+  app = await AppPage.start({ env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
+  page = app.page;
 });
 
 after(async () => {
-  await prog?.stop();
+  await app?.stop();
 });
 
 test('start-up logs its steps and leaves the login view ready', async () => {
-  const log = readLog(prog.dataDir);
+  const log = app.log();
   const steps = [
     '[FRONTEND-INFO] Memuat data awal login (Sekolah & Semester)...',
     '[FRONTEND-INFO] Data dropdown login selesai dimuat. Semester aktif: ',
@@ -44,7 +44,7 @@ test('start-up logs its steps and leaves the login view ready', async () => {
   assert.deepEqual(view, {
     login: true,
     app: true,
-    version: ['v2.23', 'v2.23'],
+    version: [`v${VERSION}`, `v${VERSION}`],
     lang: 'id',
     title: 'Sorvanta Wirantu Helper',
   });
@@ -72,16 +72,15 @@ test('empty lookups give the empty-value options, which keep the form from being
     sekolah: [['', '(Tidak ada sekolah)']],
     semester: [['', '(Tidak ada semester)']],
   });
-  await page.type('#username', 'admin');
-  await page.type('#password', 'rahasia');
-  await page.click('#btnMasuk');
+  await app.fillLogin('admin', 'rahasia');
+  await app.submitLogin();
   await sleep(300);
   const after = await page.evaluate(() => ({
     valid: document.getElementById('frm-data').checkValidity(),
     button: document.getElementById('btnMasuk').textContent.trim(),
   }));
   assert.deepEqual(after, { valid: false, button: 'Masuk Aplikasi' });
-  assert.doesNotMatch(readLog(prog.dataDir), /Mengirim request DoLogin/);
+  assert.doesNotMatch(app.log(), /Mengirim request DoLogin/);
 });
 
 test('the password field masks its text until the toggle is clicked', async () => {
@@ -107,8 +106,8 @@ test('uncaught errors and unhandled rejections reach the activity log', async ()
       Promise.reject(new Error('uji kait penolakan'));`;
     document.head.append(script);
   });
-  await waitForLog(prog.dataDir, /\[FRONTEND-ERROR\] JS Error: .*uji kait galat at .*:\d+:\d+/);
-  await waitForLog(prog.dataDir, /\[FRONTEND-ERROR\] Unhandled Promise Rejection: Error: uji kait penolakan/);
+  await app.waitForLog(/\[FRONTEND-ERROR\] JS Error: .*uji kait galat at .*:\d+:\d+/);
+  await app.waitForLog(/\[FRONTEND-ERROR\] Unhandled Promise Rejection: Error: uji kait penolakan/);
 });
 
 test('dialog buttons keep their colour under the pointer and while waiting', async () => {
@@ -117,22 +116,18 @@ test('dialog buttons keep their colour under the pointer and while waiting', asy
     const { confirmDialog } = await import('/assets/js/ui/notify.js');
     confirmDialog({ title: 'Uji', text: 'Warna tombol', confirmText: 'Ya, Keluar', destructive: true });
   });
-  await page.waitForSelector('.swal2-popup.sv-swal-popup .swal2-cancel', { visible: true });
-  await sleep(600);
+  await app.dialog();
   await page.hover('.swal2-confirm');
   assert.equal(await background('.swal2-confirm'), 'rgb(225, 29, 72)');
   await page.hover('.swal2-cancel');
   assert.equal(await background('.swal2-cancel'), 'rgb(100, 116, 139)');
-  await page.evaluate(() => window.Swal.close());
-  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
+  await app.closeDialogs();
 
   // The donation dialog's button is disabled during its countdown.
   await page.evaluate(async () => (await import('/assets/js/ui/donation.js')).openDonation(5));
-  await page.waitForSelector('.swal2-popup .sv-qris-img', { visible: true });
-  await sleep(600);
+  await app.dialog('.swal2-popup .sv-qris-img');
   await page.hover('.swal2-confirm');
   const button = await page.$eval('.swal2-confirm', (el) => [el.disabled, getComputedStyle(el).backgroundColor]);
   assert.deepEqual(button, [true, 'rgb(37, 99, 235)']);
-  await page.evaluate(() => window.Swal.close());
-  await page.waitForFunction(() => !document.querySelector('.swal2-container'));
+  await app.closeDialogs();
 });
