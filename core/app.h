@@ -66,6 +66,13 @@ public:
     ActionResponse PerbaikiPelengkap(const std::string& semesterId);
     ActionResponse IsiAlamatOrtu(const std::string& semesterId, bool timpa);
 
+    // Teachers and local teachers (ops/guru.cpp).
+    std::vector<GuruItem> GetGuruList(const std::string& semesterId, bool denganPending);
+
+    // Classes and homeroom teachers (ops/kelas.cpp).
+    std::vector<KelasItem> GetKelasList(const std::string& semesterId);
+    ActionResponse UpdateWaliKelas(const std::string& rombelId, const std::string& ptkId);
+
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
     std::int64_t UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);

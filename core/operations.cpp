@@ -157,6 +157,9 @@ Table makeTable() {
         {"UpdateDataMurid", op(&App::UpdateDataMurid, Access::Admin)},
         {"PerbaikiPelengkap", op(&App::PerbaikiPelengkap, Access::Admin)},
         {"IsiAlamatOrtu", op(&App::IsiAlamatOrtu, Access::Admin)},
+        {"GetGuruList", op(&App::GetGuruList, Access::Admin)},
+        {"GetKelasList", op(&App::GetKelasList, Access::Admin)},
+        {"UpdateWaliKelas", op(&App::UpdateWaliKelas, Access::Admin)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open));

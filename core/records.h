@@ -101,3 +101,94 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MuridUpdateRequest, peserta_didi
                                                 alamat_wali, telepon_wali)
 
 }  // namespace sorvanta
+
+namespace sorvanta {
+
+// One teacher of the teacher list; the last three fields are derived.
+struct GuruItem {
+    std::string ptk_id;
+    std::string nama;
+    std::string nip;
+    std::string nuptk;
+    std::string jenis_kelamin;
+    std::int64_t jenis_ptk_id = 0;
+    std::int64_t status_keaktifan_id = 0;
+    std::int64_t soft_delete = 0;
+    std::string gelar_depan;
+    std::string gelar_belakang;
+    std::string nama_lengkap;
+    bool is_lokal = false;
+    std::string status_teks;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GuruItem, ptk_id, nama, nip, nuptk, jenis_kelamin, jenis_ptk_id, status_keaktifan_id,
+                                   soft_delete, gelar_depan, gelar_belakang, nama_lengkap, is_lokal, status_teks)
+
+// One class of a semester with its homeroom teacher and member count.
+struct KelasItem {
+    std::string rombongan_belajar_id;
+    std::string nama_rombel;
+    std::int64_t jenis_rombel = 0;
+    std::int64_t tingkat = 0;
+    std::string nama_kurikulum;
+    std::string nama_guru;
+    std::string ptk_id;
+    std::string gelar_depan;
+    std::string gelar_belakang;
+    std::string nama_walas_lengkap;
+    std::int64_t jml_siswa = 0;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KelasItem, rombongan_belajar_id, nama_rombel, jenis_rombel, tingkat, nama_kurikulum,
+                                   nama_guru, ptk_id, gelar_depan, gelar_belakang, nama_walas_lengkap, jml_siswa)
+
+// One subject taught in one class, with its teacher.
+struct PembelajaranItem {
+    std::string pembelajaran_id;
+    std::string rombongan_belajar_id;
+    std::string nama_mata_pelajaran;
+    std::string ptk_terdaftar_id;
+    std::string nm_kelas;
+    std::int64_t tingkat = 0;
+    std::string ptk_id;
+    std::string nama_guru;
+    std::string gelar_depan;
+    std::string gelar_belakang;
+    std::string nama_guru_lengkap;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PembelajaranItem, pembelajaran_id, rombongan_belajar_id, nama_mata_pelajaran,
+                                   ptk_terdaftar_id, nm_kelas, tingkat, ptk_id, nama_guru, gelar_depan, gelar_belakang,
+                                   nama_guru_lengkap)
+
+// One member of a regular class; every field is text.
+struct AnggotaKelasItem {
+    std::string anggota_rombel_id;
+    std::string peserta_didik_id;
+    std::string rombongan_belajar_id;
+    std::string semester_id;
+    std::string nm_siswa;
+    std::string nis;
+    std::string nisn;
+    std::string jenis_kelamin;
+    std::string nm_kelas;
+    std::string tingkat;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AnggotaKelasItem, anggota_rombel_id, peserta_didik_id, rombongan_belajar_id,
+                                   semester_id, nm_siswa, nis, nisn, jenis_kelamin, nm_kelas, tingkat)
+
+// The answer of the Dapodik connection check.
+struct DapodikStatus {
+    bool terhubung = false;
+    std::string pesan;
+    std::int64_t total_alamat = 0;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DapodikStatus, terhubung, pesan, total_alamat)
+
+// The payload of each "tarik-alamat-progress" event.
+struct TarikAlamatProgress {
+    std::int64_t persen = 0;
+    std::int64_t berhasil = 0;
+    std::int64_t total = 0;
+    std::string pesan;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TarikAlamatProgress, persen, berhasil, total, pesan)
+
+}  // namespace sorvanta

@@ -16,13 +16,15 @@
 #include "core/app.h"
 #include "core/pool.h"
 #include "core/records.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
 inline constexpr const char* kDbTidakTerhubung = "Database tidak terhubung.";
 
-// First four characters of the semester id (the whole id when shorter).
-inline std::string tahunAjaran(const std::string& semesterId) { return semesterId.substr(0, 4); }
+// First four characters of the semester id (the whole id when shorter),
+// counted in characters, never cut inside one.
+inline std::string tahunAjaran(const std::string& semesterId) { return firstCharacters(semesterId, 4); }
 
 // Joins fixed statement fragments with single blanks. Only text written in
 // the program goes in here, never a value from the page.
@@ -166,6 +168,20 @@ ActionResponse inTransaction(Pool* pool, F&& body, const char* beginPhrase = "Ga
         return {"error", failed.what()};
     } catch (const std::exception& e) {
         return {"error", beginPhrase + errorText(e)};
+    }
+}
+
+// A write of one statement outside a transaction: "success" with `done`
+// when it ran (whether or not a row matched); else "error" with `phrase` +
+// the database's text. No pool: "Database tidak terhubung.".
+template <class... P>
+ActionResponse runWrite(Pool* pool, const char* phrase, const char* done, const std::string& sql, P&&... params) {
+    if (!pool) return {"error", kDbTidakTerhubung};
+    try {
+        query(*pool, sql, std::forward<P>(params)...);
+        return {"success", done};
+    } catch (const std::exception& e) {
+        return {"error", phrase + errorText(e)};
     }
 }
 

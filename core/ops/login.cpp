@@ -7,6 +7,7 @@
 
 #include "core/app.h"
 #include "core/ops/common.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
@@ -34,49 +35,6 @@ BentukPassword cocokkanPassword(std::string_view tersimpan, std::string_view dik
     if (tersimpan == sha512Hex(d + std::string(salt))) return BentukPassword::Sha512DigestGaram;
     if (tersimpan == sha512Hex(std::string(diketik) + std::string(salt))) return BentukPassword::Sha512Garam;
     return BentukPassword::TidakCocok;
-}
-
-namespace {
-
-bool isUnicodeSpace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code point that starts at s[i] and its length in bytes; an invalid or
-// cut-off sequence reads as one byte that is no character at all.
-std::pair<char32_t, std::size_t> readCodePoint(std::string_view s, std::size_t i) {
-    constexpr char32_t kBukan = 0xFFFFFFFF;
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return {kBukan, 1};
-    if (n == 1) return {b, 1};
-    char32_t c = b & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        auto lanjut = static_cast<unsigned char>(s[i + k]);
-        if ((lanjut & 0xC0) != 0x80) return {kBukan, 1};
-        c = (c << 6) | (lanjut & 0x3F);
-    }
-    // Overlong forms (C0 A0 for a blank, say) and surrogates are not characters.
-    static constexpr char32_t kTerkecil[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kTerkecil[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {kBukan, 1};
-    return {c, n};
-}
-
-}  // namespace
-
-std::string_view trimUnicodeSpace(std::string_view s) {
-    // Walk forward once, remembering where the last non-space character ends.
-    std::size_t awal = s.size(), akhir = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        auto [c, n] = readCodePoint(s, i);
-        if (!isUnicodeSpace(c)) {
-            if (awal == s.size()) awal = i;
-            akhir = i + n;
-        }
-        i += n;
-    }
-    return awal == s.size() ? std::string_view{} : s.substr(awal, akhir - awal);
 }
 
 bool levelAdmin(std::string_view level) {

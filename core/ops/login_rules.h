@@ -23,10 +23,6 @@ enum class BentukPassword {
 // non-empty salt.
 BentukPassword cocokkanPassword(std::string_view tersimpan, std::string_view diketik, std::string_view salt);
 
-// Unicode white space (the White_Space property) removed from both ends of
-// UTF-8 text; bytes that are not valid UTF-8 are never white space.
-std::string_view trimUnicodeSpace(std::string_view s);
-
 // True when `level`, trimmed of Unicode white space, equals "admin" under
 // Unicode simple case folding.
 bool levelAdmin(std::string_view level);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ops/login_rules.h"
+#include "core/text.h"
 
 namespace sorvanta {
 namespace {

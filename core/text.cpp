@@ -1,0 +1,51 @@
+#include "core/text.h"
+
+namespace sorvanta {
+
+namespace {
+
+bool isUnicodeSpace(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+std::pair<char32_t, std::size_t> readCodePoint(std::string_view s, std::size_t i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return {kNotACharacter, 1};
+    if (n == 1) return {b, 1};
+    char32_t c = b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        auto next = static_cast<unsigned char>(s[i + k]);
+        if ((next & 0xC0) != 0x80) return {kNotACharacter, 1};
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms (C0 A0 for a blank, say) and surrogates are not characters.
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {kNotACharacter, 1};
+    return {c, n};
+}
+
+std::string_view trimUnicodeSpace(std::string_view s) {
+    // Walk forward once, remembering where the last non-space character ends.
+    std::size_t first = s.size(), end = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        auto [c, n] = readCodePoint(s, i);
+        if (!isUnicodeSpace(c)) {
+            if (first == s.size()) first = i;
+            end = i + n;
+        }
+        i += n;
+    }
+    return first == s.size() ? std::string_view{} : s.substr(first, end - first);
+}
+
+std::string firstCharacters(std::string_view s, std::size_t count) {
+    std::size_t i = 0;
+    for (std::size_t taken = 0; taken < count && i < s.size(); ++taken) i += readCodePoint(s, i).second;
+    return std::string(s.substr(0, i));
+}
+
+}  // namespace sorvanta

@@ -1,0 +1,25 @@
+// UTF-8 text as the database and the page see it: characters, not bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace sorvanta {
+
+// The code point that starts at s[i] and its length in bytes; an invalid or
+// cut-off sequence reads as one byte that is no character at all (the value
+// kNotACharacter).
+inline constexpr char32_t kNotACharacter = 0xFFFFFFFF;
+std::pair<char32_t, std::size_t> readCodePoint(std::string_view s, std::size_t i);
+
+// Unicode white space (the White_Space property) removed from both ends of
+// UTF-8 text; bytes that are not valid UTF-8 are never white space.
+std::string_view trimUnicodeSpace(std::string_view s);
+
+// The first `count` characters of UTF-8 text (the whole text when shorter);
+// never cuts inside a character.
+std::string firstCharacters(std::string_view s, std::size_t count);
+
+}  // namespace sorvanta
