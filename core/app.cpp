@@ -1,5 +1,6 @@
 #include "core/app.h"
 
+#include <cstdio>
 #include <thread>
 
 #include "core/pool.h"
@@ -14,6 +15,10 @@ App::~App() = default;
 void App::startup(ShellContext* ctx) {
     ctx_.store(ctx, std::memory_order_release);
     Log("INFO", "=== Memulai Sorvanta Wirantu Helper 2025.2 ===");
+    for (const auto& warning : settings_.warnings) {
+        Log("WARN", warning);
+        std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
+    }
 
     // The two start-up tasks live on their own; the ready signal is the only
     // thing they share, so it lives as long as the longer of the two.

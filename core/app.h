@@ -92,6 +92,9 @@ public:
     // Opens and pings the report-card pool (start-up step; tests call it directly).
     void openPool();
 
+    // At exit: closes the idle database connections cleanly.
+    void shutdown();
+
     // The semester id itself, or the active semester when it is empty.
     std::string semesterAtauAktif(const std::string& semesterId);
 

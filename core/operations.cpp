@@ -29,12 +29,18 @@ struct BadArgument : std::runtime_error {
 template <class T>
 struct Decoder;
 
+// PostgreSQL text cannot hold a NUL character, and libpq would silently end
+// the value there: such text is refused before anything runs.
+constexpr const char* kNul = "tidak boleh memuat karakter NUL";
+
 template <>
 struct Decoder<std::string> {
     static std::string read(const json& j) {
         if (j.is_null()) return {};
         if (!j.is_string()) throw BadArgument("harus berupa teks");
-        return j.get<std::string>();
+        std::string s = j.get<std::string>();
+        if (s.find('\0') != std::string::npos) throw BadArgument(kNul);
+        return s;
     }
 };
 
@@ -85,6 +91,8 @@ struct Decoder<MuridUpdateRequest> {
         for (const auto& [k, v] : j.items()) {
             if (v.is_null()) continue;
             if (!v.is_string()) throw BadArgument("kolom '" + k + "' harus berupa teks");
+            if (v.get_ref<const std::string&>().find('\0') != std::string::npos)
+                throw BadArgument("kolom '" + k + "' " + kNul);
             fields[k] = v;
         }
         return fields.get<MuridUpdateRequest>();
@@ -102,9 +110,11 @@ ActionResponse refusedAnswer<ActionResponse>() {
 }
 
 enum class Access { Open, Admin };
+enum class Duration { Short, Long };
 
 struct Operation {
     Access access;
+    Duration duration;
     std::size_t argumentCount;
     std::function<CallResult(App&, const json&, bool refuse)> run;
 };
@@ -134,8 +144,8 @@ CallResult runWith(App& app, R (App::*fn)(A...), const json& args, bool refuse, 
 }
 
 template <class R, class... A>
-Operation op(R (App::*fn)(A...), Access access) {
-    return {access, sizeof...(A), [fn](App& app, const json& args, bool refuse) {
+Operation op(R (App::*fn)(A...), Access access, Duration duration = Duration::Short) {
+    return {access, duration, sizeof...(A), [fn](App& app, const json& args, bool refuse) {
                 return runWith(app, fn, args, refuse, std::index_sequence_for<A...>{});
             }};
 }
@@ -162,7 +172,7 @@ Table makeTable() {
         {"UpdateWaliKelas", op(&App::UpdateWaliKelas, Access::Admin)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
-        t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open));
+        t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));
         t.emplace("UjiKejadian", op(&App::UjiKejadian, Access::Open));
     }
     return t;
@@ -196,6 +206,11 @@ CallResult callOperation(App& app, std::string_view name, std::string_view argsJ
     } catch (...) {
         return {false, std::string(name) + ": kesalahan tak terduga"};
     }
+}
+
+bool longOperation(std::string_view name) {
+    auto it = table().find(name);
+    return it != table().end() && it->second.duration == Duration::Long;
 }
 
 std::vector<std::string> operationNames() {

@@ -22,6 +22,9 @@ CallResult callOperation(App& app, std::string_view nama, std::string_view argsJ
 // Names of every operation the page may call.
 std::vector<std::string> operationNames();
 
+// Whether a call of `name` runs long (minutes): it gets a lane of its own.
+bool longOperation(std::string_view name);
+
 // The answer a refused write gets while nobody is logged in.
 inline constexpr const char* kPesanSesiBerakhir = "Sesi berakhir. Silakan masuk kembali.";
 

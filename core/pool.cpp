@@ -1,5 +1,7 @@
 #include "core/pool.h"
 
+#include <algorithm>
+
 #ifdef _WIN32
 #include <winsock2.h>  // WSAPoll: link ws2_32, as libpq itself does
 #else
@@ -27,58 +29,150 @@ bool hasPendingInput(const pqxx::connection& cx) {
     return ::poll(&p, 1, 0) != 0;
 #endif
 }
+
+// The pools whose connection this thread holds while it runs a call.
+thread_local std::vector<const Pool*> tHeld;
 }  // namespace
 
-Pool::Pool(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+Pool::Held::Held(const Pool& pool) : pool_(pool) { tHeld.push_back(&pool_); }
 
-Pool::~Pool() = default;
+Pool::Held::~Held() {
+    auto it = std::find(tHeld.rbegin(), tHeld.rend(), &pool_);
+    if (it != tHeld.rend()) tHeld.erase(std::next(it).base());
+}
+
+bool Pool::heldByThisThread() const { return std::count(tHeld.begin(), tHeld.end(), this) > 1; }
+
+Pool::Pool(std::string conninfo, PoolLimits limits)
+    : conninfo_(std::move(conninfo)), limits_(limits), reaper_([this] { reapIdle(); }) {}
+
+Pool::~Pool() {
+    {
+        std::lock_guard lock(mu_);
+        stopping_ = true;
+    }
+    reaperWake_.notify_all();
+    reaper_.join();
+    closeIdle();
+}
 
 std::unique_ptr<pqxx::connection> Pool::acquire() {
+    const bool nested = heldByThisThread();
     for (;;) {
-        Idle m;
+        std::unique_lock lock(mu_);
+        freed_.wait(lock, [&] { return !idle_.empty() || open_ < limits_.maxOpen || nested; });
+        if (idle_.empty()) {
+            ++open_;
+            lock.unlock();
+            try {
+                return std::make_unique<pqxx::connection>(conninfo_);
+            } catch (...) {
+                std::lock_guard again(mu_);
+                --open_;
+                freed_.notify_one();
+                throw;
+            }
+        }
+        Idle m = std::move(idle_.back());
+        idle_.pop_back();
+        lock.unlock();
+
+        // Dead before anything of the caller's was sent on it, even when the
+        // restart was quicker than the idle check below. The others likely
+        // died with it, so they go too and a fresh connection is tried.
+        bool healthy = m.cx->is_open() && !hasPendingInput(*m.cx);
+        if (healthy && std::chrono::steady_clock::now() - m.since >= kCheckAfterIdle) {
+            try {
+                pqxx::nontransaction tx(*m.cx);
+                tx.exec("SELECT 1");
+            } catch (...) {
+                healthy = false;
+            }
+        }
+        if (healthy) return std::move(m.cx);
+        std::vector<Idle> dead;
         {
-            std::lock_guard lock(mu_);
-            if (idle_.empty()) break;
-            m = std::move(idle_.back());
-            idle_.pop_back();
+            std::lock_guard again(mu_);
+            dead = dropIdleLocked();
         }
-        if (!m.cx->is_open()) continue;
-        if (hasPendingInput(*m.cx)) {
-            // Dead before anything of the caller's was sent on it, even when
-            // the restart was quicker than the idle check below.
-            std::lock_guard lock(mu_);
-            idle_.clear();
-            continue;
-        }
-        if (std::chrono::steady_clock::now() - m.since < kCheckAfterIdle) return std::move(m.cx);
-        try {
-            pqxx::nontransaction tx(*m.cx);
-            tx.exec("SELECT 1");
-            return std::move(m.cx);
-        } catch (...) {
-            // Dead while idle: nothing of the caller's ran on it, so a fresh
-            // connection is tried instead. The others likely died with it.
-            std::lock_guard lock(mu_);
-            idle_.clear();
-        }
+        closeUnused(std::move(m.cx));
     }
-    return std::make_unique<pqxx::connection>(conninfo_);
+}
+
+std::vector<Pool::Idle> Pool::dropIdleLocked() {
+    std::vector<Idle> out;
+    out.swap(idle_);
+    open_ -= out.size();
+    freed_.notify_all();
+    return out;
+}
+
+void Pool::closeUnused(std::unique_ptr<pqxx::connection> cx) {
+    cx.reset();
+    std::lock_guard lock(mu_);
+    --open_;
+    freed_.notify_one();
 }
 
 void Pool::release(std::unique_ptr<pqxx::connection> cx) {
-    if (!cx || !cx->is_open()) return;
-    std::lock_guard lock(mu_);
-    idle_.push_back({std::move(cx), std::chrono::steady_clock::now()});
+    if (!cx || !cx->is_open()) {
+        closeUnused(std::move(cx));
+        return;
+    }
+    bool wake = false;
+    {
+        std::lock_guard lock(mu_);
+        idle_.push_back({std::move(cx), std::chrono::steady_clock::now()});
+        wake = idle_.size() > limits_.keepIdle;
+        freed_.notify_one();
+    }
+    if (wake) reaperWake_.notify_one();
 }
 
 void Pool::settleAfterFailure(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e) {
     if (connectionBroken(*cx, e)) {
         // The server went away or restarted: every idle connection is suspect.
-        std::lock_guard lock(mu_);
-        idle_.clear();
+        std::vector<Idle> dead;
+        {
+            std::lock_guard lock(mu_);
+            dead = dropIdleLocked();
+        }
+        closeUnused(std::move(cx));
         return;
     }
     release(std::move(cx));
+}
+
+// Closes idle connections beyond keepIdle once they have been idle for
+// idleTime, oldest first; sleeps until the next one is due.
+void Pool::reapIdle() {
+    std::unique_lock lock(mu_);
+    while (!stopping_) {
+        if (idle_.size() <= limits_.keepIdle) {
+            reaperWake_.wait(lock);
+            continue;
+        }
+        const auto due = idle_.front().since + limits_.idleTime;
+        if (std::chrono::steady_clock::now() < due) {
+            reaperWake_.wait_until(lock, due);
+            continue;
+        }
+        Idle oldest = std::move(idle_.front());
+        idle_.erase(idle_.begin());
+        lock.unlock();
+        oldest.cx.reset();  // a clean goodbye to the server, outside the lock
+        lock.lock();
+        --open_;
+        freed_.notify_one();
+    }
+}
+
+void Pool::closeIdle() {
+    std::vector<Idle> idle;
+    {
+        std::lock_guard lock(mu_);
+        idle = dropIdleLocked();
+    }
 }
 
 void Pool::ping() {
@@ -91,6 +185,11 @@ void Pool::ping() {
 std::size_t Pool::idleCount() {
     std::lock_guard lock(mu_);
     return idle_.size();
+}
+
+std::size_t Pool::openCount() {
+    std::lock_guard lock(mu_);
+    return open_;
 }
 
 bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e) {
@@ -111,6 +210,11 @@ bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e) {
 
 std::string errorText(const std::exception& e) {
     std::string s = e.what();
+    // libpqxx's words for a call on a connection that is already gone; the
+    // server's own reason went with the first failed call.
+    for (const char* internal : {"Could not obtain client encoding", "Setting client encoding failed"}) {
+        if (s.rfind(internal, 0) == 0) return "koneksi ke database terputus";
+    }
     for (const char* prefix : {"ERROR:  ", "FATAL:  ", "PANIC:  ", "WARNING:  "}) {
         if (s.rfind(prefix, 0) == 0) {
             s.erase(0, std::char_traits<char>::length(prefix));

@@ -1,12 +1,17 @@
 // Connections to one database, made on demand and shared by concurrent
-// operations. A broken connection is thrown away, never handed out again.
+// operations. At most `maxOpen` are open at once: a caller beyond that waits
+// for one to come back. A broken connection is thrown away, never handed out
+// again; idle connections beyond `keepIdle` are closed after `idleTime`.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,9 +20,16 @@
 
 namespace sorvanta {
 
+struct PoolLimits {
+    std::size_t maxOpen = 8;
+    std::size_t keepIdle = 2;
+    std::chrono::milliseconds idleTime{5000};
+};
+
 class Pool {
 public:
-    explicit Pool(std::string conninfo);
+    explicit Pool(std::string conninfo, PoolLimits limits = {});
+    // Closes every idle connection cleanly; no call may still be running.
     ~Pool();
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
@@ -26,15 +38,16 @@ public:
     // connection back afterwards. Exceptions pass through to the caller.
     template <class F>
     auto run(F&& fn) -> std::invoke_result_t<F, pqxx::connection&> {
+        Held held(*this);
         auto cx = acquire();
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, pqxx::connection&>>) {
                 fn(*cx);
                 release(std::move(cx));
             } else {
-                auto hasil = fn(*cx);
+                auto result = fn(*cx);
                 release(std::move(cx));
-                return hasil;
+                return result;
             }
         } catch (...) {
             settleAfterFailure(std::move(cx), std::current_exception());
@@ -45,8 +58,12 @@ public:
     // Opens (or reuses) a connection and runs a trivial statement; throws on failure.
     void ping();
 
-    // Connections currently waiting for reuse (for tests).
+    // Closes the idle connections now (at exit); calls still running keep theirs.
+    void closeIdle();
+
+    // Connections waiting for reuse, and all open ones (for tests).
     std::size_t idleCount();
+    std::size_t openCount();
 
 private:
     struct Idle {
@@ -54,13 +71,36 @@ private:
         std::chrono::steady_clock::time_point since;
     };
 
+    // Marks this thread as holding a connection of this pool while it runs a
+    // call: a nested call on the same thread never waits for the limit, so a
+    // caller can never wait on itself.
+    class Held {
+    public:
+        explicit Held(const Pool& pool);
+        ~Held();
+
+    private:
+        const Pool& pool_;
+    };
+    bool heldByThisThread() const;
+
     std::unique_ptr<pqxx::connection> acquire();
     void release(std::unique_ptr<pqxx::connection> cx);
     void settleAfterFailure(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e);
+    // Takes every idle connection out (the caller closes them outside the lock).
+    std::vector<Idle> dropIdleLocked();
+    void closeUnused(std::unique_ptr<pqxx::connection> cx);
+    void reapIdle();
 
-    std::string conninfo_;
+    const std::string conninfo_;
+    const PoolLimits limits_;
     std::mutex mu_;
-    std::vector<Idle> idle_;
+    std::condition_variable freed_;  // a connection came back or was closed
+    std::condition_variable reaperWake_;
+    std::vector<Idle> idle_;  // oldest first
+    std::size_t open_ = 0;    // idle and in use
+    bool stopping_ = false;
+    std::thread reaper_;
 };
 
 // True when the failure means the connection can no longer be used.
@@ -68,6 +108,8 @@ bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e);
 
 // The database's own error text: the server's primary message without
 // libpq's severity prefix, the statement echo or the trailing line break.
+// The client library's own wording for a connection that is already gone
+// becomes "koneksi ke database terputus".
 std::string errorText(const std::exception& e);
 
 }  // namespace sorvanta

@@ -1,9 +1,14 @@
 #include "core/settings.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace sorvanta {
 
@@ -65,6 +70,32 @@ void applySettings(DbSettings& db, const std::string& prefix,
     if (auto v = get(prefix + "DBNAME")) db.dbname = *v;
 }
 
+// A whole positive number within [1, most]; anything else gives nothing.
+std::optional<long> readCount(const std::string& text, long most) {
+    long n = 0;
+    auto t = trim(text);
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+    if (ec != std::errc() || p != t.data() + t.size() || n < 1 || n > most) return std::nullopt;
+    return n;
+}
+
+// Like libpq with a password file: a file that others may read (or write)
+// is named, with the mode to set.
+void checkPermissions(const std::filesystem::path& file, std::vector<std::string>& warnings) {
+#ifndef _WIN32
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) == 0) return;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    warnings.push_back("Berkas pengaturan \"" + file.string() + "\" dapat dibaca atau diubah pengguna lain (mode " +
+                       mode + "); izinnya sebaiknya u=rw (0600) atau lebih ketat: chmod 600 \"" + file.string() + "\"");
+#else
+    (void)file;
+    (void)warnings;
+#endif
+}
+
 }  // namespace
 
 Settings loadSettings(const EnvLookup& env) {
@@ -74,16 +105,23 @@ Settings loadSettings(const EnvLookup& env) {
     auto dir = env("SORVANTA_DATA_DIR");
     s.dataDir = (dir && !dir->empty()) ? std::filesystem::path(*dir) : defaultDataDir(env);
 
-    auto file = readSettingsFile(s.dataDir / "sorvanta.conf");
-    auto dariFile = [&](const std::string& key) -> std::optional<std::string> {
+    const auto path = s.dataDir / "sorvanta.conf";
+    auto file = readSettingsFile(path);
+    if (!file.empty()) checkPermissions(path, s.warnings);
+    auto fromFile = [&](const std::string& key) -> std::optional<std::string> {
         auto it = file.find(key);
         if (it == file.end()) return std::nullopt;
         return it->second;
     };
-    applySettings(s.rapor, "SORVANTA_RAPOR_", dariFile);
-    applySettings(s.dapodik, "SORVANTA_DAPODIK_", dariFile);
+    applySettings(s.rapor, "SORVANTA_RAPOR_", fromFile);
+    applySettings(s.dapodik, "SORVANTA_DAPODIK_", fromFile);
     applySettings(s.rapor, "SORVANTA_RAPOR_", env);
     applySettings(s.dapodik, "SORVANTA_DAPODIK_", env);
+    for (const EnvLookup& from : {EnvLookup(fromFile), env}) {
+        if (auto v = from("SORVANTA_RAPOR_POOL_MAX")) {
+            if (auto n = readCount(*v, 100)) s.raporPoolMax = static_cast<std::size_t>(*n);
+        }
+    }
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sorvanta {
 
@@ -20,7 +21,11 @@ struct DbSettings {
 struct Settings {
     DbSettings rapor;
     DbSettings dapodik;
+    std::size_t raporPoolMax = 8;   // report-card connections open at once
     std::filesystem::path dataDir;  // folder of app.log and sorvanta.conf
+    // Problems found while reading the settings (a settings file others may
+    // read, say); logged by the program once it runs.
+    std::vector<std::string> warnings;
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
@@ -33,7 +38,9 @@ std::filesystem::path defaultDataDir(const EnvLookup& env);
 
 // Builds the settings. The settings file `sorvanta.conf` in the data folder
 // holds KEY=VALUE lines with the same names as the environment variables;
-// blank lines and lines starting with # are ignored.
+// blank lines and lines starting with # are ignored. On POSIX a settings
+// file that group or others may read or write gets a warning (it may hold
+// passwords); it is used all the same.
 Settings loadSettings(const EnvLookup& env = processEnv);
 
 // libpq keyword/value connection string. Every value is quoted and escaped,

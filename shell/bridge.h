@@ -1,5 +1,6 @@
-// The object the page talks to over the web channel. Every call runs on a
-// thread of its own; answers and events come back as signals on the UI thread.
+// The object the page talks to over the web channel. Calls run on the call
+// workers (a long one on its own lane); answers and events come back as
+// signals on the UI thread.
 #pragma once
 
 #include <QObject>
@@ -9,7 +10,8 @@
 
 namespace sorvanta {
 class App;
-}
+class CallWorkers;
+}  // namespace sorvanta
 
 class Bridge : public QObject {
     Q_OBJECT
@@ -17,7 +19,8 @@ class Bridge : public QObject {
 
 public:
     // `originAllowed` tells whether the page currently shown is our own.
-    Bridge(sorvanta::App& app, std::function<bool()> originAllowed, QObject* parent = nullptr);
+    Bridge(sorvanta::App& app, sorvanta::CallWorkers& workers, std::function<bool()> originAllowed,
+           QObject* parent = nullptr);
 
     QStringList operations() const { return operations_; }
 
@@ -32,6 +35,7 @@ signals:
 
 private:
     sorvanta::App& app_;
+    sorvanta::CallWorkers& workers_;
     std::function<bool()> originAllowed_;
     QStringList operations_;
 };

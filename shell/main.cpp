@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <cstdio>
 #include <exception>
+#include <chrono>
 #include <thread>
 
 #include "core/app.h"
+#include "core/call_workers.h"
 #include "core/settings.h"
 #include "shell/asset_scheme.h"
 #include "shell/main_window.h"
@@ -34,13 +36,20 @@ int runShell(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(sorvanta::kWindowTitle));
 
     sorvanta::App app(sorvanta::loadSettings());
-    MainWindow window(app);
+    // Eight workers for ordinary calls (as many as the pool's default
+    // connections) and two for long ones such as the address pull.
+    sorvanta::CallWorkers workers(8, 2);
+    MainWindow window(app, workers);
 #ifndef _WIN32
     sorvanta::standInRegisterWindow(sorvanta::kWindowTitle);
 #endif
     std::thread([&app, &window] { app.startup(&window); }).detach();
     int rc = qapp.exec();
-    // The detached tasks may still hold the window; leave without unwinding it.
+    // Calls still running get a moment to finish; then the database
+    // connections are closed cleanly. The detached start-up tasks may still
+    // hold the window, so the process leaves without unwinding it.
+    workers.stop(std::chrono::seconds(3));
+    app.shutdown();
     std::fflush(stdout);
     std::_Exit(0);
     return rc;

@@ -17,6 +17,7 @@
 namespace {
 
 const QColor kBackground(27, 38, 54);  // #1B2636, opaque
+const QUrl kStartPage(QStringLiteral("sorvanta://app/"));
 
 bool ownOrigin(const QUrl& url) { return url.scheme() == kAssetScheme && url.host() == kAssetHost; }
 
@@ -29,7 +30,7 @@ QString readResource(const QString& path) {
 
 bool GuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) { return ownOrigin(url); }
 
-MainWindow::MainWindow(sorvanta::App& app) : app_(app) {
+MainWindow::MainWindow(sorvanta::App& app, sorvanta::CallWorkers& workers) : app_(app) {
     setWindowTitle(QString::fromUtf8(sorvanta::kWindowTitle));
     resize(1280, 800);
     setMinimumSize(1024, 650);
@@ -49,7 +50,7 @@ MainWindow::MainWindow(sorvanta::App& app) : app_(app) {
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
 
     bridge_ = new Bridge(
-        app_, [this] { return ownOrigin(page_->url()); }, this);
+        app_, workers, [this] { return ownOrigin(page_->url()); }, this);
     auto* channel = new QWebChannel(page_);
     channel->registerObject(QStringLiteral("bridge"), bridge_);
     page_->setWebChannel(channel);
@@ -75,7 +76,14 @@ MainWindow::MainWindow(sorvanta::App& app) : app_(app) {
 
     if (auto* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 
-    page_->load(QUrl(QStringLiteral("sorvanta://app/")));
+    // Chromium moves to about:blank and about:srcdoc without asking
+    // acceptNavigationRequest. The main frame never stays anywhere but on our
+    // own page: whatever took it elsewhere, the start page is loaded again.
+    connect(page_, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!url.isEmpty() && !ownOrigin(url)) page_->load(kStartPage);
+    });
+
+    page_->load(kStartPage);
 }
 
 void MainWindow::perform(sorvanta::WindowStart::Action aksi) {

@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 
 #include "core/app.h"
+#include "core/call_workers.h"
 #include "core/window_start.h"
 
 class Bridge;
@@ -26,7 +27,7 @@ protected:
 class MainWindow : public QMainWindow, public sorvanta::ShellContext {
     Q_OBJECT
 public:
-    explicit MainWindow(sorvanta::App& app);
+    MainWindow(sorvanta::App& app, sorvanta::CallWorkers& workers);
 
     // ShellContext, callable from any thread.
     void emitEvent(const std::string& name, const nlohmann::json& payload) override;

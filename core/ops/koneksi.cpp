@@ -8,7 +8,9 @@ namespace sorvanta {
 // connects on demand once the server answers.
 void App::openPool() {
     try {
-        pool_ = std::make_unique<Pool>(connectionString(settings_.rapor));
+        PoolLimits limits;
+        limits.maxOpen = settings_.raporPoolMax;
+        pool_ = std::make_unique<Pool>(connectionString(settings_.rapor), limits);
     } catch (const std::exception& e) {
         Log("ERROR", "DB Open Error: " + errorText(e));
         return;
@@ -21,6 +23,10 @@ void App::openPool() {
     } catch (const std::exception& e) {
         Log("WARN", "DB Ping Warning: " + errorText(e));
     }
+}
+
+void App::shutdown() {
+    if (Pool* pool = db()) pool->closeIdle();
 }
 
 }  // namespace sorvanta

@@ -24,10 +24,6 @@ constexpr const char* kSqlTambahPelengkap =
 constexpr const char* kSqlUbahPelengkap =
     R"(UPDATE tabel_siswa_pelengkap SET status_dalam_kel = NULLIF(TRIM($1), ''), anak_ke = $2, sekolah_asal = NULLIF(TRIM($3), ''), diterima_kelas = NULLIF(TRIM($4), ''), alamat_ortu = NULLIF(TRIM($5), ''), telepon_ortu = NULLIF(TRIM($6), ''), alamat_wali = NULLIF(TRIM($7), ''), telepon_wali = NULLIF(TRIM($8), '') WHERE peserta_didik_id = $9::uuid)";
 
-// Serialises saves of an id that has no tabel_siswa row (see UpdateDataMurid).
-// Keyed on the uuid's canonical text, so every spelling of one id shares it.
-constexpr const char* kSqlKunciSiswa = R"(SELECT pg_advisory_xact_lock(hashtext($1::uuid::text)))";
-
 // One list row; the statement has already turned every NULL into text.
 MuridItem readMurid(const pqxx::row& b) {
     MuridItem m;
@@ -62,8 +58,9 @@ std::vector<MuridItem> App::GetMuridList(const std::string& semesterId) {
     return daftar;
 }
 
-// On failure: "error" with the message of the check or step that failed;
-// nothing is logged and the transaction leaves no trace.
+// On failure: "error" with the message of the check or step that failed
+// ("Data murid tidak ditemukan." for an id of no student); nothing is logged
+// and the transaction leaves no trace.
 ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
     if (!db()) return {"error", kDbTidakTerhubung};
     const std::string id = potongSpasi(req.peserta_didik_id);
@@ -75,16 +72,17 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
         auto alamat = step("Gagal memperbarui alamat siswa: ",
                            [&] { return tx.exec_params(kSqlAlamatSiswa, req.alamat_siswa, id); });
 
+        // A student that does not exist (or was deleted meanwhile) gets no
+        // orphan complement row: nothing is committed.
+        if (alamat.affected_rows() == 0) return ActionResponse{"error", "Data murid tidak ditemukan."};
+
         // Two saves of one student must not both find no complement row and
-        // both insert one. When the UPDATE above changed the student's row it
-        // holds that row's lock until commit: a second save waits there and,
-        // at the default READ COMMITTED, counts afresh after this one has
-        // committed, so it sees our row and updates it. An id without a
-        // tabel_siswa row locks nothing, so it takes a lock on the id itself.
-        long long jumlah = step("Gagal memeriksa data pelengkap: ", [&] {
-            if (alamat.affected_rows() == 0) tx.exec_params(kSqlKunciSiswa, id);
-            return tx.exec_params1(kSqlHitungPelengkap, id)[0].as<long long>();
-        });
+        // both insert one. The UPDATE above holds the student's row lock
+        // until commit: a second save waits there and, at the default READ
+        // COMMITTED, counts afresh after this one has committed, so it sees
+        // our row and updates it.
+        long long jumlah = step("Gagal memeriksa data pelengkap: ",
+                                [&] { return tx.exec_params1(kSqlHitungPelengkap, id)[0].as<long long>(); });
 
         step("Gagal menyimpan data pelengkap murid: ", [&] {
             if (jumlah == 0) {

@@ -278,6 +278,8 @@ const KasusGagal kKasusGagal[] = {
      "Gagal menyimpan data pelengkap murid: value too long for type character varying(20)"},
     {"ubah_pelengkap", "", "a1000000-0000-4000-8000-000000000001", "081234567890123456789",
      "Gagal menyimpan data pelengkap murid: value too long for type character varying(20)"},
+    // An id of no student would leave an orphan complement row behind.
+    {"murid_tidak_ada", "", "a1000000-0000-4000-8000-000000000077", "0812", "Data murid tidak ditemukan."},
     // A deferred check fires only at COMMIT.
     {"commit",
      "CREATE FUNCTION uji_tolak() RETURNS trigger LANGUAGE plpgsql AS "
@@ -369,10 +371,43 @@ TEST_P(MuridSimpanBersamaan, TepatSatuBarisPelengkap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Murid, MuridSimpanBersamaan,
-                         ::testing::Values("a1000000-0000-4000-8000-000000000005",   // a student without one
-                                           "a1000000-0000-4000-8000-000000000077"),  // an id of no student
-                         [](const auto& info) {
-                             return std::string(info.index == 0 ? "siswa_tanpa_pelengkap" : "id_tanpa_siswa");
-                         });
+                         ::testing::Values("a1000000-0000-4000-8000-000000000005"),  // a student without one
+                         [](const auto&) { return std::string("siswa_tanpa_pelengkap"); });
+
+// A connection killed while the save waits on a lock: the answer names the
+// server's reason, never the client library's own wording.
+TEST_F(UjiMurid, KoneksiDiputusSaatMenungguKunci) {
+    const std::string id = idSiswa("01");
+    auto penahan = uji::koneksiAdmin(dbname_);
+    pqxx::work kunci(*penahan);
+    kunci.exec("SELECT 1 FROM tabel_siswa WHERE peserta_didik_id = '" + id + "' FOR UPDATE");
+
+    const std::string sebelum = sidikData();
+    ActionResponse hasil;
+    std::thread simpan([&] { hasil = app().UpdateDataMurid(permintaan(id)); });
+    const std::string menunggu =
+        "SELECT pid FROM pg_stat_activity WHERE datname = '" + dbname_ + "' AND wait_event_type = 'Lock' LIMIT 1";
+    std::string pid;
+    for (int i = 0; i < 500 && pid.empty(); ++i) {
+        pid = nilai(menunggu);
+        if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(pid.empty()) << "the save never waited on the lock";
+    sql("SELECT pg_terminate_backend(" + pid + ")");
+    simpan.join();
+    kunci.abort();
+
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(hasil.message.rfind("Gagal memperbarui alamat siswa: ", 0), 0u) << hasil.message;
+    // libpqxx loses the server's "terminating connection" here and throws
+    // its own "Could not obtain client encoding: not connected.".
+    const std::string alasan = hasil.message.substr(std::string("Gagal memperbarui alamat siswa: ").size());
+    EXPECT_TRUE(alasan == "koneksi ke database terputus" || alasan.find("terminating connection") == 0 ||
+                alasan.find("server closed the connection") == 0)
+        << hasil.message;
+    EXPECT_EQ(sidikData(), sebelum);
+    // The pool recovers: the next save goes through on a fresh connection.
+    EXPECT_EQ(app().UpdateDataMurid(permintaan(id)).status, "success");
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // calls at once.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -270,4 +271,69 @@ TEST_F(KumpulanKoneksi, BanyakPanggilanSerentak) {
     EXPECT_EQ(salah.load(), 0) << keluaran;
     EXPECT_EQ(benar.load(), kBenang * kPanggilan);
     EXPECT_LE(app().db()->idleCount(), std::size_t(kBenang));
+}
+
+// A burst far beyond the limit: every caller is answered in full, the server
+// never sees more than the limit of connections, and once the burst is over
+// only the few kept idle connections stay open.
+TEST_F(KumpulanKoneksi, BatasKoneksiDanKoneksiMenganggurDitutup) {
+    app().shutdown();  // the fixture's own App keeps no connection open meanwhile
+    auto s = uji::settingsUji(dbname_, dataDir_);
+    s.raporPoolMax = 3;
+    App terbatas(s);
+    ::testing::internal::CaptureStdout();
+    terbatas.openPool();
+    ::testing::internal::GetCapturedStdout();
+
+    const std::string hitung = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + dbname_ +
+                               "' AND pid <> pg_backend_pid() AND backend_type = 'client backend'";
+    auto pengamat = uji::koneksiAdmin(dbname_);
+    std::atomic<bool> selesai{false};
+    int terbanyak = 0;
+    std::thread amati([&] {
+        pqxx::nontransaction tx(*pengamat);
+        while (!selesai) {
+            terbanyak = std::max(terbanyak, tx.exec(hitung)[0][0].as<int>());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    constexpr int kBenang = 40;
+    std::atomic<int> lengkap{0};
+    std::vector<std::thread> benang;
+    for (int i = 0; i < kBenang; ++i) {
+        benang.emplace_back([&] {
+            if (terbatas.GetMuridList("20251").size() == 27) ++lengkap;
+        });
+    }
+    for (auto& b : benang) b.join();
+    selesai = true;
+    amati.join();
+    pengamat.reset();
+
+    EXPECT_EQ(lengkap.load(), kBenang);
+    EXPECT_LE(terbanyak, 3);
+    EXPECT_GE(terbanyak, 2) << "the calls never overlapped";
+    EXPECT_LE(terbatas.db()->openCount(), 3u);
+    // After the idle time only the kept ones remain, in the pool and on the server.
+    for (int i = 0; i < 100 && terbatas.db()->openCount() > 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(terbatas.db()->openCount(), 2u);
+    EXPECT_LE(std::stoi(nilai(hitung)), 2);
+}
+
+// A call made while the same thread already holds a connection never waits
+// for itself, even at a limit of one.
+TEST_F(KumpulanKoneksi, PanggilanBersarangTidakMenungguDirinyaSendiri) {
+    PoolLimits satu;
+    satu.maxOpen = 1;
+    Pool pool(connectionString(uji::settingsUji(dbname_, dataDir_).rapor), satu);
+    int dalam = pool.run([&](pqxx::connection&) {
+        return pool.run([](pqxx::connection& cx) {
+            pqxx::nontransaction tx(cx);
+            return tx.exec("SELECT 7")[0][0].as<int>();
+        });
+    });
+    EXPECT_EQ(dalam, 7);
+    EXPECT_LE(pool.openCount(), 2u);
 }

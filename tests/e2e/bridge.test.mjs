@@ -80,11 +80,19 @@ test('events reach listeners while the call is pending and maxDeliveries is hono
   assert.ok(r.removed.length <= 1, 'unsubscribe stops deliveries');
 });
 
-test('navigation away from the built-in page is refused', async () => {
-  await app.page.evaluate(() => { setTimeout(() => { location.href = 'https://example.invalid/'; }, 10); });
-  await sleep(1000);
-  assert.ok(app.page.url().startsWith('sorvanta://app/'), app.page.url());
-  assert.deepEqual(await app.backend('GetAppInfo'), { version: VERSION });
+test('the page never stays away from the built-in page', async (t) => {
+  // about:blank and about:srcdoc are moved to without asking the navigation
+  // guard; the window then loads its own page again.
+  const targets = ['https://example.invalid/', 'about:blank', 'about:srcdoc', 'about:blank#x', 'data:text/html,hai', 'sorvanta://lain/'];
+  for (const target of targets) {
+    await t.test(target, async () => {
+      await app.page.evaluate((to) => { setTimeout(() => { location.href = to; }, 10); }, target);
+      await sleep(1000);
+      await app.page.waitForFunction(() => location.href === 'sorvanta://app/' && !!window.backend, { timeout: 10000 });
+      assert.equal(app.page.url(), 'sorvanta://app/');
+      assert.deepEqual(await app.backend('GetAppInfo'), { version: VERSION });
+    });
+  }
 });
 
 test('a page log entry lands in app.log as a FRONTEND- line', async () => {
@@ -113,4 +121,19 @@ test('with the data folder absent nothing is created', async () => {
   }
   assert.equal(fs.existsSync(absent), false);
   assert.deepEqual(fs.readdirSync(parent), []);
+});
+
+test('a settings file others may read is named in the log and on standard error', async () => {
+  const folder = tempDir();
+  const file = path.join(folder, 'sorvanta.conf');
+  fs.writeFileSync(file, 'SORVANTA_RAPOR_PASSWORD=rahasia\n', { mode: 0o644 });
+  fs.chmodSync(file, 0o644);
+  const other = await AppPage.start({ dataDir: folder, env: { SORVANTA_RAPOR_PORT: String(await freePort()) } });
+  try {
+    await other.waitForLog(/\[WARN\] Berkas pengaturan ".*sorvanta\.conf" dapat dibaca atau diubah pengguna lain \(mode 0644\); .*chmod 600/);
+    assert.match(other.prog.stderr(), /WARNING: Berkas pengaturan .*sorvanta\.conf.*\(mode 0644\)/);
+    assert.doesNotMatch(other.log(), /rahasia/);
+  } finally {
+    await other.stop();
+  }
 });

@@ -67,6 +67,7 @@ export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } =
   const port = await freePort();
   const folder = dataDir ?? tempDir();
   const out = [];
+  const err = [];
   const proc = spawn('xvfb-run', ['-a', '-s', `-screen 0 ${screen}x24`, BINARY], {
     env: {
       ...process.env,
@@ -80,7 +81,7 @@ export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } =
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   proc.stdout.on('data', (d) => out.push(d.toString()));
-  proc.stderr.on('data', () => {});
+  proc.stderr.on('data', (d) => err.push(d.toString()));
   const exited = new Promise((resolve) => proc.on('exit', (code) => resolve(code)));
 
   const stop = async () => {
@@ -110,6 +111,7 @@ export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } =
       page,
       dataDir: folder,
       stdout: () => out.join(''),
+      stderr: () => err.join(''),
       exited,
       async stop() {
         try { browser.disconnect(); } catch { /* ignore */ }

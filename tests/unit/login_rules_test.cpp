@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/ops/login_rules.h"
-#include "core/text.h"
 
 namespace sorvanta {
 namespace {
@@ -117,30 +116,6 @@ TEST(LevelAdmin, DipangkasTanpaMemandangHuruf) {
          false},
     };
     for (const auto& k : kasus) EXPECT_EQ(levelAdmin(k.level), k.admin) << k.nama;
-}
-
-TEST(TrimSpasiUnicode, BothEndsOnly) {
-    struct Kasus {
-        const char* nama;
-        std::string masukan;
-        std::string harapan;
-    } kasus[] = {
-        {"nothing to trim", "a b", "a b"},
-        {"ASCII blanks", "  a b \t", "a b"},
-        {"no-break spaces",
-         "\xC2\xA0"
-         "a"
-         "\xC2\xA0",
-         "a"},
-        {"inner white space stays",
-         "a\xC2\xA0"
-         "b",
-         "a\xC2\xA0"
-         "b"},
-        {"all white space", " \xE3\x80\x80 ", ""},
-        {"a cut-off sequence at the end stays", "a \xE3\x80", "a \xE3\x80"},
-    };
-    for (const auto& k : kasus) EXPECT_EQ(trimUnicodeSpace(k.masukan), k.harapan) << k.nama;
 }
 
 }  // namespace

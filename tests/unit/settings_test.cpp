@@ -78,3 +78,59 @@ TEST(SettingsTest, ConnectionStringQuotesEveryValue) {
               "host='127.0.0.1' port='55575' user='postgres' password='pa ss\\'wo\\\\rd dbname=lain' "
               "dbname='dbraporkemdikbud25' sslmode='disable'");
 }
+
+TEST(SettingsTest, PoolLimitFromFileAndEnvironment) {
+    const struct {
+        const char* name;
+        const char* file;  // value in sorvanta.conf, or nullptr
+        const char* env;   // value in the environment, or nullptr
+        std::size_t expected;
+    } cases[] = {
+        {"default", nullptr, nullptr, 8},
+        {"from the file", "4", nullptr, 4},
+        {"environment wins", "4", "12", 12},
+        {"zero is refused", nullptr, "0", 8},
+        {"beyond the server's usual limit is refused", nullptr, "101", 8},
+        {"not a number", "viel", nullptr, 8},
+    };
+    for (const auto& c : cases) {
+        auto dir = folderSementara();
+        if (c.file) std::ofstream(dir / "sorvanta.conf") << "SORVANTA_RAPOR_POOL_MAX=" << c.file << "\n";
+        std::map<std::string, std::string> env{{"SORVANTA_DATA_DIR", dir.string()}};
+        if (c.env) env["SORVANTA_RAPOR_POOL_MAX"] = c.env;
+        EXPECT_EQ(loadSettings(envDari(env)).raporPoolMax, c.expected) << c.name;
+        fs::remove_all(dir);
+    }
+}
+
+// A settings file others may read or write can leak the passwords it holds:
+// it is named with the mode to set, and used all the same.
+TEST(SettingsTest, SettingsFileOthersMayReadIsWarnedAbout) {
+    const struct {
+        fs::perms mode;
+        const char* shown;  // the mode named in the warning, or nullptr for none
+    } cases[] = {
+        {fs::perms::owner_read | fs::perms::owner_write, nullptr},
+        {fs::perms::owner_read, nullptr},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, "0644"},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write, "0620"},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write, "0602"},
+    };
+    for (const auto& c : cases) {
+        auto dir = folderSementara();
+        const auto file = dir / "sorvanta.conf";
+        std::ofstream(file) << "SORVANTA_RAPOR_PASSWORD=rahasia\n";
+        fs::permissions(file, c.mode);
+        auto s = loadSettings(envDari({{"SORVANTA_DATA_DIR", dir.string()}}));
+        EXPECT_EQ(s.rapor.password, "rahasia");
+        if (!c.shown) {
+            EXPECT_TRUE(s.warnings.empty()) << s.warnings.front();
+        } else {
+            ASSERT_EQ(s.warnings.size(), 1u) << c.shown;
+            EXPECT_NE(s.warnings[0].find(file.string()), std::string::npos) << s.warnings[0];
+            EXPECT_NE(s.warnings[0].find(std::string("(mode ") + c.shown + ")"), std::string::npos) << s.warnings[0];
+            EXPECT_NE(s.warnings[0].find("chmod 600"), std::string::npos) << s.warnings[0];
+        }
+        fs::remove_all(dir);
+    }
+}
