@@ -73,6 +73,12 @@ public:
     std::vector<KelasItem> GetKelasList(const std::string& semesterId);
     ActionResponse UpdateWaliKelas(const std::string& rombelId, const std::string& ptkId);
 
+    // Class membership and transfers (ops/anggota.cpp).
+    std::vector<AnggotaKelasItem> GetAnggotaKelas(const std::string& semesterId, const std::string& rombelId);
+    std::vector<AnggotaKelasItem> CariAnggotaSiswa(const std::string& semesterId, const std::string& keyword);
+    ActionResponse PindahAnggotaKelas(const std::string& semesterId, const std::string& rombelTujuanId,
+                                      const std::vector<std::string>& anggotaRombelIds);
+
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
     std::int64_t UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);

@@ -170,6 +170,9 @@ Table makeTable() {
         {"GetGuruList", op(&App::GetGuruList, Access::Admin)},
         {"GetKelasList", op(&App::GetKelasList, Access::Admin)},
         {"UpdateWaliKelas", op(&App::UpdateWaliKelas, Access::Admin)},
+        {"GetAnggotaKelas", op(&App::GetAnggotaKelas, Access::Admin)},
+        {"CariAnggotaSiswa", op(&App::CariAnggotaSiswa, Access::Admin)},
+        {"PindahAnggotaKelas", op(&App::PindahAnggotaKelas, Access::Admin)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));

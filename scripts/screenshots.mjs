@@ -143,6 +143,21 @@ try {
   await frames(10);
   shot('murid-edit');
   await app.closeModal('modalEditMurid');
+
+  // The membership tab with three ticked rows and a chosen target, then its
+  // move dialog with a target chosen.
+  await app.openTab('anggotakelas');
+  await transitionsDone();
+  for (const box of (await page.$$('#tbodyAnggota .check-anggota')).slice(1, 4)) await box.click();
+  await app.choose('#selectTargetKelasBatch', '8A (Tingkat 8)');
+  await page.mouse.move(5, 5);
+  await transitionsDone();
+  shot('anggotakelas');
+  await app.openModal('modalPindahSiswa', () => page.click('#tbodyAnggota .btn-pindah-anggota'));
+  await app.choose('#pindahSelectKelasTujuan', '9A (Tingkat 9)');
+  await frames(10);
+  shot('anggotakelas-pindah');
+  await app.closeModal('modalPindahSiswa');
   await app.openTab('dashboard');
 
   // The logout confirmation.

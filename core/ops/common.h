@@ -151,6 +151,21 @@ auto step(const char* phrase, F&& f) -> decltype(f()) {
     }
 }
 
+// As step, but first hands the database's text to `onFailure` (to log it,
+// say) before the failure goes on as StepFailed.
+template <class F, class G>
+auto step(const char* phrase, F&& f, G&& onFailure) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const StepFailed&) {
+        throw;
+    } catch (const std::exception& e) {
+        const std::string text = errorText(e);
+        onFailure(text);
+        throw StepFailed(phrase + text);
+    }
+}
+
 // Runs `body(tx)` in one transaction that rolls back on every way out that
 // did not commit. `body` commits with step(..., [&] { tx.commit(); }) and
 // returns the answer. No pool: "Database tidak terhubung."; no connection or

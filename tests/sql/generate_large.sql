@@ -163,3 +163,68 @@ ON CONFLICT (pembelajaran_id) DO NOTHING;
 COMMIT;
 
 ANALYZE;
+
+-- ===========================================================================
+-- Report data of the 20251 memberships. Each student carries one homeroom
+-- note, formative marks in four subjects, summative marks in two,
+-- descriptions in two, one mid-term description and end-of-term marks in
+-- two: twelve rows, about 400 per class across the six report tables, each
+-- on the student's class. Subject m of student i is the assignment
+-- md5('pembelajaran-20251-' || k || '-' || m) of the student's class k.
+--   homeroom note  md5('cat-wali-20251-' || i)::uuid
+--   other rows     md5('<table>-20251-' || i || '-' || m)::uuid
+--                  <table>: nilai-formatif, sumatif-pas, deskripsi,
+--                  deskripsi-tengah, ptspas
+-- ===========================================================================
+
+BEGIN;
+
+CREATE TEMP TABLE rapor_besar ON COMMIT DROP AS
+SELECT i,
+       md5('siswa-' || i)::uuid AS siswa,
+       md5('anggota-20251-' || i)::uuid AS anggota,
+       md5('kelas-20251-' || ((i - 1) % 60 + 1))::uuid AS kelas,
+       (i - 1) % 60 + 1 AS k
+FROM generate_series(1, 2000) AS i;
+
+INSERT INTO tabel_cat_wali (id_cat_wali, peserta_didik_id, semester_id, rombongan_belajar_id, catatan)
+SELECT md5('cat-wali-20251-' || i)::uuid, siswa, '20251', kelas,
+       (ARRAY['Aktif dan rajin mengikuti pelajaran.', 'Perlu meningkatkan kedisiplinan.',
+              'Sudah menunjukkan kemajuan yang baik.', 'Pertahankan semangat belajarnya.'])[1 + i % 4]
+FROM rapor_besar
+ON CONFLICT (id_cat_wali) DO NOTHING;
+
+INSERT INTO tabel_nilai_formatif (id_nilai_formatif, peserta_didik_id, semester_id, rombongan_belajar_id, pembelajaran_id, nilai)
+SELECT md5('nilai-formatif-20251-' || i || '-' || m)::uuid, siswa, '20251', kelas,
+       md5('pembelajaran-20251-' || k || '-' || m)::uuid, 60 + (i * 7 + m * 13) % 40
+FROM rapor_besar CROSS JOIN generate_series(1, 4) AS m
+ON CONFLICT (id_nilai_formatif) DO NOTHING;
+
+INSERT INTO tabel_sumatif_pas (id_sumatif_pas, peserta_didik_id, semester_id, rombongan_belajar_id, pembelajaran_id, nilai)
+SELECT md5('sumatif-pas-20251-' || i || '-' || m)::uuid, siswa, '20251', kelas,
+       md5('pembelajaran-20251-' || k || '-' || m)::uuid, 55 + (i * 11 + m * 17) % 45
+FROM rapor_besar CROSS JOIN generate_series(1, 2) AS m
+ON CONFLICT (id_sumatif_pas) DO NOTHING;
+
+INSERT INTO tabel_deskripsi (id_deskripsi, anggota_rombel_id, rombongan_belajar_id, pembelajaran_id, deskripsi)
+SELECT md5('deskripsi-20251-' || i || '-' || m)::uuid, anggota, kelas,
+       md5('pembelajaran-20251-' || k || '-' || m)::uuid,
+       (ARRAY['Menunjukkan penguasaan yang baik.', 'Perlu bimbingan dalam beberapa materi.'])[1 + (i + m) % 2]
+FROM rapor_besar CROSS JOIN generate_series(1, 2) AS m
+ON CONFLICT (id_deskripsi) DO NOTHING;
+
+INSERT INTO tabel_deskripsi_tengah (id_deskripsi_tengah, anggota_rombel_id, rombongan_belajar_id, pembelajaran_id, deskripsi)
+SELECT md5('deskripsi-tengah-20251-' || i || '-1')::uuid, anggota, kelas,
+       md5('pembelajaran-20251-' || k || '-1')::uuid, 'Capaian tengah semester sesuai harapan.'
+FROM rapor_besar
+ON CONFLICT (id_deskripsi_tengah) DO NOTHING;
+
+INSERT INTO tabel_ptspas (id_ptspas, anggota_rombel_id, rombongan_belajar_id, pembelajaran_id, nilai)
+SELECT md5('ptspas-20251-' || i || '-' || m)::uuid, anggota, kelas,
+       md5('pembelajaran-20251-' || k || '-' || m)::uuid, 50 + (i * 13 + m * 7) % 50
+FROM rapor_besar CROSS JOIN generate_series(1, 2) AS m
+ON CONFLICT (id_ptspas) DO NOTHING;
+
+COMMIT;
+
+ANALYZE tabel_cat_wali, tabel_nilai_formatif, tabel_sumatif_pas, tabel_deskripsi, tabel_deskripsi_tengah, tabel_ptspas;

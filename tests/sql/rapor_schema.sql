@@ -159,6 +159,8 @@ CREATE INDEX tabel_pembelajaran_semester ON tabel_pembelajaran (semester_id);
 
 -- Report data. The first three are keyed by student and semester, the last
 -- three by membership; all carry the class id, which must follow a transfer.
+-- The report-card application reads a student's report by those keys, so
+-- each table has an index on its key (a class move updates through them).
 CREATE TABLE tabel_cat_wali (
     id_cat_wali           uuid  PRIMARY KEY,
     peserta_didik_id      uuid,
@@ -166,6 +168,7 @@ CREATE TABLE tabel_cat_wali (
     rombongan_belajar_id  uuid,
     catatan               text
 );
+CREATE INDEX tabel_cat_wali_pd ON tabel_cat_wali (peserta_didik_id, semester_id);
 
 CREATE TABLE tabel_nilai_formatif (
     id_nilai_formatif     uuid  PRIMARY KEY,
@@ -175,6 +178,7 @@ CREATE TABLE tabel_nilai_formatif (
     pembelajaran_id       uuid,
     nilai                 numeric(5,2)
 );
+CREATE INDEX tabel_nilai_formatif_pd ON tabel_nilai_formatif (peserta_didik_id, semester_id);
 
 CREATE TABLE tabel_sumatif_pas (
     id_sumatif_pas        uuid  PRIMARY KEY,
@@ -184,6 +188,7 @@ CREATE TABLE tabel_sumatif_pas (
     pembelajaran_id       uuid,
     nilai                 numeric(5,2)
 );
+CREATE INDEX tabel_sumatif_pas_pd ON tabel_sumatif_pas (peserta_didik_id, semester_id);
 
 CREATE TABLE tabel_deskripsi (
     id_deskripsi          uuid  PRIMARY KEY,
@@ -192,6 +197,7 @@ CREATE TABLE tabel_deskripsi (
     pembelajaran_id       uuid,
     deskripsi             text
 );
+CREATE INDEX tabel_deskripsi_anggota ON tabel_deskripsi (anggota_rombel_id);
 
 CREATE TABLE tabel_deskripsi_tengah (
     id_deskripsi_tengah   uuid  PRIMARY KEY,
@@ -200,6 +206,7 @@ CREATE TABLE tabel_deskripsi_tengah (
     pembelajaran_id       uuid,
     deskripsi             text
 );
+CREATE INDEX tabel_deskripsi_tengah_anggota ON tabel_deskripsi_tengah (anggota_rombel_id);
 
 CREATE TABLE tabel_ptspas (
     id_ptspas             uuid  PRIMARY KEY,
@@ -208,3 +215,4 @@ CREATE TABLE tabel_ptspas (
     pembelajaran_id       uuid,
     nilai                 numeric(5,2)
 );
+CREATE INDEX tabel_ptspas_anggota ON tabel_ptspas (anggota_rombel_id);

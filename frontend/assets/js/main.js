@@ -31,7 +31,10 @@ async function startUp() {
 
   startBackdrop();
   wirePasswordToggle();
-  wireLoginForm(() => dashboard.show());
+  wireLoginForm(() => {
+    anggotakelas.afterLogin();
+    dashboard.show();
+  });
   wireLogout();
   wireDonationButton();
   wireTabSwitcher(Object.fromEntries(Object.entries(tabs).map(([key, tab]) => [key, () => tab.show()])));
