@@ -139,20 +139,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Runs one step of a write; a failure becomes StepFailed with `phrase`.
-template <class F>
-auto step(const char* phrase, F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const StepFailed&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw StepFailed(phrase + errorText(e));
-    }
-}
-
-// As step, but first hands the database's text to `onFailure` (to log it,
-// say) before the failure goes on as StepFailed.
+// Runs one step of a write; a failure becomes StepFailed with `phrase`,
+// after `onFailure` got the database's text (to log it, say).
 template <class F, class G>
 auto step(const char* phrase, F&& f, G&& onFailure) -> decltype(f()) {
     try {
@@ -164,6 +152,11 @@ auto step(const char* phrase, F&& f, G&& onFailure) -> decltype(f()) {
         onFailure(text);
         throw StepFailed(phrase + text);
     }
+}
+
+template <class F>
+auto step(const char* phrase, F&& f) -> decltype(f()) {
+    return step(phrase, std::forward<F>(f), [](const std::string&) {});
 }
 
 // Runs `body(tx)` in one transaction that rolls back on every way out that
