@@ -79,6 +79,10 @@ public:
     ActionResponse PindahAnggotaKelas(const std::string& semesterId, const std::string& rombelTujuanId,
                                       const std::vector<std::string>& anggotaRombelIds);
 
+    // Report-card readiness (ops/kesiapan.cpp).
+    std::vector<KesiapanItem> GetKesiapanRapor(const std::string& semesterId);
+    ActionResponse SelaraskanRapor(const std::string& semesterId, const std::vector<std::string>& pesertaDidikIds);
+
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
     std::int64_t UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);

@@ -167,6 +167,8 @@ Table makeTable() {
         {"UpdateDataMurid", op(&App::UpdateDataMurid, Access::Admin)},
         {"PerbaikiPelengkap", op(&App::PerbaikiPelengkap, Access::Admin)},
         {"IsiAlamatOrtu", op(&App::IsiAlamatOrtu, Access::Admin)},
+        {"GetKesiapanRapor", op(&App::GetKesiapanRapor, Access::Admin)},
+        {"SelaraskanRapor", op(&App::SelaraskanRapor, Access::Admin)},
         {"GetGuruList", op(&App::GetGuruList, Access::Admin)},
         {"GetKelasList", op(&App::GetKelasList, Access::Admin)},
         {"UpdateWaliKelas", op(&App::UpdateWaliKelas, Access::Admin)},

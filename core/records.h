@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -190,5 +191,32 @@ struct TarikAlamatProgress {
     std::string pesan;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TarikAlamatProgress, persen, berhasil, total, pesan)
+
+}  // namespace sorvanta
+
+namespace sorvanta {
+
+// One example of a readiness finding: a student, a class or an assignment.
+struct ContohKesiapan {
+    std::string id;
+    std::string nama;
+    std::string kelas;
+    std::string rincian;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ContohKesiapan, id, nama, kelas, rincian)
+
+// One check of the report-card readiness: how many rows it found, up to 50
+// examples, and the tab that repairs them ("" when none can).
+struct KesiapanItem {
+    std::string kode;
+    std::string judul;
+    std::string keterangan;
+    std::string tingkat;  // "error" or "warning"
+    std::int64_t jumlah = 0;
+    std::vector<ContohKesiapan> contoh;
+    std::string tab;
+    std::string error;  // "" unless the check's statement failed
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KesiapanItem, kode, judul, keterangan, tingkat, jumlah, contoh, tab, error)
 
 }  // namespace sorvanta

@@ -37,6 +37,22 @@ inline std::string joinSql(std::initializer_list<const char*> parts) {
     return sql;
 }
 
+// A list of texts as one statement parameter: a PostgreSQL array literal
+// for `$n::text[]`, every element quoted, so no element can end the list.
+inline std::string textArray(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        out += '"';
+        for (char c : items[i]) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
 // Runs one statement outside a transaction; throws on failure.
 template <class... P>
 pqxx::result query(Pool& pool, const std::string& sql, P&&... params) {
