@@ -1,5 +1,9 @@
 #include "core/pool.h"
 
+#include <stdexcept>
+
+#include <libpq-fe.h>
+
 #ifdef _WIN32
 #include <winsock2.h>  // WSAPoll: link ws2_32, as libpq itself does
 #else
@@ -91,6 +95,18 @@ void Pool::ping() {
 std::size_t Pool::idleCount() {
     std::lock_guard lock(mu_);
     return idle_.size();
+}
+
+std::unique_ptr<Pool> makeCheckedPool(std::string conninfo) {
+    char* reason = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &reason);
+    if (!options) {
+        std::string text = reason ? reason : "connection string refused";
+        PQfreemem(reason);
+        throw std::invalid_argument(text);
+    }
+    PQconninfoFree(options);
+    return std::make_unique<Pool>(std::move(conninfo));
 }
 
 bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e) {
