@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/operations.h"
+#include "core/pool.h"
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;
@@ -304,6 +308,8 @@ TEST_F(UjiDapodik, KoneksiPutusDiTengahJalan) {
            BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); RETURN NEW; END $$;
            CREATE TRIGGER putus BEFORE UPDATE ON tabel_siswa FOR EACH ROW
            WHEN (NEW.peserta_didik_id = 'a1000000-0000-4000-8000-000000000011') EXECUTE FUNCTION putus_di_siswa_11())");
+    const std::string putus = "SELECT sessions_killed FROM pg_stat_database WHERE datname = current_database()";
+    const std::string sebelum = nilai(putus);
     auto hasil = tarik();
     EXPECT_EQ(hasil.status, "success");
     EXPECT_EQ(hasil.message,
@@ -311,6 +317,8 @@ TEST_F(UjiDapodik, KoneksiPutusDiTengahJalan) {
     EXPECT_EQ(alamat("11"), "Jl. Pahlawan No. 21");
     EXPECT_EQ(nilai("SELECT count(*) FROM tabel_siswa WHERE alamat_siswa LIKE '%, RT/RW %'"), "26");
     EXPECT_EQ(kejadian().size(), 6u);
+    // The connection really was ended by the server.
+    EXPECT_EQ(std::stoi(nilai(putus)), std::stoi(sebelum) + 1);
 }
 
 // ---- What stays behind -------------------------------------------------------------
@@ -361,6 +369,41 @@ TEST_F(UjiDapodik, SumberDayaDilepas) {
         terbuka = dapodik_->sql(sesiDapodik)[0][0].as<int>();
     }
     EXPECT_EQ(terbuka, 0);
+}
+
+// ---- Scale ----------------------------------------------------------------------
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The large school on both sides: 1,978 Dapodik rows with a street. The pull
+// costs its pauses (one per ten rows) plus a small cost per row; a run that
+// took a connection or prepared a statement for every row would show here.
+TEST_F(UjiDapodik, SekolahBesar) {
+    const std::string dir = std::string(SORVANTA_SOURCE_DIR) + "/tests/sql/";
+    sql(fileText(dir + "generate_large.sql"));
+    dapodik_->sql(fileText(dir + "generate_large_dapodik.sql"));
+    const std::size_t n = 1978;
+    const auto jeda = std::chrono::milliseconds(15) * ((n + 9) / 10);
+
+    const auto mulai = std::chrono::steady_clock::now();
+    auto hasil = tarik();
+    const auto lama = std::chrono::steady_clock::now() - mulai;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(lama).count();
+    std::printf("[ tarik ] %zu rows in %lld ms (pauses alone: %lld ms)\n", n, static_cast<long long>(ms),
+                static_cast<long long>(jeda.count()));
+
+    EXPECT_EQ(hasil.message,
+              "Proses penarikan alamat selesai! Total 1977 dari 1978 alamat murid berhasil "
+              "disinkronkan ke Wirantu.");
+    EXPECT_EQ(kejadian().size(), 2 + (n + 9) / 10 + 1);
+    EXPECT_GE(lama, jeda);
+    // Generous for a shared machine: about 5 ms per row on top of the pauses.
+    EXPECT_LT(lama, jeda + std::chrono::milliseconds(5) * n);
 }
 
 // ---- The connection check ----------------------------------------------------------
