@@ -157,14 +157,18 @@ try {
   await dialogOpen('.swal2-popup.sv-swal-popup');
   shot('tarikalamat-confirm');
   psql(env, env.SORVANTA_RAPOR_DBNAME, `CREATE FUNCTION lambat() RETURNS trigger LANGUAGE plpgsql AS $$
-    BEGIN PERFORM pg_sleep(0.15); RETURN NEW; END $$;
+    BEGIN PERFORM pg_sleep(0.5); RETURN NEW; END $$;
     CREATE TRIGGER lambat BEFORE UPDATE ON tabel_siswa FOR EACH ROW EXECUTE FUNCTION lambat()`);
   try {
     await app.confirm();
+    // The first counted step comes after ten rows; the last one about nine
+    // seconds later, time enough for the picture even on a busy machine.
     await page.waitForFunction(() => document.getElementById('badgeCounterTarik').textContent.includes(' / 28 murid'));
-    await frames(10);
+    await frames(3);
     shot('tarikalamat-progress');
-    await page.waitForSelector('.swal2-toast');
+    // The screen may lag behind the page by a few frames while the striped
+    // bar animates; the toast closes itself after 3.5 s, the box stays.
+    await page.waitForSelector('.swal2-toast', { visible: true });
     await frames(10);
     shot('tarikalamat-done');
     await closeDialogs();
