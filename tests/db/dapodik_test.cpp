@@ -380,15 +380,19 @@ std::string fileText(const std::string& path) {
     return ss.str();
 }
 
-// The large school on both sides: 1,978 Dapodik rows with a street. The pull
-// costs its pauses (one per ten rows) plus a small cost per row; a run that
-// took a connection or prepared a statement for every row would show here.
+// The large school on both sides, with 22 more streets in Dapodik: 2,000
+// rows to pull. The pull costs its pauses (one per ten rows) plus a small
+// cost per row; a run that took a connection or prepared a statement for
+// every row would show here.
 TEST_F(UjiDapodik, SekolahBesar) {
     const std::string dir = std::string(SORVANTA_SOURCE_DIR) + "/tests/sql/";
     sql(fileText(dir + "generate_large.sql"));
     dapodik_->sql(fileText(dir + "generate_large_dapodik.sql"));
-    const std::size_t n = 1978;
-    const auto jeda = std::chrono::milliseconds(15) * ((n + 9) / 10);
+    dapodik_->sql(
+        "UPDATE peserta_didik SET alamat_jalan = 'Jl. Tambahan No. 1' WHERE peserta_didik_id IN "
+        "(SELECT md5('siswa-' || i)::uuid FROM generate_series(40, 880, 40) AS i)");
+    const std::size_t n = 2000;
+    const auto jeda = std::chrono::milliseconds(15) * (n / 10);
 
     const auto mulai = std::chrono::steady_clock::now();
     auto hasil = tarik();
@@ -397,10 +401,11 @@ TEST_F(UjiDapodik, SekolahBesar) {
     std::printf("[ tarik ] %zu rows in %lld ms (pauses alone: %lld ms)\n", n, static_cast<long long>(ms),
                 static_cast<long long>(jeda.count()));
 
+    // Student 99 of the small seed is in Dapodik only.
     EXPECT_EQ(hasil.message,
-              "Proses penarikan alamat selesai! Total 1977 dari 1978 alamat murid berhasil "
+              "Proses penarikan alamat selesai! Total 1999 dari 2000 alamat murid berhasil "
               "disinkronkan ke Wirantu.");
-    EXPECT_EQ(kejadian().size(), 2 + (n + 9) / 10 + 1);
+    EXPECT_EQ(kejadian().size(), 2 + n / 10 + 1);
     EXPECT_GE(lama, jeda);
     // Generous for a shared machine: about 5 ms per row on top of the pauses.
     EXPECT_LT(lama, jeda + std::chrono::milliseconds(5) * n);
