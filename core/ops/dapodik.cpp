@@ -4,6 +4,8 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/app.h"
@@ -52,9 +54,11 @@ struct UnprepareOnExit {
 // (no transaction): a failed row is only left uncounted. When the connection
 // breaks, the next row takes a fresh one and prepares the statement again.
 // `afterRow(i, berhasil)` follows every row. Answers the number of rows that
-// changed a student; throws StepFailed when the first preparation fails.
+// changed a student, or empty with the database's text in `error` when the
+// statement cannot be prepared at the start.
 template <class AfterRow>
-std::int64_t writeAddresses(Pool& pool, const std::vector<DapoSiswa>& daftar, AfterRow&& afterRow) {
+std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>& daftar, std::string& error,
+                                        AfterRow&& afterRow) {
     std::size_t next = 0;
     std::int64_t berhasil = 0;
     bool preparedOnce = false;
@@ -81,12 +85,33 @@ std::int64_t writeAddresses(Pool& pool, const std::vector<DapoSiswa>& daftar, Af
                 }
             });
         } catch (const std::exception& e) {
-            if (!preparedOnce) throw StepFailed("Gagal menyiapkan statement update Wirantu: " + errorText(e));
+            if (!preparedOnce) {
+                error = errorText(e);
+                return std::nullopt;
+            }
             // No connection could take this row: it stays unwritten.
             if (!prepared) afterRow(next++, berhasil);
         }
     }
     return berhasil;
+}
+
+enum class DapodikPool { Ready, Refused, Unreachable };
+
+// Sets up the call's own pool to the Dapodik database and pings it; the
+// caller's `pool` holds it (or nothing) afterwards.
+DapodikPool openDapodik(const DbSettings& settings, std::unique_ptr<Pool>& pool) {
+    try {
+        pool = makeCheckedPool(connectionString(settings));
+    } catch (const std::exception&) {
+        return DapodikPool::Refused;
+    }
+    try {
+        pool->ping();
+    } catch (const std::exception&) {
+        return DapodikPool::Unreachable;
+    }
+    return DapodikPool::Ready;
 }
 
 }  // namespace
@@ -97,15 +122,13 @@ std::int64_t writeAddresses(Pool& pool, const std::vector<DapoSiswa>& daftar, Af
 // Nothing is logged.
 DapodikStatus App::CekKoneksiDapodik() {
     std::unique_ptr<Pool> dapodik;
-    try {
-        dapodik = makeCheckedPool(connectionString(settings().dapodik));
-    } catch (const std::exception&) {
-        return {false, "Gagal menghubungkan ke Dapodik lokal.", 0};
-    }
-    try {
-        dapodik->ping();
-    } catch (const std::exception&) {
-        return {false, kDapodikTidakTerhubung, 0};
+    switch (openDapodik(settings().dapodik, dapodik)) {
+        case DapodikPool::Refused:
+            return {false, "Gagal menghubungkan ke Dapodik lokal.", 0};
+        case DapodikPool::Unreachable:
+            return {false, kDapodikTidakTerhubung, 0};
+        case DapodikPool::Ready:
+            break;
     }
     std::string error;
     auto jumlah = readSingle<std::int64_t>(*dapodik, error, kSqlHitungAlamat,
@@ -136,48 +159,38 @@ ActionResponse App::JalankanTarikAlamat() {
     // Declared in the order they are opened, so that every way out releases
     // the rows before the pool.
     std::unique_ptr<Pool> dapodik;
-    try {
-        dapodik = makeCheckedPool(connectionString(settings().dapodik));
-    } catch (const std::exception&) {
-        return {"error", "Gagal membuka koneksi database Dapodik."};
-    }
-    try {
-        dapodik->ping();
-    } catch (const std::exception&) {
-        return {"error", kDapodikTidakTerhubung};
+    switch (openDapodik(settings().dapodik, dapodik)) {
+        case DapodikPool::Refused:
+            return {"error", "Gagal membuka koneksi database Dapodik."};
+        case DapodikPool::Unreachable:
+            return {"error", kDapodikTidakTerhubung};
+        case DapodikPool::Ready:
+            break;
     }
     lapor(5, 0, 0, "Mengambil data alamat murid dari Dapodik...");
 
-    std::vector<DapoSiswa> daftar;
-    try {
-        daftar = readRows<DapoSiswa>(query(*dapodik, kSqlAlamatDapodik), readDapoSiswa);
-    } catch (const std::exception& e) {
-        return {"error", "Gagal membaca query Dapodik: " + errorText(e)};
-    }
-    if (daftar.empty()) return {"warning", "Tidak ada data alamat yang dapat ditarik dari Dapodik."};
+    std::string error;
+    const auto daftar = readAll<DapoSiswa>(*dapodik, error, kSqlAlamatDapodik, readDapoSiswa);
+    if (!daftar) return {"error", "Gagal membaca query Dapodik: " + error};
+    if (daftar->empty()) return {"warning", "Tidak ada data alamat yang dapat ditarik dari Dapodik."};
 
-    const std::size_t n = daftar.size();
+    const std::size_t n = daftar->size();
     const std::string total = std::to_string(n);
     Log("INFO", "Memulai sinkronisasi " + total + " alamat dari Dapodik ke Wirantu");
 
-    std::int64_t berhasil = 0;
-    try {
-        berhasil = writeAddresses(*rapor, daftar, [&](std::size_t i, std::int64_t sejauhIni) {
-            const std::size_t nomor = i + 1;
-            if (!laporSetelahBaris(nomor, n)) return;
-            const std::int64_t persen = persenSelesai(nomor, n);
-            lapor(persen, sejauhIni, static_cast<std::int64_t>(n),
-                  "Memproses " + std::to_string(nomor) + " dari " + total + " murid (" + std::to_string(persen) +
-                      "%)...");
-            // Gives the page time to draw this step before the next one.
-            waitPrecisely(kJedaProgres);
-        });
-    } catch (const StepFailed& failed) {
-        return {"error", failed.what()};
-    }
+    const auto berhasil = tulisAlamat(*rapor, *daftar, error, [&](std::size_t i, std::int64_t sejauhIni) {
+        const std::size_t nomor = i + 1;
+        if (!laporSetelahBaris(nomor, n)) return;
+        const std::int64_t persen = persenSelesai(nomor, n);
+        lapor(persen, sejauhIni, static_cast<std::int64_t>(n),
+              "Memproses " + std::to_string(nomor) + " dari " + total + " murid (" + std::to_string(persen) + "%)...");
+        // Gives the page time to draw this step before the next one.
+        waitPrecisely(kJedaProgres);
+    });
+    if (!berhasil) return {"error", "Gagal menyiapkan statement update Wirantu: " + error};
 
-    const std::string jumlah = std::to_string(berhasil);
-    lapor(100, berhasil, static_cast<std::int64_t>(n), "Selesai! Berhasil menyinkronkan " + jumlah + " alamat murid.");
+    const std::string jumlah = std::to_string(*berhasil);
+    lapor(100, *berhasil, static_cast<std::int64_t>(n), "Selesai! Berhasil menyinkronkan " + jumlah + " alamat murid.");
     Log("INFO", "Sinkronisasi alamat selesai: " + jumlah + "/" + total + " berhasil");
     return {"success", "Proses penarikan alamat selesai! Total " + jumlah + " dari " + total +
                            " alamat murid berhasil disinkronkan ke Wirantu."};
