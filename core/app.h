@@ -83,6 +83,10 @@ public:
     std::vector<KesiapanItem> GetKesiapanRapor(const std::string& semesterId);
     ActionResponse SelaraskanRapor(const std::string& semesterId, const std::vector<std::string>& pesertaDidikIds);
 
+    // Dapodik connection check and address pull (ops/dapodik.cpp).
+    DapodikStatus CekKoneksiDapodik();
+    ActionResponse JalankanTarikAlamat();
+
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
     std::int64_t UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);
@@ -95,6 +99,10 @@ public:
     // Whether an administrator has logged in and not logged out since.
     bool adminSession() const { return adminSession_.load(std::memory_order_acquire); }
     void setAdminSession(bool aktif) { adminSession_.store(aktif, std::memory_order_release); }
+
+    // Stores the shell context as startup does first, without starting the
+    // title-bar tasks or opening the pool (tests that record events).
+    void setShellContext(ShellContext* ctx) { ctx_.store(ctx, std::memory_order_release); }
 
     // The window functions used by the title-bar task (tests swap them).
     void setWindowApi(WindowApi* api) { windowApi_ = api; }

@@ -175,6 +175,8 @@ Table makeTable() {
         {"GetAnggotaKelas", op(&App::GetAnggotaKelas, Access::Admin)},
         {"CariAnggotaSiswa", op(&App::CariAnggotaSiswa, Access::Admin)},
         {"PindahAnggotaKelas", op(&App::PindahAnggotaKelas, Access::Admin)},
+        {"CekKoneksiDapodik", op(&App::CekKoneksiDapodik, Access::Admin)},
+        {"JalankanTarikAlamat", op(&App::JalankanTarikAlamat, Access::Admin, Duration::Long)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));

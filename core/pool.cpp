@@ -1,6 +1,9 @@
 #include "core/pool.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include <libpq-fe.h>
 
 #ifdef _WIN32
 #include <winsock2.h>  // WSAPoll: link ws2_32, as libpq itself does
@@ -190,6 +193,18 @@ std::size_t Pool::idleCount() {
 std::size_t Pool::openCount() {
     std::lock_guard lock(mu_);
     return open_;
+}
+
+std::unique_ptr<Pool> makeCheckedPool(std::string conninfo) {
+    char* reason = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &reason);
+    if (!options) {
+        std::string text = reason ? reason : "connection string refused";
+        PQfreemem(reason);
+        throw std::invalid_argument(text);
+    }
+    PQconninfoFree(options);
+    return std::make_unique<Pool>(std::move(conninfo));
 }
 
 bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e) {

@@ -103,6 +103,11 @@ private:
     std::thread reaper_;
 };
 
+// A pool for `conninfo` once libpq has accepted the text's syntax; nothing
+// is connected yet. Throws std::invalid_argument with libpq's reason when the
+// text is refused (a value cut short by a NUL byte, say).
+std::unique_ptr<Pool> makeCheckedPool(std::string conninfo);
+
 // True when the failure means the connection can no longer be used.
 bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e);
 

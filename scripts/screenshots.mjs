@@ -7,7 +7,7 @@
 // step, so the pictures show the window as it is drawn, not a page render.
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { testDbEnv, sleep } from '../tests/e2e/harness.mjs';
+import { psql, testDbEnv, sleep } from '../tests/e2e/harness.mjs';
 import { AppPage } from '../tests/e2e/page.mjs';
 
 const [outDir, size, display] = process.argv.slice(2);
@@ -158,6 +158,38 @@ try {
   await frames(10);
   shot('anggotakelas-pindah');
   await app.closeModal('modalPindahSiswa');
+  await app.openTab('dashboard');
+
+  // The address pull tab: the connection check, its confirmation, the
+  // progress card during a pull and the result afterwards. Each address
+  // write is slowed by a trigger on the fixture copy so that a picture can
+  // be taken while the pull runs; the trigger goes again afterwards.
+  await app.openTab('tarikalamat');
+  await page.waitForFunction(() => document.getElementById('badgeStatusDapo').textContent !== 'Mengecek...');
+  await transitionsDone();
+  shot('tarikalamat');
+  await page.click('#btnMulaiTarik');
+  await dialogOpen('.swal2-popup.sv-swal-popup');
+  shot('tarikalamat-confirm');
+  psql(env, env.SORVANTA_RAPOR_DBNAME, `CREATE FUNCTION lambat() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN PERFORM pg_sleep(0.5); RETURN NEW; END $$;
+    CREATE TRIGGER lambat BEFORE UPDATE ON tabel_siswa FOR EACH ROW EXECUTE FUNCTION lambat()`);
+  try {
+    await app.confirm();
+    // The first counted step comes after ten rows; the last one about nine
+    // seconds later, time enough for the picture even on a busy machine.
+    await page.waitForFunction(() => document.getElementById('badgeCounterTarik').textContent.includes(' / 28 murid'));
+    await frames(3);
+    shot('tarikalamat-progress');
+    // The screen may lag behind the page by a few frames while the striped
+    // bar animates; the toast closes itself after 3.5 s, the box stays.
+    await page.waitForSelector('.swal2-toast', { visible: true });
+    await frames(10);
+    shot('tarikalamat-done');
+    await closeDialogs();
+  } finally {
+    psql(env, env.SORVANTA_RAPOR_DBNAME, 'DROP TRIGGER lambat ON tabel_siswa; DROP FUNCTION lambat()');
+  }
   await app.openTab('dashboard');
 
   // The logout confirmation.

@@ -114,6 +114,21 @@ std::vector<T> readList(App& app, const ListFailure& onFailure, const std::strin
     }
 }
 
+// Every row of a statement read with `read` (a row that cannot be read is
+// skipped), on a pool the caller names. Empty with the database's text in
+// `error` when the statement fails; nothing is reported anywhere.
+template <class T, class Reader, class... P>
+std::optional<std::vector<T>> readAll(Pool& pool, std::string& error, const std::string& sql, Reader&& read,
+                                      P&&... params) {
+    error.clear();
+    try {
+        return readRows<T>(query(pool, sql, std::forward<P>(params)...), read);
+    } catch (const std::exception& e) {
+        error = errorText(e);
+        return std::nullopt;
+    }
+}
+
 namespace detail {
 template <class T, class Reader, class... P>
 std::optional<T> readOneRow(bool exactlyOne, Pool& pool, std::string& error, const std::string& sql, Reader&& read,

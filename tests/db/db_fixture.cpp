@@ -50,9 +50,37 @@ Daftar pasangan(const std::vector<sorvanta::SelectOption>& opsi) {
     return out;
 }
 
-void DbTest::SetUp() {
+namespace {
+// A database name of its own for each copy this process makes.
+std::string freshName(const char* prefix) {
     static std::atomic<int> counter{0};
-    dbname_ = "uji_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    return prefix + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+}  // namespace
+
+DapodikCopy::DapodikCopy() : dbname_(freshName("dapodik_uji_")) {
+    auto cx = koneksiAdmin();
+    pqxx::nontransaction tx(*cx);
+    tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE dapodik_template");
+}
+
+DapodikCopy::~DapodikCopy() {
+    try {
+        auto cx = koneksiAdmin();
+        pqxx::nontransaction tx(*cx);
+        tx.exec("DROP DATABASE IF EXISTS " + tx.quote_name(dbname_) + " WITH (FORCE)");
+    } catch (...) {
+    }
+}
+
+pqxx::result DapodikCopy::sql(const std::string& statement) {
+    auto cx = koneksiAdmin(dbname_);
+    pqxx::nontransaction tx(*cx);
+    return tx.exec(statement);
+}
+
+void DbTest::SetUp() {
+    dbname_ = freshName("uji_");
     {
         auto cx = koneksiAdmin();
         pqxx::nontransaction tx(*cx);

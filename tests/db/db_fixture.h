@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,45 @@ sorvanta::Settings settingsUji(const std::string& dbname, const std::filesystem:
 
 // A superuser connection to database `dbname` of the cluster.
 std::unique_ptr<pqxx::connection> koneksiAdmin(const std::string& dbname = "postgres");
+
+// A fresh copy of dapodik_template (readable by dapodik_user) for one test,
+// dropped when the object goes.
+class DapodikCopy {
+public:
+    DapodikCopy();
+    ~DapodikCopy();
+    DapodikCopy(const DapodikCopy&) = delete;
+    DapodikCopy& operator=(const DapodikCopy&) = delete;
+
+    const std::string& name() const { return dbname_; }
+    // Runs SQL on the copy as superuser (for setup and assertions).
+    pqxx::result sql(const std::string& statement);
+
+private:
+    std::string dbname_;
+};
+
+// A shell context that records every event it is given, in order.
+class RecordingShell : public sorvanta::ShellContext {
+public:
+    struct Event {
+        std::string name;
+        nlohmann::json payload;
+    };
+    void emitEvent(const std::string& name, const nlohmann::json& payload) override {
+        std::lock_guard lock(mu_);
+        events_.push_back({name, payload});
+    }
+    void requestMaximise() override {}
+    std::vector<Event> events() {
+        std::lock_guard lock(mu_);
+        return events_;
+    }
+
+private:
+    std::mutex mu_;
+    std::vector<Event> events_;
+};
 
 class DbTest : public ::testing::Test {
 protected:

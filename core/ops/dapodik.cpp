@@ -1,0 +1,199 @@
+// The Dapodik connection check and the address pull. Each call opens its own
+// short-lived pool to the Dapodik database and closes it before it returns;
+// that database is only read.
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/ops/common.h"
+#include "core/ops/dapodik_rules.h"
+#include "core/precise_wait.h"
+
+namespace sorvanta {
+
+namespace {
+
+constexpr const char* kSqlHitungAlamat = R"(SELECT count(*) FROM "peserta_didik" WHERE "alamat_jalan" IS NOT NULL)";
+
+constexpr const char* kSqlAlamatDapodik =
+    R"(SELECT pd."peserta_didik_id", pd."alamat_jalan", COALESCE(pd."rt", '0'), COALESCE(pd."rw", '0'), COALESCE( CONCAT( 'Desa/Kel. ', REPLACE(d."nama", 'Desa/Kel. ', ''), ', ', k."nama", ', ', kb."nama" ), '-' ) AS wilayah_lengkap FROM "peserta_didik" pd LEFT JOIN "ref"."mst_wilayah" d ON TRIM(pd."kode_wilayah") = TRIM(d."kode_wilayah") LEFT JOIN "ref"."mst_wilayah" k ON TRIM(d."mst_kode_wilayah") = TRIM(k."kode_wilayah") LEFT JOIN "ref"."mst_wilayah" kb ON TRIM(k."mst_kode_wilayah") = TRIM(kb."kode_wilayah") WHERE pd."alamat_jalan" IS NOT NULL)";
+
+constexpr const char* kSqlUbahAlamat =
+    R"(UPDATE "tabel_siswa" SET "alamat_siswa" = $1 WHERE "peserta_didik_id"::uuid = $2::uuid)";
+constexpr const char* kNamaUbahAlamat = "tarik_alamat_ubah";
+
+constexpr const char* kKejadianProgres = "tarik-alamat-progress";
+constexpr auto kJedaProgres = std::chrono::milliseconds(15);
+
+constexpr const char* kDapodikTidakTerhubung =
+    "Dapodik tidak terhubung (tidak terpasang di komputer yang sama dengan Wirantu).";
+
+DapoSiswa readDapoSiswa(const pqxx::row& b) {
+    return {b[0].as<std::string>(), b[1].as<std::string>(), b[2].as<std::string>(), b[3].as<std::string>(),
+            b[4].as<std::string>()};
+}
+
+// Unprepares the update when the connection is left, whichever way; a
+// connection that broke is thrown away by the pool all the same.
+struct UnprepareOnExit {
+    pqxx::connection& cx;
+    ~UnprepareOnExit() {
+        try {
+            cx.unprepare(kNamaUbahAlamat);
+        } catch (const std::exception&) {
+        }
+    }
+};
+
+// Writes every row's address through one statement prepared on a connection
+// of the report-card pool, held for the whole run. Each row stands on its own
+// (no transaction): a failed row is only left uncounted. When the connection
+// breaks, the next row takes a fresh one and prepares the statement again.
+// `afterRow(i, berhasil)` follows every row. Answers the number of rows that
+// changed a student, or empty with the database's text in `error` when the
+// statement cannot be prepared at the start.
+template <class AfterRow>
+std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>& daftar, std::string& error,
+                                        AfterRow&& afterRow) {
+    std::size_t next = 0;
+    std::int64_t berhasil = 0;
+    bool preparedOnce = false;
+    while (next < daftar.size()) {
+        bool prepared = false;
+        try {
+            pool.run([&](pqxx::connection& cx) {
+                UnprepareOnExit unprepare{cx};
+                cx.prepare(kNamaUbahAlamat, kSqlUbahAlamat);
+                cx.prepare_now(kNamaUbahAlamat);
+                prepared = preparedOnce = true;
+                while (next < daftar.size()) {
+                    const std::size_t i = next++;
+                    std::exception_ptr broken;
+                    try {
+                        pqxx::nontransaction tx(cx);
+                        auto r = tx.exec_prepared(kNamaUbahAlamat, susunAlamat(daftar[i]), daftar[i].id);
+                        if (r.affected_rows() > 0) ++berhasil;
+                    } catch (const std::exception&) {
+                        if (connectionBroken(cx, std::current_exception())) broken = std::current_exception();
+                    }
+                    afterRow(i, berhasil);
+                    if (broken) std::rethrow_exception(broken);
+                }
+            });
+        } catch (const std::exception& e) {
+            if (!preparedOnce) {
+                error = errorText(e);
+                return std::nullopt;
+            }
+            // No connection could take this row: it stays unwritten.
+            if (!prepared) afterRow(next++, berhasil);
+        }
+    }
+    return berhasil;
+}
+
+enum class DapodikPool { Ready, Refused, Unreachable };
+
+// Sets up the call's own pool to the Dapodik database and pings it; the
+// caller's `pool` holds it (or nothing) afterwards.
+DapodikPool openDapodik(const DbSettings& settings, std::unique_ptr<Pool>& pool) {
+    try {
+        pool = makeCheckedPool(connectionString(settings));
+    } catch (const std::exception&) {
+        return DapodikPool::Refused;
+    }
+    try {
+        pool->ping();
+    } catch (const std::exception&) {
+        return DapodikPool::Unreachable;
+    }
+    return DapodikPool::Ready;
+}
+
+}  // namespace
+
+// On failure: terhubung false with "Gagal menghubungkan ke Dapodik lokal."
+// or "Dapodik tidak terhubung (...)", or terhubung true with "Terhubung ke
+// Dapodik, namun gagal membaca tabel peserta_didik."; total_alamat 0.
+// Nothing is logged.
+DapodikStatus App::CekKoneksiDapodik() {
+    std::unique_ptr<Pool> dapodik;
+    switch (openDapodik(settings().dapodik, dapodik)) {
+        case DapodikPool::Refused:
+            return {false, "Gagal menghubungkan ke Dapodik lokal.", 0};
+        case DapodikPool::Unreachable:
+            return {false, kDapodikTidakTerhubung, 0};
+        case DapodikPool::Ready:
+            break;
+    }
+    std::string error;
+    auto jumlah = readSingle<std::int64_t>(*dapodik, error, kSqlHitungAlamat,
+                                           [](const pqxx::row& b) { return b[0].as<std::int64_t>(); });
+    if (!jumlah) return {true, "Terhubung ke Dapodik, namun gagal membaca tabel peserta_didik.", 0};
+    return {true,
+            "Dapodik aktif! Ditemukan " + std::to_string(*jumlah) + " data alamat peserta didik siap disinkronkan.",
+            *jumlah};
+}
+
+// On failure: "error" with "Koneksi database Wirantu belum siap." (no
+// event), "Gagal membuka koneksi database Dapodik.", "Dapodik tidak
+// terhubung (...)", "Gagal membaca query Dapodik: " or "Gagal menyiapkan
+// statement update Wirantu: " + the database's text; "warning" when Dapodik
+// has no address. Addresses written before a failure stay written. Only the
+// two "INFO" lines are logged.
+ActionResponse App::JalankanTarikAlamat() {
+    Pool* rapor = db();
+    if (!rapor) return {"error", "Koneksi database Wirantu belum siap."};
+
+    auto lapor = [this](std::int64_t persen, std::int64_t berhasil, std::int64_t total, std::string pesan) {
+        if (ShellContext* c = ctx())
+            c->emitEvent(kKejadianProgres,
+                         nlohmann::json(TarikAlamatProgress{persen, berhasil, total, std::move(pesan)}));
+    };
+    lapor(0, 0, 0, "Menghubungkan ke database Dapodik...");
+
+    // Declared in the order they are opened, so that every way out releases
+    // the rows before the pool.
+    std::unique_ptr<Pool> dapodik;
+    switch (openDapodik(settings().dapodik, dapodik)) {
+        case DapodikPool::Refused:
+            return {"error", "Gagal membuka koneksi database Dapodik."};
+        case DapodikPool::Unreachable:
+            return {"error", kDapodikTidakTerhubung};
+        case DapodikPool::Ready:
+            break;
+    }
+    lapor(5, 0, 0, "Mengambil data alamat murid dari Dapodik...");
+
+    std::string error;
+    const auto daftar = readAll<DapoSiswa>(*dapodik, error, kSqlAlamatDapodik, readDapoSiswa);
+    if (!daftar) return {"error", "Gagal membaca query Dapodik: " + error};
+    if (daftar->empty()) return {"warning", "Tidak ada data alamat yang dapat ditarik dari Dapodik."};
+
+    const std::size_t n = daftar->size();
+    const std::string total = std::to_string(n);
+    Log("INFO", "Memulai sinkronisasi " + total + " alamat dari Dapodik ke Wirantu");
+
+    const auto berhasil = tulisAlamat(*rapor, *daftar, error, [&](std::size_t i, std::int64_t sejauhIni) {
+        const std::size_t nomor = i + 1;
+        if (!laporSetelahBaris(nomor, n)) return;
+        const std::int64_t persen = persenSelesai(nomor, n);
+        lapor(persen, sejauhIni, static_cast<std::int64_t>(n),
+              "Memproses " + std::to_string(nomor) + " dari " + total + " murid (" + std::to_string(persen) + "%)...");
+        // Gives the page time to draw this step before the next one.
+        waitPrecisely(kJedaProgres);
+    });
+    if (!berhasil) return {"error", "Gagal menyiapkan statement update Wirantu: " + error};
+
+    const std::string jumlah = std::to_string(*berhasil);
+    lapor(100, *berhasil, static_cast<std::int64_t>(n), "Selesai! Berhasil menyinkronkan " + jumlah + " alamat murid.");
+    Log("INFO", "Sinkronisasi alamat selesai: " + jumlah + "/" + total + " berhasil");
+    return {"success", "Proses penarikan alamat selesai! Total " + jumlah + " dari " + total +
+                           " alamat murid berhasil disinkronkan ke Wirantu."};
+}
+
+}  // namespace sorvanta
