@@ -160,6 +160,8 @@ Table makeTable() {
         {"GetGuruList", op(&App::GetGuruList, Access::Admin)},
         {"GetKelasList", op(&App::GetKelasList, Access::Admin)},
         {"UpdateWaliKelas", op(&App::UpdateWaliKelas, Access::Admin)},
+        {"GetPembelajaranList", op(&App::GetPembelajaranList, Access::Admin)},
+        {"UpdateGuruMapel", op(&App::UpdateGuruMapel, Access::Admin)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open));
