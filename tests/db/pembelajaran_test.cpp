@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -5,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "core/operations.h"
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;
@@ -228,6 +232,39 @@ TEST_F(UjiPembelajaran, TanpaPool) {
     auto hasil = lain->UpdateGuruMapel(idPem("7a", "10"), idGuru("01"), "20251");
     EXPECT_EQ(hasil.status, "error");
     EXPECT_EQ(hasil.message, "Database tidak terhubung.");
+}
+
+// Through the operation table, as the page calls them: refused outside an
+// administrator session, then answered with the records' JSON names.
+TEST_F(UjiPembelajaran, MelaluiTabelOperasi) {
+    using nlohmann::json;
+    const std::string ubah = json::array({idPem("7a", "10"), idGuru("01"), "20251"}).dump();
+    ::testing::internal::CaptureStdout();
+    CallResult daftar = callOperation(app(), "GetPembelajaranList", R"(["20251"])");
+    CallResult simpan = callOperation(app(), "UpdateGuruMapel", ubah);
+    ASSERT_TRUE(daftar.ok && simpan.ok);
+    EXPECT_EQ(daftar.json, "[]");
+    EXPECT_EQ(json::parse(simpan.json), (json{{"status", "error"}, {"message", kPesanSesiBerakhir}}));
+    EXPECT_EQ(pem(idPem("7a", "10")), "<null>|1");
+    // Three texts, no more and no fewer.
+    EXPECT_FALSE(callOperation(app(), "UpdateGuruMapel", R"(["a", "b"])").ok);
+    EXPECT_FALSE(callOperation(app(), "UpdateGuruMapel", R"(["a", 1, "20251"])").ok);
+
+    ASSERT_TRUE(callOperation(app(), "DoLogin", R"(["admin", "Rahasia#2025", "20251", "", ""])").ok);
+    daftar = callOperation(app(), "GetPembelajaranList", R"(["20251"])");
+    simpan = callOperation(app(), "UpdateGuruMapel", ubah);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(daftar.ok && simpan.ok);
+    const json pertama = json::parse(daftar.json).at(0);
+    std::vector<std::string> kunci;
+    for (const auto& [k, v] : pertama.items()) kunci.push_back(k);
+    std::sort(kunci.begin(), kunci.end());
+    EXPECT_EQ(kunci, (std::vector<std::string>{"gelar_belakang", "gelar_depan", "nama_guru", "nama_guru_lengkap",
+                                               "nama_mata_pelajaran", "nm_kelas", "pembelajaran_id", "ptk_id",
+                                               "ptk_terdaftar_id", "rombongan_belajar_id", "tingkat"}));
+    EXPECT_TRUE(pertama.at("tingkat").is_number_integer());
+    EXPECT_EQ(json::parse(simpan.json), (json{{"status", "success"}, {"message", kBerhasil}}));
+    EXPECT_EQ(pem(idPem("7a", "10")), "b3000000-0000-4000-8000-202500000001|1");
 }
 
 // ---- UpdateGuruMapel -------------------------------------------------------
