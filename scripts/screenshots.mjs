@@ -155,6 +155,7 @@ try {
   await frames(10);
   shot('kelas-edit');
   await app.closeModal('modalEditWalas');
+  await app.backdropGone();
 
   // The assignment tab, then one class's subjects and the dialog of a
   // subject without a teacher.
@@ -170,6 +171,7 @@ try {
   await frames(10);
   shot('pembelajaran-edit');
   await app.closeModal('modalEditPembelajaran');
+  await app.backdropGone();
   await app.openTab('dashboard');
 
   // The logout confirmation.

@@ -26,10 +26,16 @@ const sql = (statement) => psql(env, DB, statement);
 
 const tableRows = () => app.tableRows('#tbodyKelas');
 const names = async () => (await tableRows()).map((cells) => cells[1]);
-const openTab = () => app.openTab('kelas');
+// The navigation entry is clicked where it is, so no backdrop may cover it.
+const openTab = async () => {
+  await app.backdropGone();
+  await app.openTab('kelas');
+};
 const search = (text) => app.setValue('#searchKelas', text);
-const openEdit = (code) =>
-  app.openModal('modalEditWalas', () => page.click(`#tbodyKelas .btn-edit-walas[data-id="${kelasId(code)}"]`));
+async function openEdit(code) {
+  await app.backdropGone();
+  await app.openModal('modalEditWalas', () => page.click(`#tbodyKelas .btn-edit-walas[data-id="${kelasId(code)}"]`));
+}
 const dialogFields = () =>
   page.evaluate(() => ['editRombelID', 'editRombelNama', 'editRombelJenis'].map((id) => {
     const el = document.getElementById(id);

@@ -31,7 +31,11 @@ let page;
 const sql = (statement) => psql(env, DB, statement);
 
 const tableRows = () => app.tableRows('#tbodyPem');
-const openTab = () => app.openTab('pembelajaran');
+// The navigation entry is clicked where it is, so no backdrop may cover it.
+const openTab = async () => {
+  await app.backdropGone();
+  await app.openTab('pembelajaran');
+};
 
 async function setFilters({ mapel = '-- Semua Mata Pelajaran --', kelas = '-- Semua Rombel --', search = '' } = {}) {
   await app.choose('#filterMapel', mapel);
@@ -39,8 +43,10 @@ async function setFilters({ mapel = '-- Semua Mata Pelajaran --', kelas = '-- Se
   await app.setValue('#searchPem', search);
 }
 
-const openEdit = (id) =>
-  app.openModal('modalEditPembelajaran', () => page.click(`#tbodyPem .btn-edit-pem[data-id="${id}"]`));
+async function openEdit(id) {
+  await app.backdropGone();
+  await app.openModal('modalEditPembelajaran', () => page.click(`#tbodyPem .btn-edit-pem[data-id="${id}"]`));
+}
 const dialogFields = () =>
   page.evaluate(() => [
     document.getElementById('editPemID').value,
