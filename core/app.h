@@ -87,6 +87,11 @@ public:
     DapodikStatus CekKoneksiDapodik();
     ActionResponse JalankanTarikAlamat();
 
+    // Subject teaching assignments (ops/pembelajaran.cpp).
+    std::vector<PembelajaranItem> GetPembelajaranList(const std::string& semesterId);
+    ActionResponse UpdateGuruMapel(const std::string& pembelajaranId, const std::string& ptkId,
+                                   const std::string& semesterId);
+
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
     std::int64_t UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);

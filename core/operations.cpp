@@ -177,6 +177,8 @@ Table makeTable() {
         {"PindahAnggotaKelas", op(&App::PindahAnggotaKelas, Access::Admin)},
         {"CekKoneksiDapodik", op(&App::CekKoneksiDapodik, Access::Admin)},
         {"JalankanTarikAlamat", op(&App::JalankanTarikAlamat, Access::Admin, Duration::Long)},
+        {"GetPembelajaranList", op(&App::GetPembelajaranList, Access::Admin)},
+        {"UpdateGuruMapel", op(&App::UpdateGuruMapel, Access::Admin)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));

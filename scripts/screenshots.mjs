@@ -144,6 +144,35 @@ try {
   shot('murid-edit');
   await app.closeModal('modalEditMurid');
 
+  // The homeroom tab and its dialog, its pick list filled from the teacher
+  // cache that the login preloads.
+  await app.until(() => app.pageState(), (s) => s.guruCache.length > 0);
+  await app.openTab('kelas');
+  await transitionsDone();
+  await frames(10);
+  shot('kelas');
+  await app.openModal('modalEditWalas', () => page.click('#tbodyKelas .btn-edit-walas'));
+  await frames(10);
+  shot('kelas-edit');
+  await app.closeModal('modalEditWalas');
+  await app.backdropGone();
+
+  // The assignment tab, then one class's subjects and the dialog of a
+  // subject without a teacher.
+  await app.openTab('pembelajaran');
+  await transitionsDone();
+  await frames(10);
+  shot('pembelajaran');
+  await app.choose('#filterKelas', (await app.optionTexts('#filterKelas'))[1]);
+  await frames(10);
+  shot('pembelajaran-filter');
+  const unset = await page.$eval('#tbodyPem .badge-soft-danger', (el) => el.closest('tr').querySelector('.btn-edit-pem').dataset.id);
+  await app.openModal('modalEditPembelajaran', () => page.click(`#tbodyPem .btn-edit-pem[data-id="${unset}"]`));
+  await frames(10);
+  shot('pembelajaran-edit');
+  await app.closeModal('modalEditPembelajaran');
+  await app.backdropGone();
+
   // The membership tab with three ticked rows and a chosen target, then its
   // move dialog with a target chosen.
   await app.openTab('anggotakelas');

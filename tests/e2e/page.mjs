@@ -205,6 +205,13 @@ export class AppPage {
     return this.page.waitForFunction((modalId) => getComputedStyle(document.getElementById(modalId)).display === 'none', {}, id);
   }
 
+  // Waits until no dialog backdrop covers the page. A dialog is hidden
+  // before its backdrop has faded out, and until then the backdrop takes
+  // every click meant for the page.
+  backdropGone() {
+    return this.page.waitForFunction(() => !document.querySelector('.modal-backdrop'));
+  }
+
   async closeModal(id) {
     await this.page.click(`#${id} .btn-close`);
     await this.modalClosed(id);

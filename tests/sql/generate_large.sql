@@ -1,7 +1,7 @@
 -- Large school for the report-card database: 2,000 students in 60 regular
 -- classes of semester 20251 (grades 7 to 9, twenty classes each, named
 -- "VII-01" to "IX-20"), 80 teachers registered for 2025, a homeroom teacher
--- on every class and eleven teaching assignments per class.
+-- on every class and fifteen teaching assignments per class.
 --
 -- Run against a database loaded with rapor_schema.sql, with or without the
 -- small seed (the school row and the semesters are added only when missing):
@@ -132,8 +132,8 @@ SELECT md5('anggota-20251-' || i)::uuid,
 FROM generate_series(1, 2000) AS i
 ON CONFLICT (anggota_rombel_id) DO NOTHING;
 
--- Eleven subjects in every class; the teacher rotates over the 80
--- registrations, and every thirteenth assignment has none yet.
+-- Fifteen subjects in every class (900 assignments); the teacher rotates
+-- over the 80 registrations, and every thirteenth assignment has none yet.
 INSERT INTO tabel_pembelajaran (pembelajaran_id, semester_id, rombongan_belajar_id, mata_pelajaran_id, nama_mata_pelajaran, ptk_terdaftar_id, jam_mengajar_per_minggu, status_di_kurikulum)
 SELECT md5('pembelajaran-20251-' || k || '-' || m.no)::uuid,
        '20251',
@@ -156,7 +156,11 @@ CROSS JOIN (VALUES
     (8,  'Seni Budaya', 3),
     (9,  'Pendidikan Jasmani, Olahraga, dan Kesehatan (PJOK)', 3),
     (10, 'Informatika', 2),
-    (11, 'Prakarya', 2)
+    (11, 'Prakarya', 2),
+    (12, 'Bahasa dan Sastra Sunda', 2),
+    (13, 'Baca Tulis Al-Quran', 1),
+    (14, 'Pendidikan Lingkungan Hidup', 1),
+    (15, 'Koding dan Kecerdasan Artifisial', 2)
 ) AS m (no, nama, jam)
 ON CONFLICT (pembelajaran_id) DO NOTHING;
 
