@@ -158,6 +158,10 @@ Table makeTable() {
         {"PerbaikiPelengkap", op(&App::PerbaikiPelengkap, Access::Admin)},
         {"IsiAlamatOrtu", op(&App::IsiAlamatOrtu, Access::Admin)},
         {"GetGuruList", op(&App::GetGuruList, Access::Admin)},
+        {"SimpanGuruLokal", op(&App::SimpanGuruLokal, Access::Admin)},
+        {"ToggleStatusGuru", op(&App::ToggleStatusGuru, Access::Admin)},
+        {"KelolaSemuaLokal", op(&App::KelolaSemuaLokal, Access::Admin)},
+        {"HapusGuruLokal", op(&App::HapusGuruLokal, Access::Admin)},
         {"GetKelasList", op(&App::GetKelasList, Access::Admin)},
         {"UpdateWaliKelas", op(&App::UpdateWaliKelas, Access::Admin)},
     };
