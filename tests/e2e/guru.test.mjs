@@ -28,6 +28,9 @@ let page;
 
 const sql = (statement) => psql(env, DB, statement);
 
+// The toast shown, as [title, message] (its close button left out); it is closed.
+const toast = async () => (await app.toast()).split('\n').filter((line) => line.trim() && line !== '×');
+
 // ---- The tab's own reads and actions -------------------------------------------
 
 const tableRows = () => app.tableRows('#tbodyGuru');
@@ -144,7 +147,7 @@ test('a new local teacher is pending: not listed until activated in the local-te
   );
   await fillTambah({ nama: '  Budi Santoso ', tanggal: '1990-02-03', jk: 'P' });
   await page.click('#btnSimpanGuruLokal');
-  assert.match(await app.toast(), /Berhasil[\s\S]*Guru Budi Santoso berhasil ditambahkan secara lokal \(status Pending\)\./);
+  assert.deepEqual(await toast(), ['Berhasil', 'Guru Budi Santoso berhasil ditambahkan secara lokal (status Pending).']);
   await app.modalClosed('modalTambahGuru');
   assert.deepEqual(await app.button('#btnSimpanGuruLokal'), { disabled: false, text: 'Simpan Guru Lokal' });
   assert.equal(
@@ -192,7 +195,7 @@ test('switching all local teachers twice: all active, then all pending', async (
   if (!env) return t.skip('no test database');
   // Rudi Hartono is still pending.
   await page.click('#btnToggleAllLokal');
-  assert.match(await app.toast(), /Berhasil[\s\S]*Seluruh guru lokal berhasil diaktifkan\./);
+  assert.deepEqual(await toast(), ['Berhasil', 'Seluruh guru lokal berhasil diaktifkan.']);
   await untilKelola([
     ['Budi SantosoNIP: -', 'AktifNonaktifkan'],
     ['Fitri Handayani, S.Pd.NIP: -', 'AktifNonaktifkan'],
@@ -204,7 +207,7 @@ test('switching all local teachers twice: all active, then all pending', async (
   assert.equal(await page.$eval('#btnToggleAllLokal', (b) => b.disabled), false);
 
   await page.click('#btnToggleAllLokal');
-  assert.match(await app.toast(), /Berhasil[\s\S]*Seluruh guru lokal dikembalikan ke status Pending\./);
+  assert.deepEqual(await toast(), ['Berhasil', 'Seluruh guru lokal dikembalikan ke status Pending.']);
   await untilKelola([
     ['Budi SantosoNIP: -', 'PendingAktifkan'],
     ['Fitri Handayani, S.Pd.NIP: -', 'PendingAktifkan'],
@@ -237,10 +240,12 @@ test('deleting a pending teacher asks first and names it without titles', async 
   await sleep(300);
   assert.equal(sql(`SELECT COUNT(*) FROM tabel_ptk WHERE nama = 'Fitri Handayani'`), '1');
 
+  // The confirmation holds the keyboard focus over the open dialog: Enter confirms.
   await (await kelolaButton('Budi Santoso', '.btn-hapus-lokal')).click();
   await app.dialog();
-  await app.confirm();
-  assert.match(await app.toast(), /Berhasil[\s\S]*Guru lokal berhasil dihapus permanen\./);
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains('swal2-confirm')), true);
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await toast(), ['Berhasil', 'Guru lokal berhasil dihapus permanen.']);
   await untilKelola([
     ['Fitri Handayani, S.Pd.NIP: -', 'PendingAktifkan'],
     ['Rudi HartonoNIP: 199105052022211002', 'PendingAktifkan'],
@@ -262,9 +267,7 @@ test('refused adds show a "Gagal" toast and keep the dialog open with its values
     await t.test(name, async () => {
       await fillTambah(values);
       await page.click('#btnSimpanGuruLokal');
-      const toastText = await app.toast();
-      assert.match(toastText, /^Gagal/);
-      assert.ok(toastText.includes(message), toastText);
+      assert.deepEqual(await toast(), ['Gagal', message]);
       assert.ok(await app.modalOpen('modalTambahGuru'));
       assert.equal(await app.value('#namaGuruBaru'), values.nama);
       assert.deepEqual(await app.button('#btnSimpanGuruLokal'), { disabled: false, text: 'Simpan Guru Lokal' });
@@ -290,8 +293,7 @@ test('failed calls show an "Error" toast', async (t) => {
     });
     try {
       await page.click('#btnSimpanGuruLokal');
-      const text = await app.toast();
-      assert.match(text, /^Error[\s\S]*Gagal simpan guru: SimpanGuruLokal: argumen ke-6 harus berupa teks/);
+      assert.deepEqual(await toast(), ['Error', 'Gagal simpan guru: SimpanGuruLokal: argumen ke-6 harus berupa teks']);
     } finally {
       await page.evaluate(async () => {
         (await import('/assets/js/ui/state.js')).pageState.semesterId = '20251';
@@ -318,7 +320,7 @@ test('failed calls show an "Error" toast', async (t) => {
       await (await kelolaButton('Rudi Hartono', '.btn-hapus-lokal')).click();
       await app.dialog();
       await app.confirm();
-      assert.match(await app.toast(), /^Error[\s\S]*uji: panggilan gagal/);
+      assert.deepEqual(await toast(), ['Error', 'uji: panggilan gagal']);
     } finally {
       await page.evaluate(() => {
         window.backend = window.realBackend;
