@@ -68,6 +68,12 @@ public:
 
     // Teachers and local teachers (ops/guru.cpp).
     std::vector<GuruItem> GetGuruList(const std::string& semesterId, bool denganPending);
+    ActionResponse SimpanGuruLokal(const std::string& nama, const std::string& nip, const std::string& jenisKelamin,
+                                   const std::string& tempatLahir, const std::string& tanggalLahir,
+                                   const std::string& semesterId);
+    ActionResponse ToggleStatusGuru(const std::string& ptkId, std::int64_t nilai);
+    ActionResponse KelolaSemuaLokal();
+    ActionResponse HapusGuruLokal(const std::string& ptkId);
 
     // Classes and homeroom teachers (ops/kelas.cpp).
     std::vector<KelasItem> GetKelasList(const std::string& semesterId);

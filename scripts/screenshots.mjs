@@ -144,6 +144,29 @@ try {
   shot('murid-edit');
   await app.closeModal('modalEditMurid');
 
+  // The teacher tab, its add dialog (filled in), the local-teacher dialog
+  // and its delete confirmation (cancelled: nothing is written).
+  await app.openTab('guru');
+  await transitionsDone();
+  await frames(10);
+  shot('guru');
+  await app.openModal('modalTambahGuru', () => page.click('#btnBukaModalTambahGuru'));
+  await app.setValue('#namaGuruBaru', 'Budi Santoso');
+  await app.setValue('#tempatLahirGuruBaru', 'Garut');
+  await page.$eval('#tanggalLahirGuruBaru', (el) => (el.value = '1990-02-03'));
+  await page.mouse.move(5, 5);
+  await frames(10);
+  shot('guru-tambah');
+  await app.closeModal('modalTambahGuru');
+  await app.openModal('modalKelolaLokal', () => page.click('#btnBukaModalKelolaLokal'));
+  await frames(10);
+  shot('guru-kelola');
+  await page.click('#tbodyKelolaLokal .btn-hapus-lokal');
+  await dialogOpen('.swal2-popup.sv-swal-popup');
+  shot('guru-hapus');
+  await app.cancel();
+  await app.closeModal('modalKelolaLokal');
+
   // The homeroom tab and its dialog, its pick list filled from the teacher
   // cache that the login preloads.
   await app.until(() => app.pageState(), (s) => s.guruCache.length > 0);

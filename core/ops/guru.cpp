@@ -16,6 +16,39 @@ constexpr const char* kSqlGuruTanpaPending = R"( AND ptk.soft_delete = 0)";
 constexpr const char* kSqlGuruAkhir =
     R"() ) GROUP BY ptk.ptk_id, ptk.nama, ptk.nip, ptk.nuptk, ptk.jenis_kelamin, ptk.jenis_ptk_id, ptk.status_keaktifan_id, ptk.soft_delete, pel.gelar_depan, pel.gelar_belakang ORDER BY ptk.nama ASC)";
 
+constexpr const char* kSqlHitungGuruSama = R"(SELECT COUNT(*) FROM tabel_ptk WHERE nama = $1 AND tanggal_lahir = $2)";
+constexpr const char* kSqlSimpanTitik = R"(SAVEPOINT hitung_guru_sama)";
+constexpr const char* kSqlLepasTitik = R"(RELEASE SAVEPOINT hitung_guru_sama)";
+constexpr const char* kSqlKembaliKeTitik = R"(ROLLBACK TO SAVEPOINT hitung_guru_sama)";
+constexpr const char* kSqlSekolah = R"(SELECT sekolah_id FROM tabel_sekolah LIMIT 1)";
+constexpr const char* kSqlTambahPtk =
+    R"(INSERT INTO tabel_ptk (ptk_id, nama, nip, jenis_ptk_id, jenis_kelamin, tempat_lahir, tanggal_lahir, status_keaktifan_id, soft_delete) VALUES (uuid_generate_v4(), $1, NULLIF($2, ''), 92, $3, $4, $5, 3, 1) RETURNING ptk_id)";
+constexpr const char* kSqlTambahTerdaftar =
+    R"(INSERT INTO tabel_ptk_terdaftar (ptk_terdaftar_id, ptk_id, sekolah_id, tahun_ajaran_id, soft_delete) VALUES (uuid_generate_v4(), $1, $2, $3, 0))";
+constexpr const char* kSqlTambahPelengkap =
+    R"(INSERT INTO tabel_ptk_pelengkap (ptk_pelengkap_id, ptk_id) VALUES (uuid_generate_v4(), $1))";
+
+// Serialises adds of one name (see SimpanGuruLokal). The two-key form keeps
+// these locks apart from the one-key locks of other areas.
+constexpr const char* kSqlKunciNamaGuru = R"(SELECT pg_advisory_xact_lock(hashtext('tabel_ptk lokal'), hashtext($1)))";
+
+constexpr const char* kSqlUbahStatus =
+    R"(UPDATE tabel_ptk SET soft_delete = $1 WHERE ptk_id = $2 AND status_keaktifan_id = 3)";
+
+constexpr const char* kSqlHitungPending =
+    R"(SELECT COUNT(*) FROM tabel_ptk WHERE status_keaktifan_id = 3 AND soft_delete = 1)";
+constexpr const char* kSqlAktifkanSemua = R"(UPDATE tabel_ptk SET soft_delete = 0 WHERE status_keaktifan_id = 3)";
+constexpr const char* kSqlPendingSemua = R"(UPDATE tabel_ptk SET soft_delete = 1 WHERE status_keaktifan_id = 3)";
+
+constexpr const char* kSqlHitungPendingSatu =
+    R"(SELECT COUNT(*) FROM tabel_ptk WHERE ptk_id = $1 AND status_keaktifan_id = 3 AND soft_delete = 1)";
+constexpr const char* kSqlHapusTerdaftar = R"(DELETE FROM tabel_ptk_terdaftar WHERE ptk_id = $1)";
+constexpr const char* kSqlHapusPelengkap = R"(DELETE FROM tabel_ptk_pelengkap WHERE ptk_id = $1)";
+constexpr const char* kSqlHapusPtk =
+    R"(DELETE FROM tabel_ptk WHERE ptk_id = $1 AND status_keaktifan_id = 3 AND soft_delete = 1)";
+
+constexpr const char* kPesanBukanPending = "Data tidak ditemukan atau guru belum berstatus Pending.";
+
 GuruItem readGuru(const pqxx::row& b) {
     GuruItem g;
     g.ptk_id = b[0].as<std::string>();
@@ -34,6 +67,26 @@ GuruItem readGuru(const pqxx::row& b) {
     return g;
 }
 
+long long readCount(const pqxx::row& b) { return b[0].as<long long>(); }
+std::string readText(const pqxx::row& b) { return b[0].as<std::string>(); }
+
+// How many teachers carry this name and birth date, counted inside `tx`; a
+// count that cannot be read (a birth date the database cannot read, say)
+// counts as 0. It runs under a savepoint, so that its failure leaves the
+// transaction usable and the insert reports the fault. (libpqxx 6.4's
+// subtransaction sends no SAVEPOINT before exec_params, hence by hand.)
+long long hitungGuruSama(pqxx::work& tx, const std::string& nama, const std::string& tanggalLahir) {
+    tx.exec(kSqlSimpanTitik);
+    try {
+        const long long n = tx.exec_params1(kSqlHitungGuruSama, nama, tanggalLahir)[0].as<long long>();
+        tx.exec(kSqlLepasTitik);
+        return n;
+    } catch (const std::exception&) {
+        tx.exec(kSqlKembaliKeTitik);
+        return 0;
+    }
+}
+
 }  // namespace
 
 // On failure: [] and "Error GetGuruList: <text>" on standard output.
@@ -44,6 +97,91 @@ std::vector<GuruItem> App::GetGuruList(const std::string& semesterId, bool denga
     static const std::string sqlAktif = std::string(kSqlGuruAwal) + kSqlGuruTanpaPending + kSqlGuruAkhir;
     return readList<GuruItem>(*this, ListFailure::toStdout("Error GetGuruList:"), denganPending ? sqlSemua : sqlAktif,
                               readGuru, tahunAjaran(semesterAtauAktif(semesterId)));
+}
+
+// On failure: "error" with "Nama dan Tanggal Lahir wajib diisi!", the
+// duplicate message, or the failed step's phrase + the database's text;
+// nothing is written.
+ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& nip, const std::string& jenisKelamin,
+                                    const std::string& tempatLahir, const std::string& tanggalLahir,
+                                    const std::string& semesterId) {
+    if (!db()) return {"error", kDbTidakTerhubung};
+    const std::string namaBersih(trimUnicodeSpace(nama));
+    if (namaBersih.empty() || tanggalLahir.empty()) return {"error", "Nama dan Tanggal Lahir wajib diisi!"};
+    const std::string tahun = tahunAjaran(semesterAtauAktif(semesterId));
+
+    // Unreadable: stays empty, and the registration insert refuses it.
+    std::string gagal;
+    const std::string sekolahId = readFirst<std::string>(*db(), gagal, kSqlSekolah, readText).value_or("");
+
+    return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
+        // Two adds of one teacher at the same moment must not both count no
+        // such teacher and both insert one. The duplicate check and the
+        // inserts therefore run in one transaction behind a lock on the
+        // name, held until commit: a second add waits there and then counts
+        // the teacher the first one committed. The lock is keyed on the name
+        // alone, so every spelling of one birth date shares it and a date the
+        // database cannot read still takes it.
+        step("Gagal memulai transaksi: ", [&] { tx.exec_params(kSqlKunciNamaGuru, namaBersih); });
+        if (hitungGuruSama(tx, namaBersih, tanggalLahir) > 0)
+            return {"error", "Guru " + namaBersih + " dengan tanggal lahir tersebut sudah ada di database."};
+
+        const std::string ptkId = step("Gagal insert PTK: ", [&] {
+            return tx.exec_params1(kSqlTambahPtk, namaBersih, nip, jenisKelamin, tempatLahir, tanggalLahir)[0]
+                .as<std::string>();
+        });
+        step("Gagal insert PTK Terdaftar: ", [&] { tx.exec_params(kSqlTambahTerdaftar, ptkId, sekolahId, tahun); });
+        step("Gagal insert PTK Pelengkap: ", [&] { tx.exec_params(kSqlTambahPelengkap, ptkId); });
+        step("Gagal commit: ", [&] { tx.commit(); });
+        return {"success", "Guru " + namaBersih + " berhasil ditambahkan secara lokal (status Pending)."};
+    });
+}
+
+// On failure: "error" with "Gagal mengubah status: " + the database's text.
+// An id that matches no local teacher changes nothing and still succeeds.
+ActionResponse App::ToggleStatusGuru(const std::string& ptkId, std::int64_t nilai) {
+    return runWrite(db(), "Gagal mengubah status: ", "Status guru lokal berhasil diperbarui.", kSqlUbahStatus, nilai,
+                    ptkId);
+}
+
+// On failure: "error" with the database's text alone.
+ActionResponse App::KelolaSemuaLokal() {
+    if (!db()) return {"error", kDbTidakTerhubung};
+    // Acts on what it counted: the count and the update are two statements.
+    std::string gagal;
+    const long long pending = readSingle<long long>(*db(), gagal, kSqlHitungPending, readCount).value_or(0);
+    if (pending > 0) return runWrite(db(), "", "Seluruh guru lokal berhasil diaktifkan.", kSqlAktifkanSemua);
+    return runWrite(db(), "", "Seluruh guru lokal dikembalikan ke status Pending.", kSqlPendingSemua);
+}
+
+// On failure: "error" with "Data tidak ditemukan atau guru belum berstatus
+// Pending." (not a pending local teacher, also when that changed meanwhile),
+// the database's text alone when no transaction could begin, or "Gagal
+// menghapus: " + the database's text; nothing is deleted.
+ActionResponse App::HapusGuruLokal(const std::string& ptkId) {
+    if (!db()) return {"error", kDbTidakTerhubung};
+    std::string gagal;
+    if (readSingle<long long>(*db(), gagal, kSqlHitungPendingSatu, readCount, ptkId).value_or(0) == 0)
+        return {"error", kPesanBukanPending};
+
+    return inTransaction(
+        db(),
+        [&](pqxx::work& tx) -> ActionResponse {
+            // The check above ran before this transaction, so the teacher may
+            // have been activated since, or be activated while the deletes
+            // run. Its own DELETE still asks for a pending local teacher and
+            // waits for any change to its row: unless that removed exactly
+            // the teacher, its registrations and complement row stay too.
+            const auto terhapus = step("Gagal menghapus: ", [&] {
+                tx.exec_params(kSqlHapusTerdaftar, ptkId);
+                tx.exec_params(kSqlHapusPelengkap, ptkId);
+                return tx.exec_params(kSqlHapusPtk, ptkId).affected_rows();
+            });
+            if (terhapus != 1) return {"error", kPesanBukanPending};
+            step("Gagal menghapus: ", [&] { tx.commit(); });
+            return {"success", "Guru lokal berhasil dihapus permanen."};
+        },
+        "");
 }
 
 }  // namespace sorvanta

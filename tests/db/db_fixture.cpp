@@ -1,9 +1,11 @@
 #include "tests/db/db_fixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace uji {
@@ -126,6 +128,16 @@ std::string DbTest::isiLog() {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+bool DbTest::tungguSesi(int jumlah) {
+    const std::string q = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + dbname_ +
+                          "' AND (wait_event = 'PgSleep' OR wait_event_type = 'Lock')";
+    for (int i = 0; i < 500; ++i) {
+        if (std::stoi(nilai(q)) >= jumlah) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 }  // namespace uji

@@ -91,6 +91,9 @@ protected:
     std::string nilai(const std::string& statement);
     // Everything the App wrote to app.log so far.
     std::string isiLog();
+    // Waits (up to 5 s) until `jumlah` sessions on the test database sleep
+    // in pg_sleep or wait for a lock; false when they never do.
+    bool tungguSesi(int jumlah);
 
     std::string dbname_;
     std::filesystem::path dataDir_;

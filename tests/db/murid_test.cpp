@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -327,19 +326,7 @@ TEST_F(UjiMurid, TransaksiTakBisaDimulai) {
 // The first save's INSERT sleeps inside its transaction; the second save is
 // started while it sleeps. Without serialisation the second one would also
 // count no complement row and insert a second one.
-class MuridSimpanBersamaan : public UjiMurid, public ::testing::WithParamInterface<const char*> {
-protected:
-    // Waits until `jumlah` sessions on the test database sleep or wait for a lock.
-    bool tungguSesi(int jumlah) {
-        const std::string q = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + dbname_ +
-                              "' AND (wait_event = 'PgSleep' OR wait_event_type = 'Lock')";
-        for (int i = 0; i < 500; ++i) {
-            if (std::stoi(nilai(q)) >= jumlah) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-};
+class MuridSimpanBersamaan : public UjiMurid, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MuridSimpanBersamaan, TepatSatuBarisPelengkap) {
     const std::string id = GetParam();

@@ -1,7 +1,8 @@
 -- Large school for the report-card database: 2,000 students in 60 regular
 -- classes of semester 20251 (grades 7 to 9, twenty classes each, named
--- "VII-01" to "IX-20"), 80 teachers registered for 2025, a homeroom teacher
--- on every class and fifteen teaching assignments per class.
+-- "VII-01" to "IX-20"), 120 teachers registered for 2025 (112 from Dapodik,
+-- 8 local ones: 4 active, 4 pending), a homeroom teacher on every class and
+-- fifteen teaching assignments per class.
 --
 -- Run against a database loaded with rapor_schema.sql, with or without the
 -- small seed (the school row and the semesters are added only when missing):
@@ -35,8 +36,10 @@ INSERT INTO tabel_kurikulum (kurikulum_id, nama_kurikulum) VALUES
 (101, 'Kurikulum Merdeka SMP')
 ON CONFLICT (kurikulum_id) DO NOTHING;
 
--- Teachers 1..80: kind 92, every seventh of kind 91; every ninth without a
--- NIP (its NUPTK still counts it on the dashboard).
+-- Teachers 1..120: kind 92, every seventh of kind 91; every ninth without a
+-- NIP (its NUPTK still counts it on the dashboard). 1..112 come from Dapodik;
+-- 113..120 are local teachers added in the report-card database (no NUPTK,
+-- no titles), 113..116 active and 117..120 still pending.
 INSERT INTO tabel_ptk (ptk_id, nama, nip, nuptk, jenis_kelamin, tempat_lahir, tanggal_lahir, jenis_ptk_id, status_keaktifan_id, soft_delete)
 SELECT md5('guru-' || t)::uuid,
        (ARRAY['Asep','Budi','Cecep','Dadang','Endang','Fitri','Gugun','Hani','Iis','Jajang',
@@ -46,28 +49,28 @@ SELECT md5('guru-' || t)::uuid,
               'Wijaya','Nurhayati','Setiadi','Rosita','Gunawan'])[1 + (t * 7) % 13],
        CASE WHEN t % 9 = 0 THEN NULL
             ELSE to_char(date '1970-01-01' + t * 97, 'YYYYMMDD') || '2000' || lpad((t % 100)::text, 2, '0') || '1' || lpad((t % 1000)::text, 3, '0') END,
-       lpad((4400000000000000 + t * 1373)::text, 16, '0'),
+       CASE WHEN t > 112 THEN NULL ELSE lpad((4400000000000000 + t * 1373)::text, 16, '0') END,
        CASE WHEN t % 2 = 0 THEN 'P' ELSE 'L' END,
        'Banjarwangi',
        date '1970-01-01' + t * 97,
-       CASE WHEN t % 7 = 0 THEN 91 ELSE 92 END,
-       1,
-       0
-FROM generate_series(1, 80) AS t
+       CASE WHEN t > 112 THEN 92 WHEN t % 7 = 0 THEN 91 ELSE 92 END,
+       CASE WHEN t > 112 THEN 3 ELSE 1 END,
+       CASE WHEN t > 116 THEN 1 ELSE 0 END
+FROM generate_series(1, 120) AS t
 ON CONFLICT (ptk_id) DO NOTHING;
 
 INSERT INTO tabel_ptk_pelengkap (ptk_pelengkap_id, ptk_id, gelar_depan, gelar_belakang)
 SELECT md5('guru-pelengkap-' || t)::uuid, md5('guru-' || t)::uuid,
-       CASE WHEN t % 10 = 0 THEN 'Dra.' ELSE '' END,
-       CASE WHEN t % 3 = 0 THEN 'S.Pd., M.Pd.' ELSE 'S.Pd.' END
-FROM generate_series(1, 80) AS t
+       CASE WHEN t > 112 THEN NULL WHEN t % 10 = 0 THEN 'Dra.' ELSE '' END,
+       CASE WHEN t > 112 THEN NULL WHEN t % 3 = 0 THEN 'S.Pd., M.Pd.' ELSE 'S.Pd.' END
+FROM generate_series(1, 120) AS t
 ON CONFLICT (ptk_pelengkap_id) DO NOTHING;
 
 INSERT INTO tabel_ptk_terdaftar (ptk_terdaftar_id, ptk_id, sekolah_id, tahun_ajaran_id, jenis_keluar_id, soft_delete)
 SELECT md5('terdaftar-2025-' || t)::uuid, md5('guru-' || t)::uuid,
        (SELECT sekolah_id FROM tabel_sekolah ORDER BY npsn LIMIT 1),
        '2025', NULL, 0
-FROM generate_series(1, 80) AS t
+FROM generate_series(1, 120) AS t
 ON CONFLICT (ptk_terdaftar_id) DO NOTHING;
 
 -- Classes 1..60 of 20251.

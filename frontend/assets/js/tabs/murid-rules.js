@@ -3,7 +3,7 @@
 // values. Nothing here touches the DOM, so every rule can be checked on its
 // own; murid.js puts the results on the page.
 import { escapeHtml } from '../ui/escape.js';
-import { badge, emptyRow, errorRow, loadingRow } from '../ui/table.js';
+import { badge, emptyRow, errorRow, loadingRow, sexBadge } from '../ui/table.js';
 
 export const COLUMNS = 9;
 
@@ -60,12 +60,6 @@ export function kelasFilter(list, remembered) {
   return { html, value };
 }
 
-function sexCell(code) {
-  if (code === 'L') return badge('primary', 'L');
-  if (code === 'P') return badge('danger', 'P');
-  return '<span class="small text-muted">-</span>';
-}
-
 function filledBadge(value, emptyText) {
   const text = (value || '').trim();
   return text ? badge('success', escapeHtml(text)) : badge('warning', emptyText);
@@ -78,7 +72,7 @@ export function muridRowHtml(murid, number) {
     `<td class="text-center small text-muted">${number}</td>` +
     `<td class="fw-semibold text-dark">${orDash(murid.nm_siswa)}</td>` +
     `<td class="text-center small">${orDash(murid.nis)} / ${orDash(murid.nisn)}</td>` +
-    `<td class="text-center">${sexCell(murid.jenis_kelamin)}</td>` +
+    `<td class="text-center">${sexBadge(murid.jenis_kelamin)}</td>` +
     `<td class="text-center">${orDash(murid.nm_kelas)}</td>` +
     `<td class="text-center">${filledBadge(murid.status_dalam_kel, 'Belum Diatur')}</td>` +
     `<td class="text-center">${filledBadge(murid.diterima_kelas, 'Kosong')}</td>` +

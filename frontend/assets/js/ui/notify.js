@@ -66,8 +66,8 @@ export async function confirmDialog(options) {
 
 // Runs one write and reports its answer as every tab does: "Berhasil" with the
 // backend's message (then `onSuccess`), "Gagal" with it for any other status,
-// "Error" when the call itself failed.
-export async function reportWrite(call, onSuccess = () => {}) {
+// "Error" when the call itself failed, its text after `errorPrefix`.
+export async function reportWrite(call, onSuccess = () => {}, { errorPrefix = 'Terjadi kesalahan sistem: ' } = {}) {
   try {
     const answer = (await call()) || {};
     if (answer.status === 'success') {
@@ -77,6 +77,6 @@ export async function reportWrite(call, onSuccess = () => {}) {
       toast('Gagal', answer.message, 'error');
     }
   } catch (err) {
-    toast('Error', `Terjadi kesalahan sistem: ${errorText(err)}`, 'error');
+    toast('Error', `${errorPrefix}${errorText(err)}`, 'error');
   }
 }

@@ -15,6 +15,14 @@ export const errorRow = (columns, text) => wideRow(columns, 'text-center text-da
 // A soft badge; `html` is markup (escape data text first).
 export const badge = (kind, html) => `<span class="badge badge-soft-${kind}">${html}</span>`;
 
+// A person's sex code as a table cell's content: "L" and "P" as badges,
+// anything else as a muted "-".
+export function sexBadge(code) {
+  if (code === 'L') return badge('primary', 'L');
+  if (code === 'P') return badge('danger', 'P');
+  return '<span class="small text-muted">-</span>';
+}
+
 // A large school has thousands of rows, and laying out thousands of rows
 // takes the web view seconds on a modest computer. So a long table holds only
 // the rows around the visible part of the page, between two spacer rows as
