@@ -190,6 +190,23 @@ auto step(const char* phrase, F&& f) -> decltype(f()) {
     return step(phrase, std::forward<F>(f), [](const std::string&) {});
 }
 
+// Runs `fn()` under a savepoint of `tx`: when it fails, the transaction is
+// rolled back to the savepoint, so it stays usable, and the failure goes on
+// to the caller. (libpqxx 6.4's subtransaction sends its SAVEPOINT only with
+// its own first statement, not before exec_params: hence by hand.)
+template <class F>
+auto underSavepoint(pqxx::transaction_base& tx, F&& fn) -> decltype(fn()) {
+    tx.exec("SAVEPOINT titik_simpan");
+    try {
+        auto result = fn();
+        tx.exec("RELEASE SAVEPOINT titik_simpan");
+        return result;
+    } catch (...) {
+        tx.exec("ROLLBACK TO SAVEPOINT titik_simpan");
+        throw;
+    }
+}
+
 // Runs `body(tx)` in one transaction that rolls back on every way out that
 // did not commit. `body` commits with step(..., [&] { tx.commit(); }) and
 // returns the answer. No pool: "Database tidak terhubung."; no connection or

@@ -17,9 +17,6 @@ constexpr const char* kSqlGuruAkhir =
     R"() ) GROUP BY ptk.ptk_id, ptk.nama, ptk.nip, ptk.nuptk, ptk.jenis_kelamin, ptk.jenis_ptk_id, ptk.status_keaktifan_id, ptk.soft_delete, pel.gelar_depan, pel.gelar_belakang ORDER BY ptk.nama ASC)";
 
 constexpr const char* kSqlHitungGuruSama = R"(SELECT COUNT(*) FROM tabel_ptk WHERE nama = $1 AND tanggal_lahir = $2)";
-constexpr const char* kSqlSimpanTitik = R"(SAVEPOINT hitung_guru_sama)";
-constexpr const char* kSqlLepasTitik = R"(RELEASE SAVEPOINT hitung_guru_sama)";
-constexpr const char* kSqlKembaliKeTitik = R"(ROLLBACK TO SAVEPOINT hitung_guru_sama)";
 constexpr const char* kSqlSekolah = R"(SELECT sekolah_id FROM tabel_sekolah LIMIT 1)";
 constexpr const char* kSqlTambahPtk =
     R"(INSERT INTO tabel_ptk (ptk_id, nama, nip, jenis_ptk_id, jenis_kelamin, tempat_lahir, tanggal_lahir, status_keaktifan_id, soft_delete) VALUES (uuid_generate_v4(), $1, NULLIF($2, ''), 92, $3, $4, $5, 3, 1) RETURNING ptk_id)";
@@ -73,16 +70,12 @@ std::string readText(const pqxx::row& b) { return b[0].as<std::string>(); }
 // How many teachers carry this name and birth date, counted inside `tx`; a
 // count that cannot be read (a birth date the database cannot read, say)
 // counts as 0. It runs under a savepoint, so that its failure leaves the
-// transaction usable and the insert reports the fault. (libpqxx 6.4's
-// subtransaction sends no SAVEPOINT before exec_params, hence by hand.)
+// transaction usable and the insert reports the fault.
 long long hitungGuruSama(pqxx::work& tx, const std::string& nama, const std::string& tanggalLahir) {
-    tx.exec(kSqlSimpanTitik);
     try {
-        const long long n = tx.exec_params1(kSqlHitungGuruSama, nama, tanggalLahir)[0].as<long long>();
-        tx.exec(kSqlLepasTitik);
-        return n;
+        return underSavepoint(
+            tx, [&] { return tx.exec_params1(kSqlHitungGuruSama, nama, tanggalLahir)[0].as<long long>(); });
     } catch (const std::exception&) {
-        tx.exec(kSqlKembaliKeTitik);
         return 0;
     }
 }

@@ -117,16 +117,16 @@ std::vector<KesiapanItem> App::GetKesiapanRapor(const std::string& semesterId) {
     const std::string semester = semesterAtauAktif(semesterId);
     try {
         pool->run([&](pqxx::connection& cx) {
-            // One snapshot for every check, read only; each check in a
+            // One snapshot for every check, read only; each check under a
             // savepoint of its own so that one failure spoils no other.
             pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> tx(cx);
             for (std::size_t i = 0; i < std::size(kPemeriksaan); ++i) {
                 try {
-                    pqxx::subtransaction sub(tx);
-                    auto r = sub.exec_params(std::string(kSqlDasar) + " " + kPemeriksaan[i].sql, semester);
+                    auto r = underSavepoint(tx, [&] {
+                        return tx.exec_params(std::string(kSqlDasar) + " " + kPemeriksaan[i].sql, semester);
+                    });
                     out[i].contoh = readRows<ContohKesiapan>(r, readContoh);
                     out[i].jumlah = r.empty() ? 0 : r[0][4].as<std::int64_t>();
-                    sub.commit();
                 } catch (const std::exception& e) {
                     out[i].error = errorText(e);
                     Log("ERROR", std::string("GetKesiapanRapor ") + kPemeriksaan[i].kode + " error: " + out[i].error);

@@ -478,11 +478,7 @@ class UjiSekolahBesar : public UjiAnggota {
 protected:
     void SetUp() override {
         UjiAnggota::SetUp();
-        std::ifstream in(std::filesystem::path(SORVANTA_SOURCE_DIR) / "tests/sql/generate_large.sql");
-        ASSERT_TRUE(in) << "generate_large.sql not found";
-        std::stringstream isi;
-        isi << in.rdbuf();
-        sql(isi.str());
+        loadLargeSchool();
     }
     static std::string kelasBesar(int k) { return "md5('kelas-20251-" + std::to_string(k) + "')::uuid"; }
 };

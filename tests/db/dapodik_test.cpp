@@ -373,21 +373,14 @@ TEST_F(UjiDapodik, SumberDayaDilepas) {
 
 // ---- Scale ----------------------------------------------------------------------
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The large school on both sides, with 22 more streets in Dapodik: 2,000
 // rows to pull. The pull costs its pauses (one per ten rows) plus a small
 // cost per row; a run that took a connection or prepared a statement for
 // every row would show here.
 TEST_F(UjiDapodik, SekolahBesar) {
-    const std::string dir = std::string(SORVANTA_SOURCE_DIR) + "/tests/sql/";
-    sql(fileText(dir + "generate_large.sql"));
-    dapodik_->sql(fileText(dir + "generate_large_dapodik.sql"));
+    loadLargeSchool();
+    dapodik_->sql(uji::sqlFile("generate_large_dapodik.sql"));
     dapodik_->sql(
         "UPDATE peserta_didik SET alamat_jalan = 'Jl. Tambahan No. 1' WHERE peserta_didik_id IN "
         "(SELECT md5('siswa-' || i)::uuid FROM generate_series(40, 880, 40) AS i)");

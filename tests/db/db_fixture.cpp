@@ -140,4 +140,14 @@ bool DbTest::tungguSesi(int jumlah) {
     return false;
 }
 
+std::string sqlFile(const std::string& name) {
+    std::ifstream in(fs::path(SORVANTA_SOURCE_DIR) / "tests/sql" / name);
+    if (!in) throw std::runtime_error("cannot read tests/sql/" + name);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void DbTest::loadLargeSchool() { sql(sqlFile("generate_large.sql")); }
+
 }  // namespace uji

@@ -75,6 +75,9 @@ private:
     std::vector<Event> events_;
 };
 
+// The text of a file of tests/sql.
+std::string sqlFile(const std::string& name);
+
 class DbTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -91,6 +94,8 @@ protected:
     std::string nilai(const std::string& statement);
     // Everything the App wrote to app.log so far.
     std::string isiLog();
+    // Loads the large school's generator into the test database.
+    void loadLargeSchool();
     // Waits (up to 5 s) until `jumlah` sessions on the test database sleep
     // in pg_sleep or wait for a lock; false when they never do.
     bool tungguSesi(int jumlah);

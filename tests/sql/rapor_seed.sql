@@ -155,6 +155,7 @@ INSERT INTO tabel_kelas (rombongan_belajar_id, semester_id, nm_kelas, jenis_romb
 --   09 is in two regular classes of 20251 (7B and 8A)
 --   26 is in 9A and in the Pramuka group, 27 only in the Pramuka group
 --   28 has NULL nis, nisn and jenis_kelamin
+--   24 carries the NISN of 23 (a duplicate from the national data)
 --   29 and 30 left after 20242 (members of 9A 20242 only)
 --   05, 10, 20, 27 and 28 have no complement row
 INSERT INTO tabel_siswa (peserta_didik_id, nm_siswa, nis, nisn, jenis_kelamin, tempat_lahir, tanggal_lahir, nama_ayah, nama_ibu, alamat_siswa) VALUES
@@ -181,7 +182,7 @@ INSERT INTO tabel_siswa (peserta_didik_id, nm_siswa, nis, nisn, jenis_kelamin, t
 ('a1000000-0000-4000-8000-000000000021', 'Umi Kalsum',             '23021', '0108450121', 'P', 'Karangsari', '2010-02-02', 'Ahmad Sobari',    'Siti Aminah',    'Kp. Mekarjaya RT 002/003'),
 ('a1000000-0000-4000-8000-000000000022', 'Vina Oktaviani',         '23022', '0108450122', 'P', 'Karangsari', '2010-10-10', 'Dodi Rustandi',   'Ida Farida',     'Jl. Sukamulya No. 30'),
 ('a1000000-0000-4000-8000-000000000023', 'Wahyu Hidayat',          '23023', '0108450123', 'L', 'Garut',      '2010-04-18', 'Ujang Hidayat',   'Omah Rohmah',    'Jl. Sukamulya No. 31'),
-('a1000000-0000-4000-8000-000000000024', 'Yoga Pamungkas',         '23024', '0108450124', 'L', 'Karangsari', '2010-08-31', 'Yana Mulyana',    'Ratna Dewi',     'Kp. Ciseureuh RT 001/001'),
+('a1000000-0000-4000-8000-000000000024', 'Yoga Pamungkas',         '23024', '0108450123', 'L', 'Karangsari', '2010-08-31', 'Yana Mulyana',    'Ratna Dewi',     'Kp. Ciseureuh RT 001/001'),
 ('a1000000-0000-4000-8000-000000000025', 'Yusuf Maulana',          '23025', '0108450125', 'L', 'Karangsari', '2010-06-06', 'Maman Sulaeman',  'Tati Haryati',   NULL),
 ('a1000000-0000-4000-8000-000000000026', 'Adi Nugroho',            '23026', '0108450126', 'L', 'Tegal',      '2010-01-15', 'Heri Nugroho',    'Endah Purwanti', 'Jl. Kenari No. 11'),
 ('a1000000-0000-4000-8000-000000000027', 'Bunga Citra Lestari',    '25027', '0128450127', 'P', 'Karangsari', '2012-02-14', 'Rudi Hermawan',   'Lina Marlina',   'Jl. Kutilang No. 5'),

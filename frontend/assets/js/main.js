@@ -4,10 +4,11 @@ import { startBackdrop } from './ui/backdrop.js';
 import { callApp, waitForBridge } from './ui/bridge.js';
 import { errorText } from './ui/errors.js';
 import { installErrorHooks, pageLog } from './ui/log.js';
-import { wireTabSwitcher } from './ui/tabs.js';
+import { openTab, wireTabSwitcher } from './ui/tabs.js';
 import { setVersionLabels } from './ui/version.js';
 import { loadPickLists, wireDonationButton, wireLoginForm, wireLogout, wirePasswordToggle } from './login.js';
 import * as dashboard from './tabs/dashboard.js';
+import * as kesiapan from './tabs/kesiapan.js';
 import * as murid from './tabs/murid.js';
 import * as guru from './tabs/guru.js';
 import * as kelas from './tabs/kelas.js';
@@ -37,7 +38,9 @@ async function startUp() {
   });
   wireLogout();
   wireDonationButton();
-  wireTabSwitcher(Object.fromEntries(Object.entries(tabs).map(([key, tab]) => [key, () => tab.show()])));
+  const loaders = Object.fromEntries(Object.entries(tabs).map(([key, tab]) => [key, () => tab.show()]));
+  wireTabSwitcher(loaders);
+  kesiapan.setNavigation((key) => openTab(key, loaders), () => dashboard.show());
   for (const tab of [guru, kelas, pembelajaran]) tab.wireDialogs();
 
   await loadPickLists();

@@ -6,19 +6,24 @@ import { errorText } from '../ui/errors.js';
 import { pageLog } from '../ui/log.js';
 import { pageState } from '../ui/state.js';
 import { dashboardTexts } from './dashboard-rules.js';
+import * as kesiapan from './kesiapan.js';
 
-// Nothing to wire: the tab has no controls of its own.
-export function init() {}
+// The figures have no controls; the readiness card has its own.
+export function init() {
+  kesiapan.init();
+}
 
-// Fetches the figures anew each time. A failure is only logged; the page
-// keeps what it showed.
+// Fetches the figures and the readiness checks anew each time. A failed
+// figures call is only logged; the page keeps what it showed.
 export async function show() {
+  const checked = kesiapan.load();
   pageLog('INFO', `Memuat dashboard stats untuk semester: ${pageState.semesterId}`);
   let stats;
   try {
     stats = (await callApp('GetDashboardStats', pageState.semesterId)) || {};
   } catch (err) {
     pageLog('ERROR', `Gagal memuat dashboard stats: ${errorText(err)}`);
+    await checked;
     return;
   }
   pageLog('INFO', `Dashboard stats berhasil didapatkan: ${stats.nama_sekolah ?? ''}`);
@@ -26,4 +31,5 @@ export async function show() {
     const element = document.getElementById(id);
     if (element) element.textContent = text;
   }
+  await checked;
 }

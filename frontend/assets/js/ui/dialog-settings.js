@@ -39,6 +39,19 @@ export function alertSettings(title, text, kind) {
   };
 }
 
+// A dialog that shows markup (a table, say) with one "Tutup" button. `html`
+// is used as given, so callers build it with escapeHtml.
+export function contentSettings(title, html) {
+  return {
+    titleText: title,
+    html,
+    width: 760,
+    confirmButtonText: 'Tutup',
+    confirmButtonColor: COLOR_CONFIRM,
+    customClass: { ...DIALOG_CLASSES, htmlContainer: 'sv-swal-html' },
+  };
+}
+
 // A confirmation: warning icon unless told otherwise, "Batal" to cancel, and
 // the destructive colour for actions that remove something or leave the app.
 // `html` is used as given, so callers build it with escapeHtml.

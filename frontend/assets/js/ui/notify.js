@@ -1,6 +1,6 @@
 // Toast, alert, confirmation and the fallback notice. Only this module and
 // donation.js touch the dialog library, and only when a function is called.
-import { alertSettings, confirmSettings, toastSettings } from './dialog-settings.js';
+import { alertSettings, confirmSettings, contentSettings, toastSettings } from './dialog-settings.js';
 import { errorText } from './errors.js';
 
 export function dialogLibrary() {
@@ -39,6 +39,14 @@ export function alertDialog(title, text, kind = 'info') {
     return Promise.resolve();
   }
   return Swal.fire(alertSettings(title, text, kind));
+}
+
+// A dialog showing markup built by the caller from escaped text; settles
+// when it closes. Callers check hasDialogs() first.
+export function contentDialog(title, html) {
+  const Swal = dialogLibrary();
+  if (!Swal) return Promise.resolve();
+  return Swal.fire(contentSettings(title, html));
 }
 
 // Resolves what `read(popup)` takes from the dialog's own controls when the

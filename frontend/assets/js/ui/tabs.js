@@ -1,6 +1,7 @@
 // The side navigation: a click marks its button active, shows the tab's pane
 // and runs the tab's loader, every time, also when the tab was already open.
-export function openTab(key, loaders) {
+// Resolves when the loader has finished.
+export async function openTab(key, loaders) {
   for (const button of document.querySelectorAll('#v-pills-tab [data-tab]')) {
     button.classList.toggle('active', button.dataset.tab === key);
   }
@@ -10,7 +11,7 @@ export function openTab(key, loaders) {
   const pane = document.getElementById(`pane-${key}`);
   if (pane) pane.style.display = 'block';
   const load = loaders[key];
-  if (load) load();
+  if (load) await load();
 }
 
 export function wireTabSwitcher(loaders) {
