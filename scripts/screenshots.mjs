@@ -121,7 +121,15 @@ try {
   await closeDialogs();
   await page.mouse.move(5, 5);
   await frames(10);
+  await page.waitForFunction(() => document.getElementById('badgeRingkasanKesiapan').textContent.startsWith('Belum siap'));
+  await frames(10);
   shot('app');
+
+  // The examples of one readiness check.
+  await page.click('#listKesiapan [data-aksi="contoh"][data-kode="alamat_ortu_kosong"]');
+  await dialogOpen('.swal2-popup.sv-swal-popup');
+  shot('kesiapan-contoh');
+  await closeDialogs();
 
   // The pointer over a navigation entry that is not active.
   const nav = await page.$eval('#nav-guru', (el) => {

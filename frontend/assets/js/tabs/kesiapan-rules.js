@@ -53,29 +53,29 @@ export function rowHtml(check) {
   const kode = escapeHtml(check.kode);
   const plan = repairPlan(check);
   const severity = check.tingkat === 'error' ? 'Harus diperbaiki' : 'Peringatan';
-  const detail = check.error
-    ? `<div class="small text-danger">Gagal memeriksa: ${escapeHtml(check.error)}</div>`
-    : `<div class="small text-muted">${escapeHtml(check.keterangan)}</div>`;
+  const detail = check.error ? `Gagal memeriksa: ${check.error}` : check.keterangan;
+  const detailClass = check.error ? 'text-danger' : 'text-muted';
   const count = check.error ? '' : badge(check.tingkat === 'error' ? 'danger' : 'warning', escapeHtml(String(check.jumlah)));
   const buttons = [];
+  const judul = escapeHtml(check.judul);
   if (!check.error && check.contoh && check.contoh.length) {
-    buttons.push(`<button type="button" class="btn btn-sm btn-outline-primary" data-aksi="contoh" data-kode="${kode}"><i class="bx bx-list-ul"></i>Lihat</button>`);
+    buttons.push(`<button type="button" class="btn btn-sm btn-outline-primary sv-btn-icon" data-aksi="contoh" data-kode="${kode}" title="Lihat contoh" aria-label="Lihat contoh: ${judul}"><i class="bx bx-list-ul"></i></button>`);
   }
   if (!check.error && plan && plan.align && check.contoh && check.contoh.length) {
     buttons.push(`<button type="button" class="btn btn-sm btn-outline-primary" data-aksi="selaraskan" data-kode="${kode}"><i class="bx bx-git-merge"></i>Selaraskan</button>`);
   }
   if (!check.error && plan) {
-    buttons.push(`<button type="button" class="btn btn-sm btn-primary" data-aksi="perbaiki" data-kode="${kode}"><i class="bx bx-wrench"></i>${escapeHtml(plan.label)}</button>`);
+    buttons.push(`<button type="button" class="btn btn-sm btn-primary" data-aksi="perbaiki" data-kode="${kode}">${escapeHtml(plan.label)}</button>`);
   }
   return (
-    `<div class="sv-kesiapan-row d-flex align-items-center gap-3" data-kode="${kode}">` +
+    `<div class="sv-kesiapan-row" data-kode="${kode}" title="${escapeHtml(detail)}">` +
     icon(check.tingkat) +
-    '<div class="flex-grow-1 min-w-0">' +
-    `<div class="fw-semibold">${escapeHtml(check.judul)} <span class="visually-hidden">(${severity})</span></div>` +
-    detail +
+    '<div class="sv-kesiapan-text">' +
+    `<div class="fw-semibold">${judul} <span class="visually-hidden">(${severity})</span></div>` +
+    `<div class="small ${detailClass} text-truncate">${escapeHtml(detail)}</div>` +
     '</div>' +
     count +
-    `<div class="d-flex gap-2 flex-shrink-0">${buttons.join('')}</div>` +
+    `<div class="d-flex gap-1 flex-shrink-0">${buttons.join('')}</div>` +
     '</div>'
   );
 }
@@ -83,7 +83,7 @@ export function rowHtml(check) {
 export function listHtml(checks) {
   const found = findings(checks);
   if (!found.length) {
-    return '<div class="text-success small"><i class="bx bx-check-circle me-1"></i>Semua pemeriksaan lolos: rapor semester ini siap dicetak.</div>';
+    return '<div class="text-success small sv-kesiapan-lolos"><i class="bx bx-check-circle me-1"></i>Semua pemeriksaan lolos: rapor semester ini siap dicetak.</div>';
   }
   return found.map(rowHtml).join('');
 }
@@ -101,7 +101,7 @@ export function examplesHtml(check) {
     : '';
   return (
     '<div class="text-start"><div class="table-responsive sv-kesiapan-contoh">' +
-    '<table class="table table-sm table-striped align-middle mb-0"><thead><tr><th>No</th><th>Nama</th><th>Kelas</th><th>Rincian</th></tr></thead>' +
+    '<table class="table table-sm table-striped align-middle mb-0 small"><thead><tr><th>No</th><th>Nama</th><th>Kelas</th><th>Rincian</th></tr></thead>' +
     `<tbody>${rows}</tbody></table></div>${more}</div>`
   );
 }

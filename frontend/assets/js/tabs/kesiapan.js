@@ -24,7 +24,7 @@ export function setNavigation(open, written) {
 
 function showSummary({ text, kind }) {
   const badge = byId('badgeRingkasanKesiapan');
-  badge.className = `badge badge-soft-${kind} fs-6`;
+  badge.className = `badge badge-soft-${kind} fs-6 ms-auto`;
   badge.textContent = text;
 }
 
@@ -42,10 +42,10 @@ export async function load() {
     pageLog('ERROR', `Gagal memuat kesiapan rapor: ${errorText(err)}`);
     showSummary({ text: 'Gagal memeriksa', kind: 'danger' });
     list.textContent = `Gagal memeriksa kesiapan rapor: ${errorText(err)}`;
-    list.className = 'd-flex flex-column gap-2 small text-danger';
+    list.className = 'sv-kesiapan-list small text-danger';
     return;
   }
-  list.className = 'd-flex flex-column gap-2';
+  list.className = 'sv-kesiapan-list';
   showSummary(summary(checks));
   list.innerHTML = listHtml(checks);
 }
