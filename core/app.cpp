@@ -3,14 +3,30 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/journal.h"
 #include "core/pool.h"
 #include "core/title_bar.h"
 
 namespace sorvanta {
 
-App::App(Settings settings) : settings_(std::move(settings)), log_(settings_.dataDir) {}
+App::App(Settings settings)
+    : settings_(std::move(settings)),
+      log_(settings_.dataDir),
+      journal_(std::make_unique<Journal>(
+          settings_.dataDir, settings_.riwayatHari,
+          [this](const std::string& level, const std::string& message) { Log(level, message); })) {}
 
 App::~App() = default;
+
+std::string App::adminName() const {
+    std::lock_guard lock(adminMu_);
+    return adminName_;
+}
+
+void App::setAdminName(std::string name) {
+    std::lock_guard lock(adminMu_);
+    adminName_ = std::move(name);
+}
 
 void App::startup(ShellContext* ctx) {
     ctx_.store(ctx, std::memory_order_release);

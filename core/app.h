@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 namespace sorvanta {
 
+class Journal;
 class Pool;
 class WindowApi;
 
@@ -98,6 +100,11 @@ public:
     ActionResponse UpdateGuruMapel(const std::string& pembelajaranId, const std::string& ptkId,
                                    const std::string& semesterId);
 
+    // The change journal and its undo (ops/riwayat.cpp).
+    RiwayatDaftar GetRiwayat(const RiwayatFilter& filter);
+    RiwayatDetail GetRiwayatDetail(std::int64_t id);
+    ActionResponse BatalkanRiwayat(std::int64_t id);
+
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
     std::int64_t UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);
@@ -110,6 +117,13 @@ public:
     // Whether an administrator has logged in and not logged out since.
     bool adminSession() const { return adminSession_.load(std::memory_order_acquire); }
     void setAdminSession(bool aktif) { adminSession_.store(aktif, std::memory_order_release); }
+
+    // The administrator who logged in last, as the journal names them.
+    std::string adminName() const;
+    void setAdminName(std::string name);
+
+    // The change journal (always there; unavailable without a data folder).
+    Journal& journal() const { return *journal_; }
 
     // Stores the shell context as startup does first, without starting the
     // title-bar tasks or opening the pool (tests that record events).
@@ -134,6 +148,9 @@ private:
     std::atomic<Pool*> db_{nullptr};
     std::unique_ptr<Pool> pool_;
     std::atomic<bool> adminSession_{false};
+    mutable std::mutex adminMu_;
+    std::string adminName_;
+    std::unique_ptr<Journal> journal_;
     WindowApi* windowApi_ = nullptr;
 };
 

@@ -10,7 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/activity_log.h"
 #include "core/app.h"
+#include "core/journal.h"
 #include "core/records.h"
 #include "core/settings.h"
 
@@ -99,6 +101,28 @@ struct Decoder<MuridUpdateRequest> {
     }
 };
 
+// The journal's filter: an object whose texts are texts and whose page is a
+// whole number; a missing or null field is empty (page 1).
+template <>
+struct Decoder<RiwayatFilter> {
+    static RiwayatFilter read(const json& j) {
+        RiwayatFilter f;
+        if (j.is_null()) return f;
+        if (!j.is_object()) throw BadArgument("harus berupa objek");
+        for (const auto& [k, v] : j.items()) {
+            try {
+                if (k == "operasi") f.operasi = Decoder<std::string>::read(v);
+                if (k == "dari") f.dari = Decoder<std::string>::read(v);
+                if (k == "sampai") f.sampai = Decoder<std::string>::read(v);
+                if (k == "halaman" && !v.is_null()) f.halaman = Decoder<std::int64_t>::read(v);
+            } catch (const BadArgument& e) {
+                throw BadArgument("kolom '" + k + "' " + e.what());
+            }
+        }
+        return f;
+    }
+};
+
 // What an operation that needs a login answers while nobody is logged in.
 template <class R>
 R refusedAnswer() {
@@ -111,16 +135,26 @@ ActionResponse refusedAnswer<ActionResponse>() {
 
 enum class Access { Open, Admin };
 enum class Duration { Short, Long };
+// A write the change journal records: one entry per call, with its arguments
+// as the page sent them. None of these operations takes a password.
+enum class Journaling { None, Record };
 
 struct Operation {
     Access access;
     Duration duration;
     std::size_t argumentCount;
-    std::function<CallResult(App&, const json&, bool refuse)> run;
+    std::function<CallResult(App&, std::string_view name, const json&, bool refuse)> run;
 };
 
+// The entry of one journaled call, opened before the operation runs.
+Journal::Header journalHeader(App& app, std::string_view name, const json& args) {
+    std::string operasi(name);
+    return {localTimeNow(), operasi, judulRiwayat(operasi, args), args.dump(), app.adminName(), 0};
+}
+
 template <class R, class... A, std::size_t... I>
-CallResult runWith(App& app, R (App::*fn)(A...), const json& args, bool refuse, std::index_sequence<I...>) {
+CallResult runWith(App& app, R (App::*fn)(A...), std::string_view name, Journaling journaling, const json& args,
+                   bool refuse, std::index_sequence<I...>) {
     std::tuple<std::decay_t<A>...> values;
     [[maybe_unused]] auto decodeOne = [&](auto& target, std::size_t index) {
         using T = std::decay_t<decltype(target)>;
@@ -137,6 +171,13 @@ CallResult runWith(App& app, R (App::*fn)(A...), const json& args, bool refuse, 
     if constexpr (std::is_void_v<R>) {
         if (!refuse) (app.*fn)(std::get<I>(values)...);
         return {true, ""};
+    } else if constexpr (std::is_same_v<R, ActionResponse>) {
+        if (refuse) return {true, json(refusedAnswer<R>()).dump()};
+        if (journaling == Journaling::None) return {true, json((app.*fn)(std::get<I>(values)...)).dump()};
+        JournalCall call(&app.journal(), journalHeader(app, name, args));
+        R result = (app.*fn)(std::get<I>(values)...);
+        call.finish(result);
+        return {true, json(result).dump()};
     } else {
         R result = refuse ? refusedAnswer<R>() : (app.*fn)(std::get<I>(values)...);
         return {true, json(result).dump()};
@@ -144,10 +185,18 @@ CallResult runWith(App& app, R (App::*fn)(A...), const json& args, bool refuse, 
 }
 
 template <class R, class... A>
-Operation op(R (App::*fn)(A...), Access access, Duration duration = Duration::Short) {
-    return {access, duration, sizeof...(A), [fn](App& app, const json& args, bool refuse) {
-                return runWith(app, fn, args, refuse, std::index_sequence_for<A...>{});
+Operation op(R (App::*fn)(A...), Access access, Duration duration = Duration::Short,
+             Journaling journaling = Journaling::None) {
+    return {access, duration, sizeof...(A),
+            [fn, journaling](App& app, std::string_view name, const json& args, bool refuse) {
+                return runWith(app, fn, name, journaling, args, refuse, std::index_sequence_for<A...>{});
             }};
+}
+
+// A write the journal records; every one answers an ActionResponse.
+template <class... A>
+Operation journaled(ActionResponse (App::*fn)(A...), Duration duration = Duration::Short) {
+    return op(fn, Access::Admin, duration, Journaling::Record);
 }
 
 using Table = std::map<std::string, Operation, std::less<>>;
@@ -164,25 +213,28 @@ Table makeTable() {
         {"Logout", op(&App::Logout, Access::Open)},
         {"GetDashboardStats", op(&App::GetDashboardStats, Access::Admin)},
         {"GetMuridList", op(&App::GetMuridList, Access::Admin)},
-        {"UpdateDataMurid", op(&App::UpdateDataMurid, Access::Admin)},
-        {"PerbaikiPelengkap", op(&App::PerbaikiPelengkap, Access::Admin)},
-        {"IsiAlamatOrtu", op(&App::IsiAlamatOrtu, Access::Admin)},
+        {"UpdateDataMurid", journaled(&App::UpdateDataMurid)},
+        {"PerbaikiPelengkap", journaled(&App::PerbaikiPelengkap)},
+        {"IsiAlamatOrtu", journaled(&App::IsiAlamatOrtu)},
         {"GetKesiapanRapor", op(&App::GetKesiapanRapor, Access::Admin)},
-        {"SelaraskanRapor", op(&App::SelaraskanRapor, Access::Admin)},
+        {"SelaraskanRapor", journaled(&App::SelaraskanRapor)},
         {"GetGuruList", op(&App::GetGuruList, Access::Admin)},
-        {"SimpanGuruLokal", op(&App::SimpanGuruLokal, Access::Admin)},
-        {"ToggleStatusGuru", op(&App::ToggleStatusGuru, Access::Admin)},
-        {"KelolaSemuaLokal", op(&App::KelolaSemuaLokal, Access::Admin)},
-        {"HapusGuruLokal", op(&App::HapusGuruLokal, Access::Admin)},
+        {"SimpanGuruLokal", journaled(&App::SimpanGuruLokal)},
+        {"ToggleStatusGuru", journaled(&App::ToggleStatusGuru)},
+        {"KelolaSemuaLokal", journaled(&App::KelolaSemuaLokal)},
+        {"HapusGuruLokal", journaled(&App::HapusGuruLokal)},
         {"GetKelasList", op(&App::GetKelasList, Access::Admin)},
-        {"UpdateWaliKelas", op(&App::UpdateWaliKelas, Access::Admin)},
+        {"UpdateWaliKelas", journaled(&App::UpdateWaliKelas)},
         {"GetAnggotaKelas", op(&App::GetAnggotaKelas, Access::Admin)},
         {"CariAnggotaSiswa", op(&App::CariAnggotaSiswa, Access::Admin)},
-        {"PindahAnggotaKelas", op(&App::PindahAnggotaKelas, Access::Admin)},
+        {"PindahAnggotaKelas", journaled(&App::PindahAnggotaKelas)},
         {"CekKoneksiDapodik", op(&App::CekKoneksiDapodik, Access::Admin)},
-        {"JalankanTarikAlamat", op(&App::JalankanTarikAlamat, Access::Admin, Duration::Long)},
+        {"JalankanTarikAlamat", journaled(&App::JalankanTarikAlamat, Duration::Long)},
         {"GetPembelajaranList", op(&App::GetPembelajaranList, Access::Admin)},
-        {"UpdateGuruMapel", op(&App::UpdateGuruMapel, Access::Admin)},
+        {"UpdateGuruMapel", journaled(&App::UpdateGuruMapel)},
+        {"GetRiwayat", op(&App::GetRiwayat, Access::Admin)},
+        {"GetRiwayatDetail", op(&App::GetRiwayatDetail, Access::Admin)},
+        {"BatalkanRiwayat", journaled(&App::BatalkanRiwayat)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));
@@ -211,7 +263,7 @@ CallResult callOperation(App& app, std::string_view name, std::string_view argsJ
                                " argumen, diterima " + std::to_string(args.size())};
 
         bool refuse = operation.access == Access::Admin && !app.adminSession();
-        return operation.run(app, args, refuse);
+        return operation.run(app, name, args, refuse);
     } catch (const BadArgument& e) {
         return {false, std::string(name) + ": " + e.what()};
     } catch (const std::exception& e) {

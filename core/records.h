@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,5 +219,91 @@ struct KesiapanItem {
     std::string error;  // "" unless the check's statement failed
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KesiapanItem, kode, judul, keterangan, tingkat, jumlah, contoh, tab, error)
+
+}  // namespace sorvanta
+
+namespace sorvanta {
+
+// What the history tab asks for: one operation ("" for all), a date range
+// ("YYYY-MM-DD", either end may be "") and a page from 1.
+struct RiwayatFilter {
+    std::string operasi;
+    std::string dari;
+    std::string sampai;
+    std::int64_t halaman = 1;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RiwayatFilter, operasi, dari, sampai, halaman)
+
+// One entry of the change journal as the list shows it. `status` is
+// "menunggu" (still running), "berhasil", "gagal" or "tidak_lengkap" (the
+// program stopped before the outcome was recorded).
+struct RiwayatEntri {
+    std::int64_t id = 0;
+    std::string waktu;
+    std::string operasi;
+    std::string judul;
+    std::int64_t jumlah_baris = 0;
+    std::string status;
+    bool bisa_dibatalkan = false;
+    std::string pengguna;
+    std::string pesan;
+    std::int64_t membatalkan = 0;      // the entry this one undid, 0 for none
+    std::int64_t dibatalkan_oleh = 0;  // the entry that undid this one, 0 for none
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatEntri, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan,
+                                   pengguna, pesan, membatalkan, dibatalkan_oleh)
+
+// One page of the journal, newest first, with what the tab says about the
+// journal itself.
+struct RiwayatDaftar {
+    std::int64_t total = 0;
+    std::vector<RiwayatEntri> entri;
+    std::int64_t halaman = 1;
+    std::int64_t per_halaman = 0;
+    bool tersedia = false;  // false: no journal (the reason is in `pesan`)
+    std::string pesan;
+    std::int64_t ukuran_berkas = 0;  // bytes on disk, with SQLite's side files
+    std::int64_t hari_simpan = 0;    // entries older than this are pruned at start
+    std::int64_t jumlah_tidak_lengkap = 0;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDaftar, total, entri, halaman, per_halaman, tersedia, pesan, ukuran_berkas,
+                                   hari_simpan, jumlah_tidak_lengkap)
+
+// One row a write changed: its table and key, whether it was inserted,
+// updated or deleted, and column values as JSON objects (every column of an
+// inserted or deleted row, the changed columns of an update; null on the
+// side where the row did not exist). `nama` names the row for people.
+struct RiwayatBaris {
+    std::string tabel;
+    std::string kunci;
+    std::string jenis;  // "insert", "update" or "delete"
+    nlohmann::json sebelum;
+    nlohmann::json sesudah;
+    std::string nama;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatBaris, tabel, kunci, jenis, sebelum, sesudah, nama)
+
+// One entry with its arguments and rows. `nama` gives the readable name of
+// every student, teacher, class, registration, membership and assignment id
+// found in the rows. A missing entry is the zero record (id 0).
+struct RiwayatDetail {
+    std::int64_t id = 0;
+    std::string waktu;
+    std::string operasi;
+    std::string judul;
+    std::int64_t jumlah_baris = 0;
+    std::string status;
+    bool bisa_dibatalkan = false;
+    std::string pengguna;
+    std::string pesan;
+    std::int64_t membatalkan = 0;
+    std::int64_t dibatalkan_oleh = 0;
+    nlohmann::json argumen;
+    std::string catatan;  // why the rows are incomplete, "" when they are not
+    std::vector<RiwayatBaris> baris;
+    std::map<std::string, std::string> nama;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDetail, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan,
+                                   pengguna, pesan, membatalkan, dibatalkan_oleh, argumen, catatan, baris, nama)
 
 }  // namespace sorvanta

@@ -121,6 +121,9 @@ Settings loadSettings(const EnvLookup& env) {
         if (auto v = from("SORVANTA_RAPOR_POOL_MAX")) {
             if (auto n = readCount(*v, 100)) s.raporPoolMax = static_cast<std::size_t>(*n);
         }
+        if (auto v = from("SORVANTA_RIWAYAT_HARI")) {
+            if (auto n = readCount(*v, 36500)) s.riwayatHari = *n;
+        }
     }
     return s;
 }

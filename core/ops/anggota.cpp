@@ -2,6 +2,7 @@
 // regular classes of a semester, and moving memberships (with the report
 // data that carries the class id) to another class.
 #include "core/app.h"
+#include "core/ops/capture.h"
 #include "core/ops/common.h"
 
 namespace sorvanta {
@@ -34,6 +35,15 @@ constexpr const char* kSqlRaporPerAnggota[] = {
     R"(UPDATE tabel_deskripsi_tengah SET rombongan_belajar_id = $1 WHERE anggota_rombel_id = $2)",
     R"(UPDATE tabel_ptspas SET rombongan_belajar_id = $1 WHERE anggota_rombel_id = $2)",
 };
+
+// The rows one move may change, locked and read first for the journal: the
+// membership ($1 id, $2 semester), then the report rows of the student ($1
+// student, $2 semester) and of the membership ($1 id).
+constexpr const char* kScopeAnggota = R"(t.anggota_rombel_id = $1 AND t.semester_id = $2)";
+constexpr const char* kScopeRaporPerSiswa = R"(t.peserta_didik_id = $1 AND t.semester_id = $2)";
+constexpr const char* kScopeRaporPerAnggota = R"(t.anggota_rombel_id = $1)";
+constexpr const char* kTabelRaporPerSiswa[] = {"tabel_cat_wali", "tabel_nilai_formatif", "tabel_sumatif_pas"};
+constexpr const char* kTabelRaporPerAnggota[] = {"tabel_deskripsi", "tabel_deskripsi_tengah", "tabel_ptspas"};
 
 constexpr const char* kGagalSimpan = "Gagal menyimpan perubahan ke database: ";
 
@@ -97,6 +107,7 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
         // failure ends the loop: its text becomes the answer and nothing is
         // committed, rather than a string of refusals followed by a commit
         // that looks as if it worked.
+        RowCapture capture(tx);
         long long dipindah = 0;
         for (const std::string& entri : anggotaRombelIds) {
             const std::string id(trimUnicodeSpace(entri));
@@ -106,6 +117,7 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
             if (siswa.empty() || siswa[0][0].is_null()) continue;  // not a membership of this semester
             const std::string siswaId = siswa[0][0].as<std::string>();
 
+            capture.scope("tabel_anggotakelas", kScopeAnggota, id, semester);
             const auto berubah = step(
                 kGagalSimpan,
                 [&] { return tx.exec_params(kSqlPindahAnggota, rombelTujuanId, id, semester).affected_rows(); },
@@ -114,12 +126,14 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
             ++dipindah;
 
             // Report rows follow the student; finding none is normal.
+            for (const char* tabel : kTabelRaporPerSiswa) capture.scope(tabel, kScopeRaporPerSiswa, siswaId, semester);
+            for (const char* tabel : kTabelRaporPerAnggota) capture.scope(tabel, kScopeRaporPerAnggota, id);
             step(kGagalSimpan, [&] {
                 for (const char* sql : kSqlRaporPerSiswa) tx.exec_params(sql, rombelTujuanId, siswaId, semester);
                 for (const char* sql : kSqlRaporPerAnggota) tx.exec_params(sql, rombelTujuanId, id);
             });
         }
-        step(kGagalSimpan, [&] { tx.commit(); });
+        commitRecorded(tx, capture, kGagalSimpan);
 
         const std::string jumlah = std::to_string(dipindah);
         Log("INFO", "Berhasil memindahkan " + jumlah + " murid ke " + namaKelas + " (rombel: " + rombelTujuanId + ")");

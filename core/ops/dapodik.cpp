@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/ops/capture.h"
 #include "core/ops/common.h"
 #include "core/ops/dapodik_rules.h"
 #include "core/precise_wait.h"
@@ -25,6 +26,8 @@ constexpr const char* kSqlAlamatDapodik =
 constexpr const char* kSqlUbahAlamat =
     R"(UPDATE "tabel_siswa" SET "alamat_siswa" = $1 WHERE "peserta_didik_id"::uuid = $2::uuid)";
 constexpr const char* kNamaUbahAlamat = "tarik_alamat_ubah";
+// The one row an address update can change, locked and read first.
+constexpr const char* kScopeSiswa = R"(t."peserta_didik_id"::uuid = $1::uuid)";
 
 constexpr const char* kKejadianProgres = "tarik-alamat-progress";
 constexpr auto kJedaProgres = std::chrono::milliseconds(15);
@@ -49,19 +52,52 @@ struct UnprepareOnExit {
     }
 };
 
+// The rows the pull changed, handed to its journal entry a step at a time:
+// each row commits on its own, so the entry gets it after its commit.
+class PulledRows {
+public:
+    PulledRows() : call_(JournalCall::current()) {
+        // The entry exists before the first row commits.
+        if (recording()) call_->beforeCommit({}, "");
+    }
+    bool recording() const { return call_ && call_->active(); }
+    // One row's changes, after its commit.
+    void add(std::vector<RiwayatBaris> rows, const std::string& catatan) {
+        for (auto& row : rows) rows_.push_back(std::move(row));
+        if (!catatan.empty() && catatan_.find(catatan) == std::string::npos)
+            catatan_ += (catatan_.empty() ? "" : " ") + catatan;
+    }
+    void flush() {
+        if (!recording()) return;
+        call_->committed(rows_, catatan_);
+        rows_.clear();
+        catatan_.clear();
+    }
+
+private:
+    JournalCall* call_;
+    std::vector<RiwayatBaris> rows_;
+    std::string catatan_;
+};
+
 // Writes every row's address through one statement prepared on a connection
 // of the report-card pool, held for the whole run. Each row stands on its own
-// (no transaction): a failed row is only left uncounted. When the connection
-// breaks, the next row takes a fresh one and prepares the statement again.
-// `afterRow(i, berhasil)` follows every row. Answers the number of rows that
-// changed a student, or empty with the database's text in `error` when the
-// statement cannot be prepared at the start.
+// (no transaction spanning rows): a failed row is only left uncounted. While
+// the journal records the call, each row is its own small transaction that
+// locks and reads the student's row, updates it and reads it again. When the
+// connection breaks, the next row takes a fresh one and prepares the
+// statement again. `afterRow(i, berhasil)` follows every row. Answers the
+// number of rows that changed a student, or empty with the database's text in
+// `error` when the statement cannot be prepared at the start.
 template <class AfterRow>
 std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>& daftar, std::string& error,
                                         AfterRow&& afterRow) {
     std::size_t next = 0;
     std::int64_t berhasil = 0;
     bool preparedOnce = false;
+    PulledRows pulled;
+    TableKeys keys;
+    bool keysRead = false;
     while (next < daftar.size()) {
         bool prepared = false;
         try {
@@ -70,17 +106,40 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
                 cx.prepare(kNamaUbahAlamat, kSqlUbahAlamat);
                 cx.prepare_now(kNamaUbahAlamat);
                 prepared = preparedOnce = true;
+                if (pulled.recording() && !keysRead) {
+                    // Without them no row is recorded, and the entry says so.
+                    keysRead = true;
+                    try {
+                        pqxx::nontransaction tx(cx);
+                        keys = TableKeys::read(tx);
+                    } catch (const std::exception&) {
+                        keysRead = !connectionBroken(cx, std::current_exception());
+                        if (!keysRead) throw;  // a fresh connection reads them
+                    }
+                }
                 while (next < daftar.size()) {
                     const std::size_t i = next++;
                     std::exception_ptr broken;
                     try {
-                        pqxx::nontransaction tx(cx);
-                        auto r = tx.exec_prepared(kNamaUbahAlamat, susunAlamat(daftar[i]), daftar[i].id);
-                        if (r.affected_rows() > 0) ++berhasil;
+                        if (pulled.recording()) {
+                            pqxx::work tx(cx);
+                            RowCapture capture(tx, keys);
+                            capture.scope("tabel_siswa", kScopeSiswa, daftar[i].id);
+                            auto r = tx.exec_prepared(kNamaUbahAlamat, susunAlamat(daftar[i]), daftar[i].id);
+                            auto rows = capture.finish();
+                            tx.commit();
+                            pulled.add(std::move(rows), capture.catatan());
+                            if (r.affected_rows() > 0) ++berhasil;
+                        } else {
+                            pqxx::nontransaction tx(cx);
+                            auto r = tx.exec_prepared(kNamaUbahAlamat, susunAlamat(daftar[i]), daftar[i].id);
+                            if (r.affected_rows() > 0) ++berhasil;
+                        }
                     } catch (const std::exception&) {
                         if (connectionBroken(cx, std::current_exception())) broken = std::current_exception();
                     }
                     afterRow(i, berhasil);
+                    if (laporSetelahBaris(i + 1, daftar.size())) pulled.flush();
                     if (broken) std::rethrow_exception(broken);
                 }
             });
@@ -93,6 +152,7 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
             if (!prepared) afterRow(next++, berhasil);
         }
     }
+    pulled.flush();
     return berhasil;
 }
 

@@ -1,6 +1,7 @@
 // Teachers and local teachers: the teacher list and the local teachers'
 // add, activate or set pending, and delete.
 #include "core/app.h"
+#include "core/ops/capture.h"
 #include "core/ops/common.h"
 #include "core/ops/guru_rules.h"
 
@@ -43,6 +44,12 @@ constexpr const char* kSqlHapusTerdaftar = R"(DELETE FROM tabel_ptk_terdaftar WH
 constexpr const char* kSqlHapusPelengkap = R"(DELETE FROM tabel_ptk_pelengkap WHERE ptk_id = $1)";
 constexpr const char* kSqlHapusPtk =
     R"(DELETE FROM tabel_ptk WHERE ptk_id = $1 AND status_keaktifan_id = 3 AND soft_delete = 1)";
+
+// The rows the local-teacher writes may change ($1: the teacher id), locked
+// and read first for the journal.
+constexpr const char* kScopeGuru = R"(t.ptk_id = $1)";
+constexpr const char* kScopeGuruLokal = R"(t.ptk_id = $1 AND t.status_keaktifan_id = 3)";
+constexpr const char* kScopeSemuaLokal = R"(t.status_keaktifan_id = 3)";
 
 constexpr const char* kPesanBukanPending = "Data tidak ditemukan atau guru belum berstatus Pending.";
 
@@ -108,6 +115,7 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
     const std::string sekolahId = readFirst<std::string>(*db(), gagal, kSqlSekolah, readText).value_or("");
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
+        RowCapture capture(tx);
         // Two adds of one teacher at the same moment must not both count no
         // such teacher and both insert one. The duplicate check and the
         // inserts therefore run in one transaction behind a lock on the
@@ -123,9 +131,17 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
             return tx.exec_params1(kSqlTambahPtk, namaBersih, nip, jenisKelamin, tempatLahir, tanggalLahir)[0]
                 .as<std::string>();
         });
-        step("Gagal insert PTK Terdaftar: ", [&] { tx.exec_params(kSqlTambahTerdaftar, ptkId, sekolahId, tahun); });
-        step("Gagal insert PTK Pelengkap: ", [&] { tx.exec_params(kSqlTambahPelengkap, ptkId); });
-        step("Gagal commit: ", [&] { tx.commit(); });
+        capture.inserted("tabel_ptk", "ptk_id", ptkId);
+        step("Gagal insert PTK Terdaftar: ", [&] {
+            capture.inserted("tabel_ptk_terdaftar",
+                             tx.exec_params(kSqlTambahTerdaftar + capture.returning("tabel_ptk_terdaftar"), ptkId,
+                                            sekolahId, tahun));
+        });
+        step("Gagal insert PTK Pelengkap: ", [&] {
+            capture.inserted("tabel_ptk_pelengkap",
+                             tx.exec_params(kSqlTambahPelengkap + capture.returning("tabel_ptk_pelengkap"), ptkId));
+        });
+        commitRecorded(tx, capture, "Gagal commit: ");
         return {"success", "Guru " + namaBersih + " berhasil ditambahkan secara lokal (status Pending)."};
     });
 }
@@ -133,8 +149,9 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
 // On failure: "error" with "Gagal mengubah status: " + the database's text.
 // An id that matches no local teacher changes nothing and still succeeds.
 ActionResponse App::ToggleStatusGuru(const std::string& ptkId, std::int64_t nilai) {
-    return runWrite(db(), "Gagal mengubah status: ", "Status guru lokal berhasil diperbarui.", kSqlUbahStatus, nilai,
-                    ptkId);
+    return runRecordedWrite(
+        db(), "Gagal mengubah status: ", "Status guru lokal berhasil diperbarui.",
+        [&](RowCapture& capture) { capture.scope("tabel_ptk", kScopeGuruLokal, ptkId); }, kSqlUbahStatus, nilai, ptkId);
 }
 
 // On failure: "error" with the database's text alone.
@@ -143,8 +160,11 @@ ActionResponse App::KelolaSemuaLokal() {
     // Acts on what it counted: the count and the update are two statements.
     std::string gagal;
     const long long pending = readSingle<long long>(*db(), gagal, kSqlHitungPending, readCount).value_or(0);
-    if (pending > 0) return runWrite(db(), "", "Seluruh guru lokal berhasil diaktifkan.", kSqlAktifkanSemua);
-    return runWrite(db(), "", "Seluruh guru lokal dikembalikan ke status Pending.", kSqlPendingSemua);
+    auto semuaLokal = [](RowCapture& capture) { capture.scope("tabel_ptk", kScopeSemuaLokal); };
+    if (pending > 0)
+        return runRecordedWrite(db(), "", "Seluruh guru lokal berhasil diaktifkan.", semuaLokal, kSqlAktifkanSemua);
+    return runRecordedWrite(db(), "", "Seluruh guru lokal dikembalikan ke status Pending.", semuaLokal,
+                            kSqlPendingSemua);
 }
 
 // On failure: "error" with "Data tidak ditemukan atau guru belum berstatus
@@ -165,13 +185,17 @@ ActionResponse App::HapusGuruLokal(const std::string& ptkId) {
             // run. Its own DELETE still asks for a pending local teacher and
             // waits for any change to its row: unless that removed exactly
             // the teacher, its registrations and complement row stay too.
+            RowCapture capture(tx);
+            capture.scope("tabel_ptk", kScopeGuru, ptkId);
+            capture.scope("tabel_ptk_terdaftar", kScopeGuru, ptkId);
+            capture.scope("tabel_ptk_pelengkap", kScopeGuru, ptkId);
             const auto terhapus = step("Gagal menghapus: ", [&] {
                 tx.exec_params(kSqlHapusTerdaftar, ptkId);
                 tx.exec_params(kSqlHapusPelengkap, ptkId);
                 return tx.exec_params(kSqlHapusPtk, ptkId).affected_rows();
             });
             if (terhapus != 1) return {"error", kPesanBukanPending};
-            step("Gagal menghapus: ", [&] { tx.commit(); });
+            commitRecorded(tx, capture, "Gagal menghapus: ");
             return {"success", "Guru lokal berhasil dihapus permanen."};
         },
         "");

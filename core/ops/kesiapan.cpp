@@ -12,7 +12,8 @@ namespace {
 
 // The regular-class memberships of semester $1 and the active students (each
 // once, with the class it is listed with: lowest grade, then class name).
-constexpr const char* kSqlDasar = R"(WITH anggota AS (SELECT a.anggota_rombel_id, a.peserta_didik_id, a.rombongan_belajar_id, k.nm_kelas, k.tingkat_pendidikan_id FROM tabel_anggotakelas a JOIN tabel_kelas k ON k.rombongan_belajar_id = a.rombongan_belajar_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1), murid AS (SELECT DISTINCT ON (a.peserta_didik_id) a.peserta_didik_id, COALESCE(s.nm_siswa, '-') AS nm_siswa, COALESCE(a.nm_kelas, '-') AS nm_kelas, a.tingkat_pendidikan_id, s.nisn, s.alamat_siswa FROM anggota a JOIN tabel_siswa s ON s.peserta_didik_id = a.peserta_didik_id ORDER BY a.peserta_didik_id, a.tingkat_pendidikan_id, a.nm_kelas))";
+constexpr const char* kSqlDasar =
+    R"(WITH anggota AS (SELECT a.anggota_rombel_id, a.peserta_didik_id, a.rombongan_belajar_id, k.nm_kelas, k.tingkat_pendidikan_id FROM tabel_anggotakelas a JOIN tabel_kelas k ON k.rombongan_belajar_id = a.rombongan_belajar_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1), murid AS (SELECT DISTINCT ON (a.peserta_didik_id) a.peserta_didik_id, COALESCE(s.nm_siswa, '-') AS nm_siswa, COALESCE(a.nm_kelas, '-') AS nm_kelas, a.tingkat_pendidikan_id, s.nisn, s.alamat_siswa FROM anggota a JOIN tabel_siswa s ON s.peserta_didik_id = a.peserta_didik_id ORDER BY a.peserta_didik_id, a.tingkat_pendidikan_id, a.nm_kelas))";
 
 // Every check answers rows of (id, nama, kelas, rincian, jumlah): at most 50
 // examples, each carrying the number of all findings.
@@ -66,10 +67,10 @@ constexpr Pemeriksaan kPemeriksaan[] = {
     {"pelengkap_tidak_ada", "Data pelengkap belum ada",
      "Murid aktif tanpa baris data pelengkap: identitas keluarga di rapor kosong.", "error", "murid",
      kSqlPelengkapTidakAda},
-    {"status_keluarga_kosong", "Status dalam keluarga kosong",
-     "Murid aktif yang status dalam keluarganya belum diisi.", "warning", "murid", kSqlStatusKosong},
-    {"diterima_kosong", "Diterima di kelas kosong", "Murid aktif yang kelas saat diterimanya belum diisi.",
-     "warning", "murid", kSqlDiterimaKosong},
+    {"status_keluarga_kosong", "Status dalam keluarga kosong", "Murid aktif yang status dalam keluarganya belum diisi.",
+     "warning", "murid", kSqlStatusKosong},
+    {"diterima_kosong", "Diterima di kelas kosong", "Murid aktif yang kelas saat diterimanya belum diisi.", "warning",
+     "murid", kSqlDiterimaKosong},
     {"alamat_ortu_kosong", "Alamat orang tua kosong",
      "Alamat orang tua kosong padahal alamat murid sudah terisi; bisa disalin.", "warning", "murid",
      kSqlAlamatOrtuKosong},
@@ -154,8 +155,10 @@ ActionResponse App::SelaraskanRapor(const std::string& semesterId, const std::ve
     std::map<std::string, std::vector<std::string>> perKelas;
     auto anggota = readList<std::pair<std::string, std::string>>(
         *this, ListFailure::toLog("SelaraskanRapor error: "), kSqlAnggotaMurid,
-        [](const pqxx::row& b) { return std::pair{b[0].as<std::string>(), b[1].as<std::string>()}; }, semester,
-        textArray(pesertaDidikIds));
+        [](const pqxx::row& b) {
+            return std::pair{b[0].as<std::string>(), b[1].as<std::string>()};
+        },
+        semester, textArray(pesertaDidikIds));
     for (const auto& [id, kelas] : anggota) perKelas[kelas].push_back(id);
     if (perKelas.empty()) return {"error", "Tidak ada keanggotaan kelas reguler untuk murid yang dipilih."};
 

@@ -151,6 +151,7 @@ LoginResponse App::DoLogin(const std::string& userId, const std::string& passwor
     }
 
     Log("INFO", "Login berhasil untuk: " + akun->nama + " (" + akun->level + ")");
+    setAdminName(akun->nama.empty() ? userId : akun->nama);  // the journal names who wrote
     setAdminSession(true);
     return {"Berhasil Masuk", "success", "Selamat datang, " + akun->nama, akun->nama, akun->level, semesterId};
 }

@@ -1,6 +1,7 @@
 // Student records: the list of a semester and saving one student.
 #include "core/app.h"
 #include "core/ops/murid_rules.h"
+#include "core/ops/capture.h"
 #include "core/ops/common.h"
 
 namespace sorvanta {
@@ -20,6 +21,9 @@ constexpr const char* kSqlHitungPelengkap =
 
 constexpr const char* kSqlTambahPelengkap =
     R"(INSERT INTO tabel_siswa_pelengkap ( pelengkap_siswa_id, peserta_didik_id, status_dalam_kel, anak_ke, sekolah_asal, diterima_kelas, alamat_ortu, telepon_ortu, alamat_wali, telepon_wali ) VALUES ( uuid_generate_v4(), $1::uuid, NULLIF(TRIM($2), ''), $3, NULLIF(TRIM($4), ''), NULLIF(TRIM($5), ''), NULLIF(TRIM($6), ''), NULLIF(TRIM($7), ''), NULLIF(TRIM($8), ''), NULLIF(TRIM($9), '') ))";
+
+// The rows the save can change, locked and read first for the journal.
+constexpr const char* kScopeSiswa = R"(t.peserta_didik_id = $1::uuid)";
 
 constexpr const char* kSqlUbahPelengkap =
     R"(UPDATE tabel_siswa_pelengkap SET status_dalam_kel = NULLIF(TRIM($1), ''), anak_ke = $2, sekolah_asal = NULLIF(TRIM($3), ''), diterima_kelas = NULLIF(TRIM($4), ''), alamat_ortu = NULLIF(TRIM($5), ''), telepon_ortu = NULLIF(TRIM($6), ''), alamat_wali = NULLIF(TRIM($7), ''), telepon_wali = NULLIF(TRIM($8), '') WHERE peserta_didik_id = $9::uuid)";
@@ -69,6 +73,11 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
     if (!anakKe.sah) return {"error", "Kolom 'Anak ke' harus berupa angka 0-999."};
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
+        // The student's row first: it is the lock a second save waits on.
+        RowCapture capture(tx);
+        capture.scope("tabel_siswa", kScopeSiswa, id);
+        capture.scope("tabel_siswa_pelengkap", kScopeSiswa, id);
+
         auto alamat = step("Gagal memperbarui alamat siswa: ",
                            [&] { return tx.exec_params(kSqlAlamatSiswa, req.alamat_siswa, id); });
 
@@ -86,9 +95,11 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
 
         step("Gagal menyimpan data pelengkap murid: ", [&] {
             if (jumlah == 0) {
-                tx.exec_params(kSqlTambahPelengkap, id, req.status_dalam_kel, anakKe.nilai, req.sekolah_asal,
-                               req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
-                               req.telepon_wali);
+                capture.inserted(
+                    "tabel_siswa_pelengkap",
+                    tx.exec_params(kSqlTambahPelengkap + capture.returning("tabel_siswa_pelengkap"), id,
+                                   req.status_dalam_kel, anakKe.nilai, req.sekolah_asal, req.diterima_kelas,
+                                   req.alamat_ortu, req.telepon_ortu, req.alamat_wali, req.telepon_wali));
             } else {
                 tx.exec_params(kSqlUbahPelengkap, req.status_dalam_kel, anakKe.nilai, req.sekolah_asal,
                                req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali, req.telepon_wali,
@@ -96,7 +107,7 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
             }
         });
 
-        step("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
+        commitRecorded(tx, capture, "Gagal menyimpan perubahan: ");
         Log("INFO", "Data murid " + id + " berhasil diperbarui");
         return {"success", "Data murid berhasil diperbarui."};
     });

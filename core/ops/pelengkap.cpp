@@ -1,5 +1,6 @@
 // Bulk completion of the active students' complement rows.
 #include "core/app.h"
+#include "core/ops/capture.h"
 #include "core/ops/common.h"
 
 namespace sorvanta {
@@ -27,11 +28,17 @@ constexpr const char* kSqlSalinAlamat =
 // Without overwriting, only empty parents' addresses are filled.
 constexpr const char* kSqlHanyaAlamatKosong = R"(AND (p.alamat_ortu IS NULL OR TRIM(p.alamat_ortu) = ''))";
 
+// Every complement row of an active student of semester $1: all the rows
+// the statements below may change, locked and read first for the journal.
+constexpr const char* kScopePelengkapAktif =
+    R"(t.peserta_didik_id IN (SELECT a.peserta_didik_id FROM tabel_anggotakelas a JOIN tabel_kelas k ON a.rombongan_belajar_id = k.rombongan_belajar_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1))";
+
 // Gives every active student of the semester that has none a complement row
 // (fresh key, other columns at their defaults), inside the caller's
 // transaction. Throws the database's error.
-void ensurePelengkapSiswaAktif(pqxx::work& tx, const std::string& semesterId) {
-    tx.exec_params(kSqlSiapkanPelengkap, semesterId);
+void ensurePelengkapSiswaAktif(pqxx::work& tx, const std::string& semesterId, RowCapture& capture) {
+    capture.inserted("tabel_siswa_pelengkap",
+                     tx.exec_params(kSqlSiapkanPelengkap + capture.returning("tabel_siswa_pelengkap"), semesterId));
 }
 
 }  // namespace
@@ -44,12 +51,14 @@ ActionResponse App::PerbaikiPelengkap(const std::string& semesterId) {
     static const std::string sqlDiterima = joinSql({kSqlDiterimaAwal, kSqlSiswaAktif, kSqlDiterimaAkhir});
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
-        step("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester); });
+        RowCapture capture(tx);
+        capture.scope("tabel_siswa_pelengkap", kScopePelengkapAktif, semester);
+        step("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester, capture); });
         const auto status = step("Gagal memperbarui status anak: ",
                                  [&] { return tx.exec_params(sqlStatus, "Anak Kandung", semester).affected_rows(); });
         const auto diterima = step("Gagal memperbarui diterima di kelas: ",
                                    [&] { return tx.exec_params(sqlDiterima, "VII", semester).affected_rows(); });
-        step("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
+        commitRecorded(tx, capture, "Gagal menyimpan perubahan: ");
 
         Log("INFO", "PerbaikiPelengkap semester=" + semester + " -> status=" + std::to_string(status) +
                         ", diterima=" + std::to_string(diterima));
@@ -66,11 +75,13 @@ ActionResponse App::IsiAlamatOrtu(const std::string& semesterId, bool timpa) {
     static const std::string sqlIsiKosong = joinSql({kSqlSalinAlamat, kSqlHanyaAlamatKosong});
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
-        step("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester); });
+        RowCapture capture(tx);
+        capture.scope("tabel_siswa_pelengkap", kScopePelengkapAktif, semester);
+        step("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester, capture); });
         const auto jumlah = step("Gagal menyalin alamat ke alamat ortu: ", [&] {
             return tx.exec_params(timpa ? sqlTimpa : sqlIsiKosong, semester).affected_rows();
         });
-        step("Gagal menyimpan perubahan: ", [&] { tx.commit(); });
+        commitRecorded(tx, capture, "Gagal menyimpan perubahan: ");
 
         Log("INFO", "IsiAlamatOrtu semester=" + semester + " timpa=" + (timpa ? "true" : "false") + " -> " +
                         std::to_string(jumlah) + " murid diperbarui");

@@ -1,5 +1,6 @@
 // Subject teaching assignments of a semester and their teachers.
 #include "core/app.h"
+#include "core/ops/capture.h"
 #include "core/ops/common.h"
 #include "core/ops/guru_rules.h"
 
@@ -34,6 +35,8 @@ constexpr const char* kSqlPasangGuru =
 
 constexpr const char* kSqlKosongkanGuru =
     R"(UPDATE tabel_pembelajaran SET ptk_terdaftar_id = NULL, status_di_kurikulum = 1 WHERE pembelajaran_id = $1)";
+
+constexpr const char* kScopePembelajaran = R"(t.pembelajaran_id = $1)";
 
 constexpr const char* kGagalDaftar = "Gagal mendaftarkan guru: ";
 constexpr const char* kGagalUbah = "Gagal update guru pembelajaran: ";
@@ -76,7 +79,11 @@ ActionResponse App::UpdateGuruMapel(const std::string& pembelajaranId, const std
     const std::string tahun = tahunAjaran(semesterAtauAktif(semesterId));
 
     // An empty teacher id clears the assignment's teacher.
-    if (ptkId.empty()) return runWrite(db(), kGagalUbah, kBerhasilUbah, kSqlKosongkanGuru, pembelajaranId);
+    auto pembelajaran = [&](RowCapture& capture) {
+        capture.scope("tabel_pembelajaran", kScopePembelajaran, pembelajaranId);
+    };
+    if (ptkId.empty())
+        return runRecordedWrite(db(), kGagalUbah, kBerhasilUbah, pembelajaran, kSqlKosongkanGuru, pembelajaranId);
 
     // The registration is committed on its own: it stays even when the
     // assignment's update below fails, as a registration of the year is
@@ -85,6 +92,7 @@ ActionResponse App::UpdateGuruMapel(const std::string& pembelajaranId, const std
     ActionResponse daftar = inTransaction(
         db(),
         [&](pqxx::work& tx) -> ActionResponse {
+            RowCapture capture(tx);
             step(kGagalDaftar, [&] {
                 tx.exec_params(kSqlKunciPendaftaran, ptkId, tahun);
                 auto ada = tx.exec_params(kSqlCariPendaftaran, ptkId, tahun);
@@ -98,14 +106,15 @@ ActionResponse App::UpdateGuruMapel(const std::string& pembelajaranId, const std
             step(kGagalDaftar, [&] {
                 terdaftarId = tx.exec_params1(kSqlTambahPendaftaran, ptkId, sekolah[0][0].as<std::string>(), tahun)[0]
                                   .as<std::string>();
-                tx.commit();
             });
+            capture.inserted("tabel_ptk_terdaftar", "ptk_terdaftar_id", terdaftarId);
+            commitRecorded(tx, capture, kGagalDaftar);
             return {"success", ""};
         },
         kGagalDaftar);
     if (daftar.status != "success") return daftar;
 
-    return runWrite(db(), kGagalUbah, kBerhasilUbah, kSqlPasangGuru, terdaftarId, pembelajaranId);
+    return runRecordedWrite(db(), kGagalUbah, kBerhasilUbah, pembelajaran, kSqlPasangGuru, terdaftarId, pembelajaranId);
 }
 
 }  // namespace sorvanta

@@ -1,0 +1,641 @@
+#include "core/journal.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+#include <system_error>
+#include <utility>
+
+namespace sorvanta {
+
+using nlohmann::json;
+
+// ---- pure rules -------------------------------------------------------------
+
+namespace {
+
+std::string textArg(const json& args, std::size_t i) {
+    if (!args.is_array() || i >= args.size() || !args[i].is_string()) return "";
+    return args[i].get<std::string>();
+}
+
+}  // namespace
+
+std::string judulRiwayat(const std::string& operasi, const json& argumen) {
+    const bool hasArgs = argumen.is_array();
+    if (operasi == "UpdateDataMurid") return "Simpan data murid";
+    if (operasi == "PerbaikiPelengkap") return "Perbaiki pelengkap murid";
+    if (operasi == "IsiAlamatOrtu") {
+        const bool timpa = hasArgs && argumen.size() > 1 && argumen[1].is_boolean() && argumen[1].get<bool>();
+        return timpa ? "Isi alamat ortu (timpa semua)" : "Isi alamat ortu (yang kosong)";
+    }
+    if (operasi == "SelaraskanRapor") return "Selaraskan data rapor";
+    if (operasi == "SimpanGuruLokal") {
+        const std::string nama = textArg(argumen, 0);
+        return nama.empty() ? "Tambah guru lokal" : "Tambah guru lokal " + nama;
+    }
+    if (operasi == "ToggleStatusGuru") {
+        const bool aktifkan = hasArgs && argumen.size() > 1 && argumen[1].is_number_integer() && argumen[1] == 0;
+        return aktifkan ? "Aktifkan guru lokal" : "Jadikan guru lokal Pending";
+    }
+    if (operasi == "KelolaSemuaLokal") return "Beralih semua guru lokal";
+    if (operasi == "HapusGuruLokal") return "Hapus guru lokal";
+    if (operasi == "UpdateWaliKelas") return "Ubah wali kelas";
+    if (operasi == "UpdateGuruMapel")
+        return textArg(argumen, 1).empty() ? "Kosongkan guru mata pelajaran" : "Ubah guru mata pelajaran";
+    if (operasi == "PindahAnggotaKelas") {
+        const std::size_t n = hasArgs && argumen.size() > 2 && argumen[2].is_array() ? argumen[2].size() : 0;
+        return "Pindah " + std::to_string(n) + " murid ke kelas lain";
+    }
+    if (operasi == "JalankanTarikAlamat") return "Tarik alamat dari Dapodik";
+    if (operasi == "BatalkanRiwayat") {
+        if (hasArgs && !argumen.empty() && argumen[0].is_number_integer())
+            return "Batalkan entri #" + std::to_string(argumen[0].get<std::int64_t>());
+        return "Batalkan entri";
+    }
+    return operasi;
+}
+
+bool bisaDibatalkan(const std::string& status, std::int64_t jumlahBaris, const std::string& catatan,
+                    std::int64_t dibatalkanOleh) {
+    const bool selesai = status == "berhasil" || status == "gagal" || status == "tidak_lengkap";
+    return selesai && jumlahBaris > 0 && catatan.empty() && dibatalkanOleh == 0;
+}
+
+std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
+    struct Net {
+        bool existedBefore = false;
+        bool existsAfter = false;
+        json before = json::object();
+        json after = json::object();
+        const RiwayatBaris* first = nullptr;
+    };
+    std::vector<std::pair<std::string, std::string>> order;
+    std::map<std::pair<std::string, std::string>, Net> nets;
+    for (const auto& row : rows) {
+        const auto key = std::pair{row.tabel, row.kunci};
+        auto [it, fresh] = nets.try_emplace(key);
+        Net& net = it->second;
+        const json sebelum = row.sebelum.is_object() ? row.sebelum : json::object();
+        const json sesudah = row.sesudah.is_object() ? row.sesudah : json::object();
+        if (fresh) {
+            order.push_back(key);
+            net.first = &row;
+            net.existedBefore = row.jenis != "insert";
+            net.before = sebelum;
+        } else if (net.existedBefore) {
+            // A column no earlier row changed still held its first value.
+            for (const auto& [kolom, nilai] : sebelum.items()) {
+                if (!net.before.contains(kolom)) net.before[kolom] = nilai;
+            }
+        }
+        if (row.jenis == "delete") {
+            net.existsAfter = false;
+            net.after = json::object();
+        } else if (row.jenis == "insert") {
+            net.existsAfter = true;
+            net.after = sesudah;
+        } else {
+            net.existsAfter = true;
+            for (const auto& [kolom, nilai] : sesudah.items()) net.after[kolom] = nilai;
+        }
+    }
+
+    std::vector<RiwayatBaris> out;
+    for (const auto& key : order) {
+        const Net& net = nets.at(key);
+        RiwayatBaris r{key.first, key.second, "", nullptr, nullptr, net.first->nama};
+        if (net.existedBefore && net.existsAfter) {
+            json before = json::object();
+            json after = json::object();
+            for (const auto& [kolom, nilai] : net.after.items()) {
+                const json awal = net.before.contains(kolom) ? net.before[kolom] : json();
+                if (awal != nilai) {
+                    before[kolom] = awal;
+                    after[kolom] = nilai;
+                }
+            }
+            if (after.empty()) continue;
+            r.jenis = "update";
+            r.sebelum = std::move(before);
+            r.sesudah = std::move(after);
+        } else if (net.existsAfter) {
+            r.jenis = "insert";
+            r.sesudah = net.after;
+        } else if (net.existedBefore) {
+            r.jenis = "delete";
+            r.sebelum = net.before;
+        } else {
+            continue;  // made and removed again by the same call
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// ---- SQLite plumbing --------------------------------------------------------
+
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS entri (
+    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    waktu       TEXT    NOT NULL,
+    operasi     TEXT    NOT NULL,
+    judul       TEXT    NOT NULL,
+    argumen     TEXT    NOT NULL,
+    pengguna    TEXT    NOT NULL,
+    status      TEXT    NOT NULL,
+    pesan       TEXT    NOT NULL DEFAULT '',
+    catatan     TEXT    NOT NULL DEFAULT '',
+    membatalkan INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS entri_waktu ON entri (waktu);
+CREATE INDEX IF NOT EXISTS entri_membatalkan ON entri (membatalkan);
+CREATE TABLE IF NOT EXISTS baris (
+    entri_id INTEGER NOT NULL,
+    urutan   INTEGER NOT NULL,
+    tabel    TEXT    NOT NULL,
+    kunci    TEXT    NOT NULL,
+    jenis    TEXT    NOT NULL,
+    sebelum  TEXT    NOT NULL,
+    sesudah  TEXT    NOT NULL,
+    PRIMARY KEY (entri_id, urutan)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS baris_kunci ON baris (tabel, kunci, entri_id);
+PRAGMA user_version = 1;
+)";
+
+// A prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    ~Statement() { sqlite3_finalize(st_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, const std::string& v) {
+        check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bind(int i, std::int64_t v) {
+        check(sqlite3_bind_int64(st_, i, v));
+        return *this;
+    }
+    // Steps once: true while a row is there, false when done.
+    bool step() {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(st_)));
+    }
+    void run() {
+        while (step()) {
+        }
+    }
+    void reset() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    std::int64_t integer(int col) const { return sqlite3_column_int64(st_, col); }
+    std::string text(int col) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+    }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(st_)));
+    }
+    sqlite3_stmt* st_ = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string text = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        throw std::runtime_error(text);
+    }
+}
+
+// BEGIN IMMEDIATE ... COMMIT; rolled back when left without the commit.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(sqlite3* db) : db_(db) { exec(db_, "BEGIN IMMEDIATE"); }
+    ~WriteTransaction() {
+        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit() {
+        exec(db_, "COMMIT");
+        done_ = true;
+    }
+
+private:
+    sqlite3* db_;
+    bool done_ = false;
+};
+
+std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+json parsedOrNull(const std::string& text) {
+    json value = json::parse(text, nullptr, false);
+    return value.is_discarded() ? json() : value;
+}
+
+std::int64_t appendRows(sqlite3* db, std::int64_t id, const std::vector<RiwayatBaris>& rows) {
+    std::int64_t next = 1;
+    {
+        Statement max(db, "SELECT COALESCE(MAX(urutan), 0) + 1 FROM baris WHERE entri_id = ?1");
+        max.bind(1, id);
+        if (max.step()) next = max.integer(0);
+    }
+    const std::int64_t first = next;
+    Statement insert(db,
+                     "INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    for (const auto& row : rows) {
+        insert.bind(1, id)
+            .bind(2, next++)
+            .bind(3, row.tabel)
+            .bind(4, row.kunci)
+            .bind(5, row.jenis)
+            .bind(6, jsonText(row.sebelum))
+            .bind(7, jsonText(row.sesudah));
+        insert.run();
+        insert.reset();
+    }
+    return first;
+}
+
+void addNote(sqlite3* db, std::int64_t id, const std::string& catatan) {
+    if (catatan.empty()) return;
+    Statement note(db,
+                   "UPDATE entri SET catatan = CASE WHEN catatan = '' THEN ?2 ELSE catatan || ' ' || ?2 END "
+                   "WHERE id = ?1");
+    note.bind(1, id).bind(2, catatan).run();
+}
+
+// "YYYY-MM-DD" and nothing else; anything else is no bound at all.
+std::string dateOrEmpty(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return "";
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (text[i] < '0' || text[i] > '9') return "";
+    }
+    return text;
+}
+
+// The columns of a listed entry, in the order readEntry takes them.
+constexpr const char* kEntryColumns =
+    "e.id, e.waktu, e.operasi, e.judul, e.status, e.pengguna, e.pesan, e.catatan, e.membatalkan, "
+    "(SELECT COUNT(*) FROM baris b WHERE b.entri_id = e.id), "
+    "COALESCE((SELECT MAX(u.id) FROM entri u WHERE u.membatalkan = e.id AND u.status = 'berhasil'), 0)";
+
+template <class Entry>
+void readEntry(const Statement& st, Entry& e, std::string& catatan) {
+    e.id = st.integer(0);
+    e.waktu = st.text(1);
+    e.operasi = st.text(2);
+    e.judul = st.text(3);
+    e.status = st.text(4);
+    e.pengguna = st.text(5);
+    e.pesan = st.text(6);
+    catatan = st.text(7);
+    e.membatalkan = st.integer(8);
+    e.jumlah_baris = st.integer(9);
+    e.dibatalkan_oleh = st.integer(10);
+    e.bisa_dibatalkan = bisaDibatalkan(e.status, e.jumlah_baris, catatan, e.dibatalkan_oleh);
+}
+
+}  // namespace
+
+// ---- Journal ----------------------------------------------------------------
+
+Journal::Journal(std::filesystem::path folder, std::int64_t days, Logger log)
+    : folder_(std::move(folder)), file_(folder_ / kJournalFile), days_(days), log_(std::move(log)) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder_, ec)) {
+        // The installation makes the folder; without it nothing is recorded.
+        reason_ = "Folder data program tidak ada (" + folder_.string() + "), sehingga perubahan tidak dicatat.";
+        return;
+    }
+    if (!open()) {
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+Journal::~Journal() {
+    if (db_) sqlite3_close(db_);
+}
+
+bool Journal::open() {
+    try {
+        if (sqlite3_open_v2(file_.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
+            throw std::runtime_error(db_ ? sqlite3_errmsg(db_) : "tidak dapat membuka berkas");
+        sqlite3_busy_timeout(db_, 5000);
+        // Must come before the first table, so that pruning can give pages back.
+        exec(db_, "PRAGMA auto_vacuum = INCREMENTAL");
+        {
+            Statement mode(db_, "PRAGMA journal_mode = WAL");
+            if (!mode.step() || mode.text(0) != "wal") throw std::runtime_error("mode WAL tidak dapat dipakai");
+        }
+        exec(db_, "PRAGMA synchronous = FULL");
+        exec(db_, kSchema);
+
+        WriteTransaction tx(db_);
+        // Entries an earlier run left open: it stopped between the database's
+        // commit and the journal's last word, so their outcome is unknown.
+        Statement(db_, "UPDATE entri SET status = 'tidak_lengkap' WHERE status = 'menunggu'").run();
+        Statement cutoff(db_, "SELECT datetime('now', 'localtime', printf('-%d days', ?1))");
+        cutoff.bind(1, days_);
+        cutoff.step();
+        const std::string batas = cutoff.text(0);
+        Statement(db_, "DELETE FROM baris WHERE entri_id IN (SELECT id FROM entri WHERE waktu < ?1)")
+            .bind(1, batas)
+            .run();
+        Statement prune(db_, "DELETE FROM entri WHERE waktu < ?1");
+        prune.bind(1, batas).run();
+        const int pruned = sqlite3_changes(db_);
+        tx.commit();
+        if (pruned > 0) {
+            exec(db_, "PRAGMA incremental_vacuum");
+            log_("INFO", "Riwayat perubahan: " + std::to_string(pruned) + " entri lebih dari " + std::to_string(days_) +
+                             " hari dihapus");
+        }
+        return true;
+    } catch (const std::exception& e) {
+        reason_ = "Berkas riwayat " + file_.string() + " tidak dapat dibuka: " + e.what();
+        log_("WARN", reason_);
+        return false;
+    }
+}
+
+void Journal::fail(const std::string& what) { log_("WARN", "Riwayat perubahan gagal ditulis: " + what); }
+
+std::int64_t Journal::sizeOnDisk() const {
+    std::int64_t total = 0;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(file_.string() + suffix, ec);
+        if (!ec) total += static_cast<std::int64_t>(size);
+    }
+    return total;
+}
+
+std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
+    if (!db_) return 0;
+    std::lock_guard lock(mu_);
+    try {
+        WriteTransaction tx(db_);
+        Statement insert(db_,
+                         "INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, catatan, membatalkan) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7)");
+        insert.bind(1, h.waktu)
+            .bind(2, h.operasi)
+            .bind(3, h.judul)
+            .bind(4, h.argumen)
+            .bind(5, h.pengguna)
+            .bind(6, catatan)
+            .bind(7, h.membatalkan)
+            .run();
+        const std::int64_t id = sqlite3_last_insert_rowid(db_);
+        appendRows(db_, id, rows);
+        tx.commit();
+        return id;
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return 0;
+    }
+}
+
+std::int64_t Journal::append(std::int64_t id, const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
+    if (!db_) return 0;
+    std::lock_guard lock(mu_);
+    try {
+        WriteTransaction tx(db_);
+        const std::int64_t first = appendRows(db_, id, rows);
+        addNote(db_, id, catatan);
+        tx.commit();
+        return first;
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return 0;
+    }
+}
+
+bool Journal::dropRows(std::int64_t id, std::int64_t from) {
+    if (!db_) return false;
+    std::lock_guard lock(mu_);
+    try {
+        Statement(db_, "DELETE FROM baris WHERE entri_id = ?1 AND urutan >= ?2").bind(1, id).bind(2, from).run();
+        return true;
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return false;
+    }
+}
+
+bool Journal::note(std::int64_t id, const std::string& catatan) {
+    if (!db_) return false;
+    std::lock_guard lock(mu_);
+    try {
+        addNote(db_, id, catatan);
+        return true;
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return false;
+    }
+}
+
+bool Journal::finish(std::int64_t id, const std::string& status, const std::string& pesan) {
+    if (!db_) return false;
+    std::lock_guard lock(mu_);
+    try {
+        Statement(db_, "UPDATE entri SET status = ?2, pesan = ?3 WHERE id = ?1")
+            .bind(1, id)
+            .bind(2, status)
+            .bind(3, pesan)
+            .run();
+        return true;
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return false;
+    }
+}
+
+std::int64_t Journal::record(const Header& h, const std::string& status, const std::string& pesan) {
+    if (!db_) return 0;
+    std::lock_guard lock(mu_);
+    try {
+        Statement(db_,
+                  "INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, pesan, membatalkan) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+            .bind(1, h.waktu)
+            .bind(2, h.operasi)
+            .bind(3, h.judul)
+            .bind(4, h.argumen)
+            .bind(5, h.pengguna)
+            .bind(6, status)
+            .bind(7, pesan)
+            .bind(8, h.membatalkan)
+            .run();
+        return sqlite3_last_insert_rowid(db_);
+    } catch (const std::exception& e) {
+        fail(e.what());
+        return 0;
+    }
+}
+
+RiwayatDaftar Journal::list(const RiwayatFilter& filter) {
+    RiwayatDaftar out;
+    out.per_halaman = kJournalPageSize;
+    out.halaman = std::max<std::int64_t>(1, filter.halaman);
+    out.hari_simpan = days_;
+    out.pesan = reason_;
+    if (!db_) return out;
+    out.tersedia = true;
+    out.ukuran_berkas = sizeOnDisk();
+
+    static const std::string where =
+        " WHERE (?1 = '' OR e.operasi = ?1) AND (?2 = '' OR e.waktu >= ?2) AND (?3 = '' OR e.waktu < date(?3, '+1 "
+        "day'))";
+    const std::string dari = dateOrEmpty(filter.dari);
+    const std::string sampai = dateOrEmpty(filter.sampai);
+    std::lock_guard lock(mu_);
+    try {
+        Statement count(db_, ("SELECT COUNT(*) FROM entri e" + where).c_str());
+        count.bind(1, filter.operasi).bind(2, dari).bind(3, sampai);
+        if (count.step()) out.total = count.integer(0);
+
+        Statement page(db_, (std::string("SELECT ") + kEntryColumns + " FROM entri e" + where +
+                             " ORDER BY e.id DESC LIMIT ?4 OFFSET ?5")
+                                .c_str());
+        page.bind(1, filter.operasi)
+            .bind(2, dari)
+            .bind(3, sampai)
+            .bind(4, kJournalPageSize)
+            .bind(5, (out.halaman - 1) * kJournalPageSize);
+        while (page.step()) {
+            RiwayatEntri e;
+            std::string catatan;
+            readEntry(page, e, catatan);
+            out.entri.push_back(std::move(e));
+        }
+
+        Statement open(db_, "SELECT COUNT(*) FROM entri WHERE status = 'tidak_lengkap'");
+        if (open.step()) out.jumlah_tidak_lengkap = open.integer(0);
+    } catch (const std::exception& e) {
+        log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
+        out.entri.clear();
+        out.pesan = std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what();
+    }
+    return out;
+}
+
+std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
+    if (!db_) return std::nullopt;
+    std::lock_guard lock(mu_);
+    try {
+        Statement one(db_,
+                      (std::string("SELECT ") + kEntryColumns + ", e.argumen FROM entri e WHERE e.id = ?1").c_str());
+        one.bind(1, id);
+        if (!one.step()) return std::nullopt;
+        RiwayatDetail d;
+        readEntry(one, d, d.catatan);
+        d.argumen = parsedOrNull(one.text(11));
+
+        Statement rows(db_,
+                       "SELECT tabel, kunci, jenis, sebelum, sesudah FROM baris WHERE entri_id = ?1 ORDER BY urutan");
+        rows.bind(1, id);
+        while (rows.step()) {
+            d.baris.push_back(
+                {rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)), parsedOrNull(rows.text(4)), ""});
+        }
+        return d;
+    } catch (const std::exception& e) {
+        log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<Journal::Touch> Journal::newerTouch(std::int64_t after, const std::string& tabel,
+                                                  const std::string& kunci) {
+    if (!db_) return std::nullopt;
+    std::lock_guard lock(mu_);
+    try {
+        Statement st(db_,
+                     "SELECT e.id, e.operasi, e.waktu FROM baris b JOIN entri e ON e.id = b.entri_id "
+                     "WHERE b.tabel = ?1 AND b.kunci = ?2 AND b.entri_id > ?3 ORDER BY b.entri_id DESC LIMIT 1");
+        st.bind(1, tabel).bind(2, kunci).bind(3, after);
+        if (!st.step()) return std::nullopt;
+        return Touch{st.integer(0), st.text(1), st.text(2)};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// ---- JournalCall -------------------------------------------------------------
+
+namespace {
+thread_local JournalCall* tlsCall = nullptr;
+}
+
+JournalCall::JournalCall(Journal* journal, Journal::Header header)
+    : journal_(journal && journal->available() ? journal : nullptr), header_(std::move(header)), outer_(tlsCall) {
+    tlsCall = this;
+}
+
+JournalCall::~JournalCall() { tlsCall = outer_; }
+
+JournalCall* JournalCall::current() { return tlsCall; }
+
+void JournalCall::beforeCommit(const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
+    if (!active()) return;
+    if (id_ == 0) {
+        id_ = journal_->begin(header_, rows, catatan);
+        lastBatch_ = 1;
+        // Without its entry the call's rows cannot be told apart: the rest of
+        // the call is not recorded (the failure is logged).
+        if (id_ == 0) broken_ = true;
+        return;
+    }
+    lastBatch_ = journal_->append(id_, rows, catatan);
+    if (lastBatch_ == 0) lost();
+}
+
+void JournalCall::lost() {
+    // Rows that may be in the database are missing from the entry: it must
+    // not be undone as if they were all there.
+    journal_->note(id_, "Sebagian baris tidak tercatat.");
+}
+
+void JournalCall::commitFailed() {
+    if (!active() || id_ == 0 || lastBatch_ == 0) return;
+    journal_->dropRows(id_, lastBatch_);
+}
+
+void JournalCall::committed(const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
+    if (!active() || (rows.empty() && catatan.empty())) return;
+    if (id_ == 0) {
+        beforeCommit(rows, catatan);
+        return;
+    }
+    if (journal_->append(id_, rows, catatan) == 0) lost();
+}
+
+void JournalCall::finish(const ActionResponse& answer) {
+    if (!active()) return;
+    const std::string status = answer.status == "success" ? "berhasil" : "gagal";
+    if (id_ == 0) {
+        journal_->record(header_, status, answer.message);
+        return;
+    }
+    journal_->finish(id_, status, answer.message);
+}
+
+}  // namespace sorvanta

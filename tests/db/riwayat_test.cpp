@@ -1,0 +1,662 @@
+// The change journal against the fixture: every write through the operation
+// table records exactly the rows it changed (compared with whole pictures of
+// the written tables before and after), every entry can be undone back to
+// the first picture, a changed row refuses the undo, and the journal keeps
+// its word through concurrent writers, a failing journal file and an abrupt
+// stop.
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <future>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "core/journal.h"
+#include "core/operations.h"
+#include "tests/db/db_fixture.h"
+
+using namespace sorvanta;
+using nlohmann::json;
+
+namespace {
+
+std::string idSiswa(const std::string& nn) { return "a1000000-0000-4000-8000-0000000000" + nn; }
+std::string idPelengkap(const std::string& nn) { return "a3000000-0000-4000-8000-0000000000" + nn; }
+std::string idGuru(const std::string& tt) { return "b1000000-0000-4000-8000-0000000000" + tt; }
+std::string idKelas(const std::string& kode) { return "ce000000-0000-4000-8000-2025100000" + kode; }
+std::string idAnggota(const std::string& nn) { return "a2000000-0000-4000-8000-20251001" + std::string("00") + nn; }
+std::string idPembelajaran(const std::string& kelas, const std::string& nn) {
+    return "b4000000-0000-4000-8000-20251" + kelas + "000" + nn;
+}
+
+// Every table the program writes, with the key the fixture gives it.
+const std::vector<std::pair<std::string, std::string>> kTabel = {
+    {"tabel_siswa", "peserta_didik_id"},
+    {"tabel_siswa_pelengkap", "pelengkap_siswa_id"},
+    {"tabel_ptk", "ptk_id"},
+    {"tabel_ptk_pelengkap", "ptk_pelengkap_id"},
+    {"tabel_ptk_terdaftar", "ptk_terdaftar_id"},
+    {"tabel_kelas", "rombongan_belajar_id"},
+    {"tabel_anggotakelas", "anggota_rombel_id"},
+    {"tabel_pembelajaran", "pembelajaran_id"},
+    {"tabel_cat_wali", "id_cat_wali"},
+    {"tabel_nilai_formatif", "id_nilai_formatif"},
+    {"tabel_sumatif_pas", "id_sumatif_pas"},
+    {"tabel_deskripsi", "id_deskripsi"},
+    {"tabel_deskripsi_tengah", "id_deskripsi_tengah"},
+    {"tabel_ptspas", "id_ptspas"},
+};
+
+// A picture of the written tables: table -> key -> the row as JSON.
+using Potret = std::map<std::string, std::map<std::string, json>>;
+
+// A row change as comparable text: "table key jenis sebelum sesudah".
+using Perubahan = std::multiset<std::string>;
+
+std::string baris(const std::string& tabel, const std::string& kunci, const std::string& jenis, const json& sebelum,
+                  const json& sesudah) {
+    return tabel + " " + kunci + " " + jenis + " " + sebelum.dump() + " " + sesudah.dump();
+}
+
+// What changed between two pictures, worked out here on its own: deleted and
+// inserted rows with every column, updated rows with their changed columns.
+Perubahan selisih(const Potret& a, const Potret& b) {
+    Perubahan out;
+    for (const auto& [tabel, _] : kTabel) {
+        const auto& lama = a.at(tabel);
+        const auto& baru = b.at(tabel);
+        for (const auto& [kunci, row] : lama) {
+            auto it = baru.find(kunci);
+            if (it == baru.end()) {
+                out.insert(baris(tabel, kunci, "delete", row, nullptr));
+                continue;
+            }
+            json sebelum = json::object(), sesudah = json::object();
+            for (const auto& [kolom, nilai] : it->second.items()) {
+                if (row[kolom] != nilai) {
+                    sebelum[kolom] = row[kolom];
+                    sesudah[kolom] = nilai;
+                }
+            }
+            if (!sesudah.empty()) out.insert(baris(tabel, kunci, "update", sebelum, sesudah));
+        }
+        for (const auto& [kunci, row] : baru) {
+            if (!lama.count(kunci)) out.insert(baris(tabel, kunci, "insert", nullptr, row));
+        }
+    }
+    return out;
+}
+
+Perubahan perubahan(const std::vector<RiwayatBaris>& rows) {
+    Perubahan out;
+    for (const auto& r : rows) out.insert(baris(r.tabel, r.kunci, r.jenis, r.sebelum, r.sesudah));
+    return out;
+}
+
+class UjiRiwayat : public uji::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        app().setAdminSession(true);
+        app().setAdminName("Administrator Sekolah");
+    }
+
+    // One call through the operation table, as the page makes it.
+    json panggil(App& a, const std::string& operasi, const json& args) {
+        auto r = callOperation(a, operasi, args.dump());
+        EXPECT_TRUE(r.ok) << operasi << ": " << r.json;
+        return r.ok && !r.json.empty() ? json::parse(r.json) : json();
+    }
+    ActionResponse tulis(const std::string& operasi, const json& args) {
+        return panggil(app(), operasi, args).get<ActionResponse>();
+    }
+    RiwayatDaftar daftar(const json& filter = json::object()) {
+        return panggil(app(), "GetRiwayat", json::array({filter})).get<RiwayatDaftar>();
+    }
+    RiwayatDetail detail(std::int64_t id) {
+        return panggil(app(), "GetRiwayatDetail", json::array({id})).get<RiwayatDetail>();
+    }
+    std::int64_t terakhir() {
+        auto d = daftar();
+        return d.entri.empty() ? 0 : d.entri.front().id;
+    }
+    ActionResponse batalkan(std::int64_t id) { return tulis("BatalkanRiwayat", json::array({id})); }
+
+    Potret potret() {
+        Potret p;
+        for (const auto& [tabel, kunci] : kTabel) {
+            auto& rows = p[tabel];
+            for (const auto& r : sql("SELECT " + kunci + "::text, row_to_json(t)::text FROM " + tabel + " t"))
+                rows[r[0].c_str()] = json::parse(r[1].c_str());
+        }
+        return p;
+    }
+
+    // Runs SQL on the journal file directly (as a test-only fault, say).
+    void sqlite(const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dataDir_ / kJournalFile).c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error);
+        const std::string text = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << text;
+    }
+};
+
+// ---- every write: exactly its rows, and back -----------------------------------
+
+TEST_F(UjiRiwayat, SetiapTulisanTercatatPersisDanDapatDibatalkan) {
+    const json murid01 = {{"peserta_didik_id", idSiswa("01")},
+                          {"alamat_siswa", "Jl. Flamboyan 3"},
+                          {"status_dalam_kel", "Anak Tiri"},
+                          {"anak_ke", "2"},
+                          {"sekolah_asal", "SD Negeri 1"},
+                          {"diterima_kelas", "VII"},
+                          {"alamat_ortu", "Jl. Flamboyan 3"},
+                          {"telepon_ortu", "0812"},
+                          {"alamat_wali", ""},
+                          {"telepon_wali", ""}};
+    json murid05 = murid01;
+    murid05["peserta_didik_id"] = idSiswa("05");  // no complement row yet: inserted
+
+    struct Kasus {
+        const char* nama;
+        const char* operasi;
+        json args;
+        std::size_t palingSedikit;  // rows the fixture makes it change, at least
+    };
+    const Kasus kasus[] = {
+        {"student save over a complement row", "UpdateDataMurid", json::array({murid01}), 2},
+        {"student save creating its complement row", "UpdateDataMurid", json::array({murid05}), 2},
+        {"completion of complements", "PerbaikiPelengkap", json::array({"20251"}), 10},
+        {"parents' addresses, overwriting", "IsiAlamatOrtu", json::array({"20251", true}), 10},
+        {"parents' addresses, empty ones", "IsiAlamatOrtu", json::array({"20251", false}), 10},
+        {"adding a local teacher", "SimpanGuruLokal",
+         json::array({"Budi Santoso", "", "L", "Garut", "1990-02-03", "20251"}), 3},
+        {"activating one local teacher", "ToggleStatusGuru", json::array({idGuru("12"), 0}), 1},
+        {"switching all local teachers", "KelolaSemuaLokal", json::array(), 1},
+        {"deleting a pending teacher", "HapusGuruLokal", json::array({idGuru("12")}), 3},
+        {"homeroom teacher", "UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")}), 1},
+        {"subject teacher with a new registration", "UpdateGuruMapel",
+         json::array({idPembelajaran("7a", "10"), idGuru("07"), "20251"}), 2},
+        {"clearing a subject teacher", "UpdateGuruMapel", json::array({idPembelajaran("7a", "04"), "", "20251"}), 1},
+        {"class move with report rows", "PindahAnggotaKelas",
+         json::array({"20251", idKelas("7b"), json::array({idAnggota("01"), idAnggota("02")})}), 12},
+        {"re-alignment of report rows", "SelaraskanRapor", json::array({"20251", json::array({idSiswa("01")})}), 1},
+        {"address pull", "JalankanTarikAlamat", json::array(), 27},
+    };
+
+    const Potret awal = potret();
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.nama);
+        auto hasil = tulis(k.operasi, k.args);
+        ASSERT_EQ(hasil.status, "success") << hasil.message;
+        const Potret setelah = potret();
+        const Perubahan diharapkan = selisih(awal, setelah);
+        ASSERT_GE(diharapkan.size(), k.palingSedikit);
+
+        const std::int64_t id = terakhir();
+        const RiwayatDetail entri = detail(id);
+        EXPECT_EQ(entri.operasi, k.operasi);
+        EXPECT_EQ(entri.status, "berhasil");
+        EXPECT_EQ(entri.pesan, hasil.message);
+        EXPECT_EQ(entri.pengguna, "Administrator Sekolah");
+        EXPECT_EQ(entri.argumen, k.args);
+        EXPECT_EQ(entri.catatan, "");
+        EXPECT_TRUE(entri.bisa_dibatalkan);
+        EXPECT_EQ(perubahan(netChanges(entri.baris)), diharapkan);
+
+        auto batal = batalkan(id);
+        ASSERT_EQ(batal.status, "success") << batal.message;
+        EXPECT_EQ(batal.message, "Entri #" + std::to_string(id) + " dibatalkan: " + std::to_string(diharapkan.size()) +
+                                     " baris dipulihkan.");
+        EXPECT_EQ(selisih(awal, potret()), Perubahan{}) << "the undo restores every row exactly";
+
+        // The undo is an entry of its own that records the way back.
+        const RiwayatDetail undo = detail(terakhir());
+        EXPECT_EQ(undo.operasi, "BatalkanRiwayat");
+        EXPECT_EQ(undo.membatalkan, id);
+        EXPECT_EQ(perubahan(undo.baris), selisih(setelah, awal));
+        EXPECT_EQ(detail(id).dibatalkan_oleh, undo.id);
+        EXPECT_FALSE(detail(id).bisa_dibatalkan);
+    }
+}
+
+// ---- what the entries say ------------------------------------------------------
+
+TEST_F(UjiRiwayat, EntriMenyebutNamaYangTerbaca) {
+    ASSERT_EQ(tulis("PindahAnggotaKelas", json::array({"20251", idKelas("8a"), json::array({idAnggota("01")})})).status,
+              "success");
+    const RiwayatDetail d = detail(terakhir());
+    EXPECT_EQ(d.judul, "Pindah 1 murid ke kelas lain");
+    ASSERT_FALSE(d.baris.empty());
+    for (const auto& b : d.baris) EXPECT_EQ(b.nama, "Zahra Aulia Putri") << b.tabel;
+    EXPECT_EQ(d.nama.at(idKelas("7a")), "7A");
+    EXPECT_EQ(d.nama.at(idKelas("8a")), "8A");
+    EXPECT_EQ(d.nama.at(idKelas("7b")), "7B");  // the stray report row's class
+
+    // A deleted teacher is named by the row the entry kept.
+    ASSERT_EQ(tulis("HapusGuruLokal", json::array({idGuru("12")})).status, "success");
+    for (const auto& b : detail(terakhir()).baris) EXPECT_EQ(b.nama, "Rudi Hartono") << b.tabel;
+
+    // An address copy names each complement row by its student.
+    ASSERT_EQ(tulis("IsiAlamatOrtu", json::array({"20251", false})).status, "success");
+    const RiwayatDetail salin = detail(terakhir());
+    std::set<std::string> nama;
+    for (const auto& b : salin.baris) nama.insert(b.nama);
+    EXPECT_TRUE(nama.count("Bagas Prasetyo"));
+    EXPECT_FALSE(nama.count(""));
+}
+
+TEST_F(UjiRiwayat, TulisanGagalTercatatTanpaBaris) {
+    const Potret awal = potret();
+    auto hasil = tulis("UpdateDataMurid", json::array({{{"peserta_didik_id", "bukan-uuid"}}}));
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+    const RiwayatDetail d = detail(terakhir());
+    EXPECT_EQ(d.status, "gagal");
+    EXPECT_EQ(d.pesan, hasil.message);
+    EXPECT_TRUE(d.baris.empty());
+    EXPECT_FALSE(d.bisa_dibatalkan);
+    EXPECT_EQ(batalkan(d.id).message, "Entri #" + std::to_string(d.id) + " tidak mengubah baris apa pun.");
+
+    // A commit that fails takes its rows out of the entry again.
+    sql("CREATE FUNCTION gagal() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'uji: commit ditolak'; "
+        "END $$");
+    sql("CREATE CONSTRAINT TRIGGER gagal AFTER UPDATE ON tabel_siswa_pelengkap DEFERRABLE INITIALLY DEFERRED FOR EACH "
+        "ROW EXECUTE FUNCTION gagal()");
+    hasil = tulis("IsiAlamatOrtu", json::array({"20251", true}));
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(hasil.message, "Gagal menyimpan perubahan: uji: commit ditolak");
+    EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+    const RiwayatDetail gagal = detail(terakhir());
+    EXPECT_EQ(gagal.status, "gagal");
+    EXPECT_TRUE(gagal.baris.empty());
+}
+
+TEST_F(UjiRiwayat, DaftarTerbaruDuluDenganSaringanDanHalaman) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
+    ASSERT_EQ(tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")})).status, "success");
+    sqlite("UPDATE entri SET waktu = '2025-01-10 09:00:00' WHERE id = 1");
+
+    auto semua = daftar();
+    EXPECT_TRUE(semua.tersedia);
+    EXPECT_EQ(semua.total, 4);
+    ASSERT_EQ(semua.entri.size(), 4u);
+    EXPECT_EQ(semua.entri[0].operasi, "UpdateWaliKelas");
+    EXPECT_EQ(semua.entri[0].judul, "Ubah wali kelas");
+    EXPECT_EQ(semua.entri[0].jumlah_baris, 1);
+    EXPECT_EQ(semua.entri[3].id, 1);
+    EXPECT_GT(semua.ukuran_berkas, 0);
+    EXPECT_EQ(semua.hari_simpan, 180);
+    EXPECT_EQ(semua.per_halaman, kJournalPageSize);
+
+    EXPECT_EQ(daftar({{"operasi", "KelolaSemuaLokal"}}).total, 3);
+    EXPECT_EQ(daftar({{"dari", "2025-01-10"}, {"sampai", "2025-01-10"}}).total, 1);
+    EXPECT_EQ(daftar({{"sampai", "2025-01-09"}}).total, 0);
+    EXPECT_EQ(daftar({{"dari", "2025-01-11"}}).total, 3);
+    EXPECT_EQ(daftar({{"dari", "bukan tanggal"}}).total, 4) << "a malformed date is no bound";
+    auto kosong = daftar({{"halaman", 2}});
+    EXPECT_EQ(kosong.total, 4);
+    EXPECT_TRUE(kosong.entri.empty());
+
+    // A filter of the wrong type is refused before anything runs.
+    EXPECT_FALSE(callOperation(app(), "GetRiwayat", R"([{"halaman": "dua"}])").ok);
+    // Behind the login, like every data operation.
+    app().setAdminSession(false);
+    EXPECT_EQ(panggil(app(), "GetRiwayat", json::array({json::object()}))["total"], 0);
+    EXPECT_EQ(panggil(app(), "BatalkanRiwayat", json::array({1}))["message"], kPesanSesiBerakhir);
+}
+
+// ---- undo refused -----------------------------------------------------------------
+
+TEST_F(UjiRiwayat, PembatalanDitolakBilaBarisBerubah) {
+    ASSERT_EQ(tulis("IsiAlamatOrtu", json::array({"20251", false})).status, "success");
+    const std::int64_t salin = terakhir();
+    // Someone else changes one of the copied addresses afterwards.
+    sql("UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Jl. Lain 9' WHERE peserta_didik_id = '" + idSiswa("03") + "'");
+    const Potret sebelum = potret();
+
+    auto hasil = batalkan(salin);
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(selisih(sebelum, potret()), Perubahan{}) << "nothing is restored";
+    EXPECT_NE(hasil.message.find("Entri #" + std::to_string(salin) +
+                                 " tidak dibatalkan dan tidak ada yang dipulihkan: 1 baris sudah berubah"),
+              std::string::npos)
+        << hasil.message;
+    EXPECT_NE(hasil.message.find("- tabel_siswa_pelengkap Bagas Prasetyo (" + idPelengkap("03") +
+                                 "): alamat_ortu sekarang \"Jl. Lain 9\", seharusnya \"Jl. Kenanga No. 7\""),
+              std::string::npos)
+        << hasil.message;
+    EXPECT_EQ(hasil.message.find("diubah oleh entri"), std::string::npos) << "no entry of the journal changed it";
+    EXPECT_TRUE(detail(salin).bisa_dibatalkan) << "still undoable once the row is put back";
+
+    // Changed by a newer entry of the journal: the answer names that entry.
+    sql("UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Jl. Kenanga No. 7' WHERE peserta_didik_id = '" +
+        idSiswa("03") + "'");
+    json simpan = {
+        {"peserta_didik_id", idSiswa("03")}, {"alamat_siswa", "  Jl. Kenanga No. 7  "}, {"alamat_ortu", "Jl. Baru 1"}};
+    ASSERT_EQ(tulis("UpdateDataMurid", json::array({simpan})).status, "success");
+    const RiwayatEntri baru = daftar().entri.front();
+    hasil = batalkan(salin);
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_NE(hasil.message.find("alamat_ortu sekarang \"Jl. Baru 1\", seharusnya \"Jl. Kenanga No. 7\"; diubah oleh "
+                                 "entri #" +
+                                 std::to_string(baru.id) + " (UpdateDataMurid, " + baru.waktu + ")"),
+              std::string::npos)
+        << hasil.message;
+
+    // Undo the newer one first, and the older one goes back too.
+    ASSERT_EQ(batalkan(baru.id).status, "success");
+    ASSERT_EQ(batalkan(salin).status, "success");
+}
+
+TEST_F(UjiRiwayat, BarisTerhapusAtauMunculLagiMenolakPembatalan) {
+    ASSERT_EQ(tulis("SimpanGuruLokal", json::array({"Budi Santoso", "", "L", "Garut", "1990-02-03", "20251"})).status,
+              "success");
+    const std::int64_t tambah = terakhir();
+    sql("DELETE FROM tabel_ptk_pelengkap WHERE ptk_id IN (SELECT ptk_id FROM tabel_ptk WHERE nama = 'Budi Santoso')");
+    auto hasil = batalkan(tambah);
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_NE(hasil.message.find("tabel_ptk_pelengkap Budi Santoso"), std::string::npos) << hasil.message;
+    EXPECT_NE(hasil.message.find("baris sudah dihapus"), std::string::npos) << hasil.message;
+    EXPECT_EQ(nilai("SELECT COUNT(*) FROM tabel_ptk WHERE nama = 'Budi Santoso'"), "1") << "nothing is restored";
+
+    ASSERT_EQ(tulis("HapusGuruLokal", json::array({idGuru("12")})).status, "success");
+    const std::int64_t hapus = terakhir();
+    sql("INSERT INTO tabel_ptk (ptk_id, nama, status_keaktifan_id, soft_delete, jenis_ptk_id) VALUES ('" +
+        idGuru("12") + "', 'Rudi Hartono', 3, 1, 92)");
+    hasil = batalkan(hapus);
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_NE(hasil.message.find("baris yang dihapus sudah ada lagi"), std::string::npos) << hasil.message;
+}
+
+// ---- undo of an undo, and all or nothing -------------------------------------------
+
+TEST_F(UjiRiwayat, PembatalanDapatDibatalkanLagi) {
+    const Potret awal = potret();
+    ASSERT_EQ(tulis("PerbaikiPelengkap", json::array({"20251"})).status, "success");
+    const std::int64_t perbaiki = terakhir();
+    const Potret setelah = potret();
+
+    ASSERT_EQ(batalkan(perbaiki).status, "success");
+    const std::int64_t undo = terakhir();
+    EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+    EXPECT_EQ(batalkan(perbaiki).message,
+              "Entri #" + std::to_string(perbaiki) + " sudah dibatalkan oleh entri #" + std::to_string(undo) + ".");
+
+    ASSERT_EQ(batalkan(undo).status, "success");
+    const std::int64_t redo = terakhir();
+    EXPECT_EQ(selisih(potret(), setelah), Perubahan{}) << "the completion is back, with the same row keys";
+    EXPECT_EQ(detail(undo).dibatalkan_oleh, redo);
+    EXPECT_EQ(detail(perbaiki).dibatalkan_oleh, undo) << "the first entry stays undone by its undo";
+
+    ASSERT_EQ(batalkan(redo).status, "success");
+    EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+}
+
+TEST_F(UjiRiwayat, PembatalanSemuaAtauTidakSamaSekali) {
+    const Potret awal = potret();
+    ASSERT_EQ(tulis("HapusGuruLokal", json::array({idGuru("12")})).status, "success");
+    const std::int64_t hapus = terakhir();
+    const Potret setelah = potret();
+
+    // The last row to come back is refused by a test-only trigger: the
+    // teacher and the registration put back before it must go again.
+    sql("CREATE FUNCTION tolak() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'uji: ditolak'; END "
+        "$$");
+    sql("CREATE TRIGGER tolak BEFORE INSERT ON tabel_ptk_pelengkap FOR EACH ROW EXECUTE FUNCTION tolak()");
+    auto hasil = batalkan(hapus);
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(hasil.message, "Gagal membatalkan entri: uji: ditolak");
+    EXPECT_EQ(selisih(setelah, potret()), Perubahan{});
+    EXPECT_EQ(daftar().entri.front().status, "gagal");
+    EXPECT_TRUE(detail(hapus).bisa_dibatalkan);
+
+    sql("DROP TRIGGER tolak ON tabel_ptk_pelengkap");
+    ASSERT_EQ(batalkan(hapus).status, "success");
+    EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+}
+
+// ---- concurrency ---------------------------------------------------------------
+
+// A writer outside the program holds a row the copy will change. The copy
+// waits for it and records the value that writer committed, not the one it
+// saw before: undoing the copy gives back exactly that writer's value.
+TEST_F(UjiRiwayat, PenulisLainMenungguDanTercatatPersis) {
+    auto luar = uji::koneksiAdmin(dbname_);
+    pqxx::work tx(*luar);
+    tx.exec("UPDATE tabel_siswa_pelengkap SET alamat_ortu = NULL, telepon_ortu = '0899' WHERE peserta_didik_id = '" +
+            idSiswa("01") + "'");
+
+    auto salin = std::async(std::launch::async, [&] { return tulis("IsiAlamatOrtu", json::array({"20251", true})); });
+    ASSERT_TRUE(tungguSesi(1)) << "the copy waits for the row";
+    tx.commit();
+    ASSERT_EQ(salin.get().status, "success");
+
+    const RiwayatDetail d = detail(terakhir());
+    bool ketemu = false;
+    for (const auto& b : d.baris) {
+        if (b.kunci != idPelengkap("01")) continue;
+        ketemu = true;
+        EXPECT_EQ(b.sebelum, json({{"alamat_ortu", nullptr}}));
+    }
+    EXPECT_TRUE(ketemu);
+    const Potret setelahLuar = [&] {
+        EXPECT_EQ(batalkan(d.id).status, "success");
+        return potret();
+    }();
+    EXPECT_EQ(setelahLuar.at("tabel_siswa_pelengkap").at(idPelengkap("01"))["alamat_ortu"], nullptr);
+    EXPECT_EQ(setelahLuar.at("tabel_siswa_pelengkap").at(idPelengkap("01"))["telepon_ortu"], "0899");
+}
+
+// Two journaled writes on the same rows at once: the second waits for the
+// first, records the first one's result as its "before", and each entry
+// undoes exactly its own part, newest first.
+TEST_F(UjiRiwayat, DuaTulisanBersamaan) {
+    const Potret awal = potret();
+    // The first write holds its rows a moment longer (test-only trigger).
+    sql("CREATE FUNCTION lambat() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.3); RETURN NEW; END "
+        "$$");
+    sql("CREATE TRIGGER lambat BEFORE UPDATE ON tabel_siswa_pelengkap FOR EACH ROW WHEN (NEW.status_dalam_kel = "
+        "'Anak Kandung' AND OLD.status_dalam_kel IS DISTINCT FROM 'Anak Kandung') EXECUTE FUNCTION lambat()");
+    auto perbaiki = std::async(std::launch::async, [&] { return tulis("PerbaikiPelengkap", json::array({"20251"})); });
+    ASSERT_TRUE(tungguSesi(1));
+    json simpan = {{"peserta_didik_id", idSiswa("03")}, {"status_dalam_kel", "Anak Angkat"}};
+    auto murid = std::async(std::launch::async, [&] { return tulis("UpdateDataMurid", json::array({simpan})); });
+    ASSERT_EQ(perbaiki.get().status, "success");
+    ASSERT_EQ(murid.get().status, "success");
+    sql("DROP TRIGGER lambat ON tabel_siswa_pelengkap");
+
+    const auto entri = daftar().entri;
+    ASSERT_EQ(entri.size(), 2u);
+    ASSERT_EQ(entri[0].operasi, "UpdateDataMurid");
+    const RiwayatDetail d = detail(entri[0].id);
+    bool ketemu = false;
+    for (const auto& b : d.baris) {
+        if (b.kunci != idPelengkap("03")) continue;
+        ketemu = true;
+        EXPECT_EQ(b.sebelum["status_dalam_kel"], "Anak Kandung") << "the completion's value, not the blanks before it";
+        EXPECT_EQ(b.sesudah["status_dalam_kel"], "Anak Angkat");
+    }
+    EXPECT_TRUE(ketemu);
+
+    EXPECT_EQ(batalkan(entri[1].id).status, "error") << "the older one names the newer";
+    ASSERT_EQ(batalkan(entri[0].id).status, "success");
+    ASSERT_EQ(batalkan(entri[1].id).status, "success");
+    EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+}
+
+// ---- the journal file ------------------------------------------------------------
+
+TEST_F(UjiRiwayat, TanpaFolderDataTulisanTetapBerjalan) {
+    Settings s = uji::settingsUji(dbname_, dataDir_ / "tidak-ada");
+    App tanpa(s);
+    tanpa.openPool();
+    tanpa.setAdminSession(true);
+    auto hasil = panggil(tanpa, "KelolaSemuaLokal", json::array()).get<ActionResponse>();
+    EXPECT_EQ(hasil.status, "success");
+    EXPECT_EQ(nilai("SELECT COUNT(*) FROM tabel_ptk WHERE status_keaktifan_id = 3 AND soft_delete = 0"), "3");
+    EXPECT_FALSE(std::filesystem::exists(dataDir_ / "tidak-ada")) << "the program never makes the folder";
+
+    auto d = panggil(tanpa, "GetRiwayat", json::array({json::object()})).get<RiwayatDaftar>();
+    EXPECT_FALSE(d.tersedia);
+    EXPECT_NE(d.pesan.find("Folder data program tidak ada"), std::string::npos);
+    EXPECT_EQ(panggil(tanpa, "BatalkanRiwayat", json::array({1}))["message"], "Riwayat perubahan tidak tersedia.");
+}
+
+// A journal that cannot be written is logged and never changes the answer.
+TEST_F(UjiRiwayat, JurnalGagalTidakMenghalangiTulisan) {
+    ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");  // makes the file
+    sqlite("CREATE TRIGGER uji_tolak BEFORE INSERT ON entri BEGIN SELECT RAISE(ABORT, 'uji: jurnal penuh'); END");
+    auto hasil = tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")}));
+    EXPECT_EQ(hasil.status, "success");
+    EXPECT_EQ(nilai("SELECT ptk_id FROM tabel_kelas WHERE rombongan_belajar_id = '" + idKelas("8b") + "'"),
+              idGuru("03"));
+    EXPECT_NE(isiLog().find("[WARN] Riwayat perubahan gagal ditulis: uji: jurnal penuh"), std::string::npos);
+    EXPECT_EQ(daftar().total, 1);
+}
+
+// The program dies between the database's commit and the journal's last
+// word (the journal's final write fails, then the process is killed): the
+// data stays, the journal opens again intact and the entry reads as
+// incomplete, still undoable against the rows as they stand.
+TEST_F(UjiRiwayat, BerhentiMendadakSetelahCommit) {
+    ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
+    sqlite(
+        "CREATE TRIGGER uji_mati BEFORE UPDATE OF status ON entri WHEN NEW.status <> 'menunggu' BEGIN SELECT "
+        "RAISE(ABORT, 'uji: berhenti'); END");
+
+    const pid_t anak = fork();
+    ASSERT_NE(anak, -1);
+    if (anak == 0) {
+        // A fresh program on the same database and data folder.
+        App lain(uji::settingsUji(dbname_, dataDir_));
+        lain.openPool();
+        lain.setAdminSession(true);
+        auto r = callOperation(lain, "IsiAlamatOrtu", R"(["20251", true])");
+        const bool berhasil = r.ok && json::parse(r.json)["status"] == "success";
+        std::raise(berhasil ? SIGKILL : SIGTERM);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(anak, &status, 0), anak);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL) << "the child's write succeeded before it died";
+
+    sqlite("DROP TRIGGER uji_mati");
+    EXPECT_EQ(nilai("SELECT alamat_ortu FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '" + idSiswa("01") + "'"),
+              nilai("SELECT TRIM(alamat_siswa) FROM tabel_siswa WHERE peserta_didik_id = '" + idSiswa("01") + "'"))
+        << "the data stays";
+
+    // The next start.
+    app_.reset();
+    app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
+    app_->openPool();
+    app().setAdminSession(true);
+    const auto d = daftar();
+    ASSERT_EQ(d.total, 2) << "the older entry is intact";
+    EXPECT_EQ(d.jumlah_tidak_lengkap, 1);
+    EXPECT_EQ(d.entri[0].status, "tidak_lengkap");
+    EXPECT_EQ(d.entri[0].operasi, "IsiAlamatOrtu");
+    EXPECT_GT(d.entri[0].jumlah_baris, 10);
+    EXPECT_TRUE(d.entri[0].bisa_dibatalkan);
+    EXPECT_EQ(d.entri[1].status, "berhasil");
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dataDir_ / kJournalFile).c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+
+    ASSERT_EQ(batalkan(d.entri[0].id).status, "success");
+}
+
+TEST_F(UjiRiwayat, EntriLamaDipangkasSaatMulai) {
+    ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
+    ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
+    ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
+    sqlite("UPDATE entri SET waktu = datetime('now', 'localtime', '-200 days') WHERE id = 1");
+    sqlite("UPDATE entri SET waktu = datetime('now', 'localtime', '-100 days') WHERE id = 2");
+
+    app_.reset();
+    Settings s = uji::settingsUji(dbname_, dataDir_);
+    s.riwayatHari = 180;
+    app_ = std::make_unique<App>(s);
+    app().setAdminSession(true);
+    auto d = daftar();
+    ASSERT_EQ(d.total, 2);
+    EXPECT_EQ(d.entri[1].id, 2);
+    EXPECT_NE(isiLog().find("[INFO] Riwayat perubahan: 1 entri lebih dari 180 hari dihapus"), std::string::npos);
+
+    app_.reset();
+    s.riwayatHari = 30;
+    app_ = std::make_unique<App>(s);
+    app().setAdminSession(true);
+    EXPECT_EQ(daftar().total, 1);
+}
+
+// ---- the address pull, row by row ----------------------------------------------------
+
+// The large school: 2,000 rows, each locked, written and read again in a
+// small transaction of its own, within the pull's own time budget (its
+// pauses plus about 5 ms a row, as the pull without a journal).
+TEST_F(UjiRiwayat, TarikAlamatMencatatBarisDemiBaris) {
+    uji::DapodikCopy dapodik;
+    Settings s = uji::settingsUji(dbname_, dataDir_);
+    s.dapodik.dbname = dapodik.name();
+    app_.reset();
+    app_ = std::make_unique<App>(s);
+    ::testing::internal::CaptureStdout();
+    app_->openPool();
+    ::testing::internal::GetCapturedStdout();
+    app().setAdminSession(true);
+    loadLargeSchool();
+    dapodik.sql(uji::sqlFile("generate_large_dapodik.sql"));
+    dapodik.sql(
+        "UPDATE peserta_didik SET alamat_jalan = 'Jl. Tambahan No. 1' WHERE peserta_didik_id IN "
+        "(SELECT md5('siswa-' || i)::uuid FROM generate_series(40, 880, 40) AS i)");
+    const Potret awal = potret();
+
+    const std::size_t n = 2000;
+    const auto jeda = std::chrono::milliseconds(15) * (n / 10);
+    const auto mulai = std::chrono::steady_clock::now();
+    ::testing::internal::CaptureStdout();
+    auto hasil = tulis("JalankanTarikAlamat", json::array());
+    ::testing::internal::GetCapturedStdout();
+    const auto lama = std::chrono::steady_clock::now() - mulai;
+    std::printf("[ tarik ] %zu rows journaled in %lld ms (pauses alone: %lld ms)\n", n,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(lama).count()),
+                static_cast<long long>(jeda.count()));
+    ASSERT_EQ(hasil.status, "success") << hasil.message;
+    EXPECT_LT(lama, jeda + std::chrono::milliseconds(5) * n);
+
+    const Perubahan diharapkan = selisih(awal, potret());
+    EXPECT_GT(diharapkan.size(), 1900u);
+    const std::int64_t tarik = terakhir();
+    EXPECT_EQ(perubahan(detail(tarik).baris), diharapkan);
+
+    // The same addresses again: nothing changes, nothing is recorded.
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(tulis("JalankanTarikAlamat", json::array()).status, "success");
+    ::testing::internal::GetCapturedStdout();
+    const auto lagi = daftar().entri.front();
+    EXPECT_EQ(lagi.jumlah_baris, 0);
+    EXPECT_FALSE(lagi.bisa_dibatalkan);
+
+    ASSERT_EQ(batalkan(tarik).status, "success");
+    EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+}
+
+}  // namespace
