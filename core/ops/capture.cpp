@@ -74,7 +74,7 @@ RowCapture::RowCapture(pqxx::transaction_base& tx, Mode mode) : tx_(tx) {
     }
 }
 
-RowCapture::RowCapture(pqxx::transaction_base& tx, const TableKeys& keys) : tx_(tx), keys_(&keys) {
+RowCapture::RowCapture(pqxx::transaction_base& tx, const TableKeys& keys) : tx_(tx), savepoints_(false), keys_(&keys) {
     JournalCall* call = JournalCall::current();
     active_ = call && call->active();
 }
@@ -123,7 +123,7 @@ void RowCapture::scopeKeys(const std::string& table, const std::vector<std::stri
                             tx_.quote_name(table) + " t WHERE t." + tx_.quote_name(key->column) +
                             " = ANY($1::" + key->type + "[]) FOR NO KEY UPDATE OF t";
     try {
-        keep(table, underSavepoint(tx_, [&] { return tx_.exec_params(sql, textArray(keys)); }));
+        keep(table, guarded([&] { return tx_.exec_params(sql, textArray(keys)); }));
     } catch (const std::exception& e) {
         missed(table, e);
         return;
@@ -186,7 +186,7 @@ std::vector<RiwayatBaris> RowCapture::finish() {
                                 tx_.quote_name(t.table) + " t WHERE t." + tx_.quote_name(t.key->column) +
                                 " = ANY($1::" + t.key->type + "[])";
         try {
-            auto r = underSavepoint(tx_, [&] { return tx_.exec_params(sql, textArray(t.order)); });
+            auto r = guarded([&] { return tx_.exec_params(sql, textArray(t.order)); });
             for (const auto& row : r) after.emplace(row[0].as<std::string>(), json::parse(row[1].c_str()));
         } catch (const std::exception& e) {
             missed(t.table, e);

@@ -59,7 +59,9 @@ public:
     // thread runs a journaled call; Always: reads in any case (an undo checks
     // the rows it restores with what it reads here).
     explicit RowCapture(pqxx::transaction_base& tx, Mode mode = Mode::WhenRecording);
-    // With keys read once beforehand (the address pull, row by row).
+    // With keys read once beforehand, for a transaction of one row that
+    // stands or falls with that row (the address pull): its reads take no
+    // savepoints, as a failed read fails the row's update all the same.
     RowCapture(pqxx::transaction_base& tx, const TableKeys& keys);
 
     bool active() const { return active_; }
@@ -77,7 +79,7 @@ public:
         const std::string sql = "SELECT t." + tx_.quote_name(key->column) + "::text, row_to_json(t)::text FROM " +
                                 tx_.quote_name(table) + " t WHERE " + where + " FOR NO KEY UPDATE OF t";
         try {
-            keep(table, underSavepoint(tx_, [&] { return tx_.exec_params(sql, std::forward<P>(params)...); }));
+            keep(table, guarded([&] { return tx_.exec_params(sql, std::forward<P>(params)...); }));
         } catch (const std::exception& e) {
             missed(table, e);
         }
@@ -105,6 +107,13 @@ public:
     const std::string& catatan() const { return catatan_; }
 
 private:
+    // Runs a read under a savepoint, so that its failure leaves the write's
+    // transaction usable (unless the transaction is the row's own).
+    template <class F>
+    pqxx::result guarded(F&& read) {
+        return savepoints_ ? underSavepoint(tx_, std::forward<F>(read)) : read();
+    }
+
     struct Rows {
         std::string table;
         const TableKeys::Key* key = nullptr;
@@ -119,6 +128,7 @@ private:
 
     pqxx::transaction_base& tx_;
     bool active_ = false;
+    bool savepoints_ = true;
     TableKeys ownKeys_;
     const TableKeys* keys_ = &ownKeys_;
     std::vector<Rows> tables_;
