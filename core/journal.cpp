@@ -502,8 +502,7 @@ RiwayatDaftar Journal::list(const RiwayatFilter& filter) {
     out.ukuran_berkas = sizeOnDisk();
 
     static const std::string where =
-        " WHERE (?1 = '' OR e.operasi = ?1) AND (?2 = '' OR e.waktu >= ?2) AND (?3 = '' OR e.waktu < date(?3, '+1 "
-        "day'))";
+        R"( WHERE (?1 = '' OR e.operasi = ?1) AND (?2 = '' OR e.waktu >= ?2) AND (?3 = '' OR e.waktu < date(?3, '+1 day')))";
     const std::string dari = dateOrEmpty(filter.dari);
     const std::string sampai = dateOrEmpty(filter.sampai);
     std::lock_guard lock(mu_);
@@ -630,7 +629,8 @@ void JournalCall::committed(const std::vector<RiwayatBaris>& rows, const std::st
 
 void JournalCall::finish(const ActionResponse& answer) {
     if (!active()) return;
-    const std::string status = answer.status == "success" ? "berhasil" : "gagal";
+    // A warning (the pull finding no address) is no failure.
+    const std::string status = answer.status == "error" ? "gagal" : "berhasil";
     if (id_ == 0) {
         journal_->record(header_, status, answer.message);
         return;

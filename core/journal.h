@@ -140,8 +140,8 @@ public:
     void committed(const std::vector<RiwayatBaris>& rows, const std::string& catatan);
     // This call undoes entry `id` (recorded with the entry).
     void undoes(std::int64_t id) { header_.membatalkan = id; }
-    // Closes the entry with the answer: "berhasil" for "success", otherwise
-    // "gagal" with the answer's message.
+    // Closes the entry with the answer and its message: "gagal" for an
+    // "error", otherwise "berhasil".
     void finish(const ActionResponse& answer);
 
     std::int64_t id() const { return id_; }

@@ -302,8 +302,10 @@ struct RiwayatDetail {
     std::string catatan;  // why the rows are incomplete, "" when they are not
     std::vector<RiwayatBaris> baris;
     std::map<std::string, std::string> nama;
+    std::int64_t baris_dipulihkan = 0;  // rows an undo would restore (a row changed twice counts once)
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDetail, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan,
-                                   pengguna, pesan, membatalkan, dibatalkan_oleh, argumen, catatan, baris, nama)
+                                   pengguna, pesan, membatalkan, dibatalkan_oleh, argumen, catatan, baris, nama,
+                                   baris_dipulihkan)
 
 }  // namespace sorvanta

@@ -252,6 +252,26 @@ try {
   }
   await app.openTab('dashboard');
 
+  // The history tab after the pull, the pull's detail with each student's
+  // address before and after, and the undo's confirmation (cancelled:
+  // nothing is written).
+  await app.openTab('riwayat');
+  await page.mouse.move(5, 5);
+  await transitionsDone();
+  await frames(10);
+  shot('riwayat');
+  const newest = await page.$eval('#tbodyRiwayat .btn-detail-riwayat', (b) => b.dataset.id);
+  await app.openModal('modalDetailRiwayat', () => page.click(`#tbodyRiwayat .btn-detail-riwayat[data-id="${newest}"]`));
+  await frames(10);
+  shot('riwayat-detail');
+  await page.click('#btnBatalkanRiwayat');
+  await dialogOpen('.swal2-popup.sv-swal-popup');
+  shot('riwayat-batalkan');
+  await app.cancel();
+  await app.closeModal('modalDetailRiwayat');
+  await app.backdropGone();
+  await app.openTab('dashboard');
+
   // The logout confirmation.
   await page.click('#btnKeluar');
   await dialogOpen('.swal2-popup.sv-swal-popup');

@@ -123,6 +123,7 @@ RiwayatDaftar App::GetRiwayat(const RiwayatFilter& filter) { return journal().li
 RiwayatDetail App::GetRiwayatDetail(std::int64_t id) {
     auto detail = journal().entry(id);
     if (!detail) return {};
+    detail->baris_dipulihkan = static_cast<std::int64_t>(netChanges(detail->baris).size());
     if (Pool* pool = db()) {
         try {
             pool->run([&](pqxx::connection& cx) {

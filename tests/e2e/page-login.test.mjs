@@ -159,8 +159,23 @@ test('pointer moves over the application view neither move the picture nor ask f
   assert.deepEqual([await framesRequested(), await picture()], before);
 });
 
+test('the side navigation holds eight entries, the history last', async () => {
+  const entries = await page.$$eval('#v-pills-tab [data-tab]', (buttons) =>
+    buttons.map((b) => [b.id, b.textContent.trim(), b.querySelector('i').className]));
+  assert.deepEqual(entries, [
+    ['nav-dashboard', 'Dashboard', 'bx bxs-dashboard me-2'],
+    ['nav-murid', 'Data Murid', 'bx bx-id-card me-2'],
+    ['nav-guru', 'Data Guru', 'bx bx-user me-2'],
+    ['nav-kelas', 'Wali Kelas', 'bx bx-group me-2'],
+    ['nav-anggotakelas', 'Anggota Kelas', 'bx bx-user-pin me-2'],
+    ['nav-pembelajaran', 'Pembelajaran', 'bx bx-book-reader me-2'],
+    ['nav-tarikalamat', 'Tarik Alamat', 'bx bx-map-pin me-2'],
+    ['nav-riwayat', 'Riwayat Perubahan', 'bx bx-history me-2'],
+  ]);
+});
+
 test('the tab switcher shows exactly the pane of the clicked button', async () => {
-  for (const key of ['murid', 'guru', 'kelas', 'anggotakelas', 'pembelajaran', 'tarikalamat', 'dashboard', 'guru']) {
+  for (const key of ['murid', 'guru', 'kelas', 'anggotakelas', 'pembelajaran', 'tarikalamat', 'riwayat', 'dashboard', 'guru']) {
     await page.click(`#nav-${key}`);
     const tabs = await page.evaluate(() => ({
       active: [...document.querySelectorAll('#v-pills-tab .active')].map((el) => el.id),

@@ -15,8 +15,9 @@ import * as kelas from './tabs/kelas.js';
 import * as anggotakelas from './tabs/anggotakelas.js';
 import * as pembelajaran from './tabs/pembelajaran.js';
 import * as tarikalamat from './tabs/tarikalamat.js';
+import * as riwayat from './tabs/riwayat.js';
 
-const tabs = { dashboard, murid, guru, kelas, anggotakelas, pembelajaran, tarikalamat };
+const tabs = { dashboard, murid, guru, kelas, anggotakelas, pembelajaran, tarikalamat, riwayat };
 
 async function startUp() {
   pageLog('INFO', 'Halaman siap, menunggu bridge backend...');

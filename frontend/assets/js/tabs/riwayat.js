@@ -1,0 +1,188 @@
+// History tab: the journal's entries newest first, a page at a time from the
+// backend, filtered by operation and date; the detail of one entry with its
+// rows; and "Batalkan", which undoes an entry after a confirmation. The
+// rules live in riwayat-rules.js; this module reads the controls and writes
+// the page.
+import { callApp } from '../ui/bridge.js';
+import { whileBusy } from '../ui/busy.js';
+import { errorText } from '../ui/errors.js';
+import { modal } from '../ui/modal.js';
+import { confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
+import { windowedTable } from '../ui/table.js';
+import {
+  COLUMNS,
+  DETAIL_EMPTY_ROW,
+  DETAIL_LOADING_ROW,
+  DETAIL_STEP,
+  EMPTY_ROW,
+  LOADING_ROW,
+  barisRowHtml,
+  countLabel,
+  detailNotice,
+  fileInfo,
+  filterRequest,
+  firstLine,
+  moreText,
+  notice,
+  operasiOptions,
+  paging,
+  riwayatErrorRow,
+  riwayatRowHtml,
+  summaryHtml,
+  undoConfirm,
+} from './riwayat-rules.js';
+
+const byId = (id) => document.getElementById(id);
+
+let table = null;
+let page = 1;
+let detail = null;
+let shownRows = 0;
+
+function showAlert(id, shown) {
+  const box = byId(id);
+  if (!shown) {
+    box.style.display = 'none';
+    box.textContent = '';
+    return;
+  }
+  box.className = `alert alert-${shown.kind} small mb-3`;
+  if (shown.html !== undefined) box.innerHTML = shown.html;
+  else box.textContent = shown.text;
+  box.style.display = '';
+}
+
+// The list loader: runs each time the tab opens, after a filter changes and
+// after an undo. A failure keeps the filter and shows one row.
+export async function loadRiwayat() {
+  if (!table) return;
+  table.message(LOADING_ROW);
+  let answer;
+  try {
+    answer = (await callApp('GetRiwayat', filterRequest((id) => byId(id).value, page))) || {};
+  } catch (err) {
+    table.message(riwayatErrorRow(errorText(err)));
+    return;
+  }
+  showAlert('alertRiwayat', notice(answer));
+  byId('infoBerkasRiwayat').textContent = fileInfo(answer);
+  byId('badgeTotalRiwayat').textContent = countLabel(answer.total);
+  const pages = paging(answer);
+  byId('infoHalamanRiwayat').textContent = pages.text;
+  byId('btnRiwayatSebelumnya').disabled = !pages.hasPrev;
+  byId('btnRiwayatBerikutnya').disabled = !pages.hasNext;
+  table.show(Array.isArray(answer.entri) ? answer.entri : []);
+}
+
+function goTo(next) {
+  page = Math.max(1, next);
+  return loadRiwayat();
+}
+
+// ---- Detail ---------------------------------------------------------------
+
+function drawMoreRows() {
+  const rows = detail.baris || [];
+  const end = Math.min(rows.length, shownRows + DETAIL_STEP);
+  let html = '';
+  for (let i = shownRows; i < end; i++) html += barisRowHtml(rows[i], detail.nama || {});
+  byId('tbodyDetailRiwayat').insertAdjacentHTML('beforeend', html);
+  shownRows = end;
+  byId('infoLebihRiwayat').textContent = moreText(shownRows, rows.length);
+  byId('btnLebihRiwayat').style.display = shownRows < rows.length ? '' : 'none';
+}
+
+function drawDetail(refusal = '') {
+  byId('modalDetailRiwayatTitle').lastChild.textContent = `Detail Riwayat #${detail.id}`;
+  byId('ringkasanDetailRiwayat').innerHTML = summaryHtml(detail);
+  showAlert('alertDetailRiwayat', refusal ? { kind: 'danger', text: refusal } : detailNotice(detail));
+  byId('btnBatalkanRiwayat').disabled = !detail.bisa_dibatalkan;
+  const body = byId('tbodyDetailRiwayat');
+  shownRows = 0;
+  if (!(detail.baris || []).length) {
+    body.innerHTML = DETAIL_EMPTY_ROW;
+    byId('infoLebihRiwayat').textContent = '';
+    byId('btnLebihRiwayat').style.display = 'none';
+    return;
+  }
+  body.innerHTML = '';
+  drawMoreRows();
+}
+
+async function fetchDetail(id) {
+  const answer = await callApp('GetRiwayatDetail', id);
+  if (!answer || !answer.id) throw new Error(`entri #${id} tidak ditemukan`);
+  detail = answer;
+}
+
+async function openDetail(id) {
+  byId('tbodyDetailRiwayat').innerHTML = DETAIL_LOADING_ROW;
+  try {
+    await fetchDetail(id);
+  } catch (err) {
+    toast('Error', `Gagal memuat detail riwayat: ${errorText(err)}`, 'error');
+    return;
+  }
+  drawDetail();
+  modal('modalDetailRiwayat', 'show');
+}
+
+// Undoes the entry shown, after a confirmation that says how many rows go
+// back. A refusal names every row that changed since: its first line is the
+// toast, the whole of it stays in the dialog.
+async function batalkan() {
+  if (!detail || !detail.bisa_dibatalkan) return;
+  if (!hasDialogs()) {
+    toast('Error', 'Komponen dialog tidak tersedia.', 'error');
+    return;
+  }
+  if (!(await confirmDialog(undoConfirm(detail)))) return;
+  const id = detail.id;
+  let answer = null;
+  await whileBusy(byId('btnBatalkanRiwayat'), 'Membatalkan...', () =>
+    reportWrite(async () => {
+      answer = (await callApp('BatalkanRiwayat', id)) || {};
+      return { status: answer.status, message: firstLine(answer.message) };
+    }),
+  );
+  try {
+    await fetchDetail(id);
+  } catch {
+    // The list below still shows the outcome.
+  }
+  drawDetail(answer && answer.status !== 'success' ? answer.message : '');
+  await loadRiwayat();
+}
+
+// ---- Wiring ---------------------------------------------------------------
+
+// Wires the tab's controls once, when the page script loads.
+export function init() {
+  if (!byId('tbodyRiwayat')) return;
+  table = windowedTable({
+    above: 'tbodyRiwayatAtas',
+    body: 'tbodyRiwayat',
+    below: 'tbodyRiwayatBawah',
+    columns: COLUMNS,
+    rowHtml: riwayatRowHtml,
+    emptyHtml: EMPTY_ROW,
+  });
+  byId('filterOperasiRiwayat').innerHTML = operasiOptions();
+  for (const id of ['filterOperasiRiwayat', 'filterDariRiwayat', 'filterSampaiRiwayat']) {
+    byId(id).addEventListener('change', () => goTo(1));
+  }
+  byId('btnRiwayatSebelumnya').addEventListener('click', () => goTo(page - 1));
+  byId('btnRiwayatBerikutnya').addEventListener('click', () => goTo(page + 1));
+  byId('tbodyRiwayat').addEventListener('click', (event) => {
+    const button = event.target.closest('.btn-detail-riwayat');
+    if (button) openDetail(Number(button.dataset.id));
+  });
+  byId('btnLebihRiwayat').addEventListener('click', drawMoreRows);
+  byId('btnBatalkanRiwayat').addEventListener('click', batalkan);
+}
+
+// Runs every time the tab is opened: the newest entries, on the first page.
+export function show() {
+  page = 1;
+  return loadRiwayat();
+}
