@@ -103,6 +103,27 @@ TEST(SettingsTest, PoolLimitFromFileAndEnvironment) {
     }
 }
 
+TEST(SettingsTest, JournalDaysFromFileAndEnvironment) {
+    const struct {
+        const char* name;
+        const char* file;  // value in sorvanta.conf, or nullptr
+        const char* env;   // value in the environment, or nullptr
+        std::int64_t expected;
+    } cases[] = {
+        {"default", nullptr, nullptr, 180},          {"from the file", "365", nullptr, 365},
+        {"environment wins", "365", "30", 30},       {"zero is refused", nullptr, "0", 180},
+        {"negative is refused", nullptr, "-5", 180}, {"not a number", "lama", nullptr, 180},
+    };
+    for (const auto& c : cases) {
+        auto dir = folderSementara();
+        if (c.file) std::ofstream(dir / "sorvanta.conf") << "SORVANTA_RIWAYAT_HARI=" << c.file << "\n";
+        std::map<std::string, std::string> env{{"SORVANTA_DATA_DIR", dir.string()}};
+        if (c.env) env["SORVANTA_RIWAYAT_HARI"] = c.env;
+        EXPECT_EQ(loadSettings(envDari(env)).riwayatHari, c.expected) << c.name;
+        fs::remove_all(dir);
+    }
+}
+
 // A settings file others may read or write can leak the passwords it holds:
 // it is named with the mode to set, and used all the same.
 TEST(SettingsTest, SettingsFileOthersMayReadIsWarnedAbout) {

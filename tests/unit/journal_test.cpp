@@ -1,0 +1,159 @@
+// The change journal's pure rules (titles, undoability, a row's net change
+// over an entry) and its SQLite file on its own: entries, rows dropped after
+// a failed commit, and the next start's reading of an unfinished entry.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/journal.h"
+
+using namespace sorvanta;
+using nlohmann::json;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+RiwayatBaris baris(const char* kunci, const char* jenis, json sebelum, json sesudah) {
+    return {"tabel_anggotakelas", kunci, jenis, std::move(sebelum), std::move(sesudah), ""};
+}
+
+std::string teks(const std::vector<RiwayatBaris>& rows) {
+    std::string out;
+    for (const auto& r : rows) out += r.kunci + " " + r.jenis + " " + r.sebelum.dump() + " " + r.sesudah.dump() + ";";
+    return out;
+}
+
+fs::path folderSementara() {
+    static int n = 0;
+    auto dir =
+        fs::temp_directory_path() / ("sorvanta-jurnal-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    fs::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(JournalTest, TitlesInPlainWords) {
+    const struct {
+        const char* operasi;
+        json argumen;
+        const char* judul;
+    } cases[] = {
+        {"IsiAlamatOrtu", json::array({"20251", true}), "Isi alamat ortu (timpa semua)"},
+        {"IsiAlamatOrtu", json::array({"20251", false}), "Isi alamat ortu (yang kosong)"},
+        {"ToggleStatusGuru", json::array({"b1", 0}), "Aktifkan guru lokal"},
+        {"ToggleStatusGuru", json::array({"b1", 1}), "Jadikan guru lokal Pending"},
+        {"SimpanGuruLokal", json::array({"Budi", "", "L", "Garut", "1990-02-03", "20251"}), "Tambah guru lokal Budi"},
+        {"UpdateGuruMapel", json::array({"b4", "", "20251"}), "Kosongkan guru mata pelajaran"},
+        {"UpdateGuruMapel", json::array({"b4", "b1", "20251"}), "Ubah guru mata pelajaran"},
+        {"PindahAnggotaKelas", json::array({"20251", "ce", json::array({"a", "b", "c"})}),
+         "Pindah 3 murid ke kelas lain"},
+        {"BatalkanRiwayat", json::array({7}), "Batalkan entri #7"},
+        {"OperasiBaru", json::array(), "OperasiBaru"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(judulRiwayat(c.operasi, c.argumen), c.judul) << c.operasi;
+}
+
+TEST(JournalTest, WhatCanBeUndone) {
+    EXPECT_TRUE(bisaDibatalkan("berhasil", 3, "", 0));
+    EXPECT_TRUE(bisaDibatalkan("tidak_lengkap", 3, "", 0)) << "the undo checks the rows as they stand";
+    EXPECT_TRUE(bisaDibatalkan("gagal", 2, "", 0)) << "a call that committed some of its transactions";
+    EXPECT_FALSE(bisaDibatalkan("menunggu", 3, "", 0)) << "still running";
+    EXPECT_FALSE(bisaDibatalkan("berhasil", 0, "", 0));
+    EXPECT_FALSE(bisaDibatalkan("berhasil", 3, "Sebagian baris tidak tercatat.", 0));
+    EXPECT_FALSE(bisaDibatalkan("berhasil", 3, "", 9));
+}
+
+// One row met several times in one entry (a class move run per class, say).
+TEST(JournalTest, NetChangeOfARow) {
+    const json a = {{"k", "A"}, {"n", 1}};
+    const struct {
+        const char* nama;
+        std::vector<RiwayatBaris> rows;
+        std::string net;
+    } cases[] = {
+        {"one update stays as it is",
+         {baris("1", "update", {{"k", "A"}}, {{"k", "B"}})},
+         R"(1 update {"k":"A"} {"k":"B"};)"},
+        {"two updates: the first before, the last after",
+         {baris("1", "update", {{"k", "A"}}, {{"k", "B"}}),
+          baris("1", "update", {{"k", "B"}, {"n", 1}}, {{"k", "C"}, {"n", 2}})},
+         R"(1 update {"k":"A","n":1} {"k":"C","n":2};)"},
+        {"moved away and back: nothing",
+         {baris("1", "update", {{"k", "A"}}, {{"k", "B"}}), baris("1", "update", {{"k", "B"}}, {{"k", "A"}})},
+         ""},
+        {"inserted, then updated: an insert of the last values",
+         {baris("1", "insert", nullptr, a), baris("1", "update", {{"n", 1}}, {{"n", 5}})},
+         R"(1 insert null {"k":"A","n":5};)"},
+        {"updated, then deleted: a delete of the first values",
+         {baris("1", "update", {{"n", 0}}, {{"n", 1}}), baris("1", "delete", a, nullptr)},
+         R"(1 delete {"k":"A","n":0} null;)"},
+        {"inserted, then deleted: nothing", {baris("1", "insert", nullptr, a), baris("1", "delete", a, nullptr)}, ""},
+        {"deleted, then made again with other values: an update",
+         {baris("1", "delete", a, nullptr), baris("1", "insert", nullptr, {{"k", "A"}, {"n", 3}})},
+         R"(1 update {"n":1} {"n":3};)"},
+        {"rows keep their first order",
+         {baris("2", "update", {{"k", "A"}}, {{"k", "B"}}), baris("1", "update", {{"k", "A"}}, {{"k", "B"}}),
+          baris("2", "update", {{"k", "B"}}, {{"k", "C"}})},
+         R"(2 update {"k":"A"} {"k":"C"};1 update {"k":"A"} {"k":"B"};)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(teks(netChanges(c.rows)), c.net) << c.nama;
+}
+
+TEST(JournalTest, EntriesRowsAndTheNextStart) {
+    const fs::path dir = folderSementara();
+    std::vector<std::string> log;
+    auto logger = [&](const std::string& level, const std::string& message) { log.push_back(level + " " + message); };
+    const Journal::Header h{"2025-07-14 08:05:09", "IsiAlamatOrtu", "Isi alamat ortu", "[]", "Admin", 0};
+    const std::vector<RiwayatBaris> dua = {baris("1", "update", {{"k", "A"}}, {{"k", "B"}}),
+                                           baris("2", "update", {{"k", "A"}}, {{"k", "B"}})};
+    {
+        Journal j(dir, 180, logger);
+        ASSERT_TRUE(j.available()) << j.reason();
+        const std::int64_t id = j.begin(h, dua, "");
+        ASSERT_EQ(id, 1);
+        // A second transaction's rows whose commit then failed.
+        EXPECT_EQ(j.append(id, dua, ""), 3);
+        EXPECT_TRUE(j.dropRows(id, 3));
+        EXPECT_EQ(j.entry(id)->baris.size(), 2u);
+        EXPECT_EQ(j.entry(id)->status, "menunggu");
+        EXPECT_FALSE(j.entry(id)->bisa_dibatalkan);
+        EXPECT_EQ(j.record(h, "gagal", "Database tidak terhubung."), 2);
+        EXPECT_FALSE(j.entry(99));
+    }
+    // The next start: entry 1 never heard its outcome.
+    Journal j(dir, 180, logger);
+    const RiwayatDaftar d = j.list({});
+    ASSERT_EQ(d.total, 2);
+    EXPECT_EQ(d.entri[0].status, "gagal");
+    EXPECT_EQ(d.entri[0].pesan, "Database tidak terhubung.");
+    EXPECT_EQ(d.entri[1].status, "tidak_lengkap");
+    EXPECT_EQ(d.entri[1].jumlah_baris, 2);
+    EXPECT_TRUE(d.entri[1].bisa_dibatalkan);
+    EXPECT_EQ(d.jumlah_tidak_lengkap, 1);
+    EXPECT_GT(j.sizeOnDisk(), 0);
+    EXPECT_TRUE(log.empty()) << log.front();
+    fs::remove_all(dir);
+}
+
+TEST(JournalTest, NoFolderNoJournalNoFile) {
+    const fs::path dir = fs::temp_directory_path() / "sorvanta-jurnal-tidak-ada" / "lagi";
+    Journal j(dir, 180, [](const std::string&, const std::string&) {});
+    EXPECT_FALSE(j.available());
+    EXPECT_NE(j.reason().find("Folder data program tidak ada"), std::string::npos);
+    EXPECT_EQ(j.begin({}, {}, ""), 0);
+    EXPECT_FALSE(j.list({}).tersedia);
+    EXPECT_FALSE(fs::exists(dir));
+
+    // A call without a journal does nothing at all.
+    JournalCall call(&j, {});
+    EXPECT_FALSE(call.active());
+    EXPECT_EQ(JournalCall::current(), &call);
+    call.beforeCommit({baris("1", "update", {{"k", "A"}}, {{"k", "B"}})}, "");
+    call.finish({"success", "ok"});
+    EXPECT_EQ(call.id(), 0);
+}
