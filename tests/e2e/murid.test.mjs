@@ -320,27 +320,7 @@ test('a failed list call shows the error row and keeps the list and count', asyn
   await setFilters();
   const before = await badge();
   // A semester id that is not a text makes the bridge reject the call.
-  const kept = await page.evaluate(async () => {
-    const { pageState } = await import('/assets/js/ui/state.js');
-    const semesterId = pageState.semesterId;
-    const list = pageState.muridList;
-    pageState.semesterId = { bukan: 'teks' };
-    try {
-      document.getElementById('nav-murid').click();
-      await new Promise((resolve) => {
-        const tbody = document.getElementById('tbodyMurid');
-        new MutationObserver((_, observer) => {
-          if (!tbody.querySelector('.spinner-border')) {
-            observer.disconnect();
-            resolve();
-          }
-        }).observe(tbody, { childList: true, subtree: true });
-      });
-    } finally {
-      pageState.semesterId = semesterId;
-    }
-    return pageState.muridList === list;
-  });
+  const kept = await app.openTabWithRejectedCall('murid', 'tbodyMurid', 'muridList');
   assert.ok(kept, 'the student list is kept');
   const cell = await page.$eval('#tbodyMurid td', (td) => [td.colSpan, td.className, td.textContent]);
   assert.equal(cell[0], 9);

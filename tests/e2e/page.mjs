@@ -127,6 +127,33 @@ export class AppPage {
     await this.frame();
   }
 
+  // Opens a tab whose loader call the bridge rejects (the semester id is no
+  // text for it), waits until the tab has drawn its answer and tells whether
+  // the page state's `kept` entry is still the object it was before.
+  async openTabWithRejectedCall(key, tbody, kept) {
+    return this.page.evaluate(async (tab, body, entry) => {
+      const { pageState } = await import('/assets/js/ui/state.js');
+      const semesterId = pageState.semesterId;
+      const before = pageState[entry];
+      pageState.semesterId = { bukan: 'teks' };
+      try {
+        document.getElementById(`nav-${tab}`).click();
+        await new Promise((resolve) => {
+          const target = document.getElementById(body);
+          new MutationObserver((_, observer) => {
+            if (!target.querySelector('.spinner-border')) {
+              observer.disconnect();
+              resolve();
+            }
+          }).observe(target, { childList: true, subtree: true });
+        });
+      } finally {
+        pageState.semesterId = semesterId;
+      }
+      return pageState[entry] === before;
+    }, key, tbody, kept);
+  }
+
   // The text of every cell of every row of a table body, once drawn.
   async tableRows(tbody) {
     await this.frame();
