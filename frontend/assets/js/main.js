@@ -7,6 +7,7 @@ import { installErrorHooks, pageLog } from './ui/log.js';
 import { wireTabSwitcher } from './ui/tabs.js';
 import { setVersionLabels } from './ui/version.js';
 import { loadPickLists, wireDonationButton, wireLoginForm, wireLogout, wirePasswordToggle } from './login.js';
+import { watchConnection, wireSettingsDialog } from './koneksi.js';
 import * as dashboard from './tabs/dashboard.js';
 import * as murid from './tabs/murid.js';
 import * as guru from './tabs/guru.js';
@@ -39,8 +40,12 @@ async function startUp() {
   wireDonationButton();
   wireTabSwitcher(Object.fromEntries(Object.entries(tabs).map(([key, tab]) => [key, () => tab.show()])));
   for (const tab of [guru, kelas, pembelajaran]) tab.wireDialogs();
+  wireSettingsDialog();
 
   await loadPickLists();
+  // From here on the login view says when the database cannot be reached,
+  // and fills its lists again once it can.
+  watchConnection(loadPickLists);
 }
 
 installErrorHooks(window);

@@ -1,0 +1,111 @@
+// Rules of the connection settings that need neither the DOM nor the
+// backend: checking the form, reading the answers, when to reload the lists.
+
+export const BASES = ['rapor', 'dapodik'];
+export const FIELDS = ['host', 'port', 'user', 'dbname', 'password'];
+
+// The same refusals as the backend's check, for the form's fields: one
+// message per field that cannot be used. `values` holds the texts as typed.
+export function checkFields(values) {
+  const problems = {};
+  if (!String(values.host ?? '').trim()) problems.host = 'Host tidak boleh kosong.';
+  const port = String(values.port ?? '').trim();
+  if (!/^[0-9]{1,5}$/.test(port) || Number(port) < 1 || Number(port) > 65535) {
+    problems.port = 'Port harus berupa angka 1 sampai 65535.';
+  }
+  if (!String(values.dbname ?? '').trim()) problems.dbname = 'Nama database tidak boleh kosong.';
+  for (const field of ['host', 'user', 'dbname', 'password']) {
+    if (!problems[field] && /[\r\n]/.test(stripEnds(field, values[field]))) {
+      problems[field] = 'Isian tidak boleh memuat baris baru.';
+    }
+  }
+  return problems;
+}
+
+// Host, user and database name are sent trimmed; the password as typed.
+function stripEnds(field, value) {
+  const text = String(value ?? '');
+  return field === 'password' ? text : text.trim();
+}
+
+// The request record of one section, from the form's texts.
+export function connectionRequest(basis, values) {
+  return {
+    basis,
+    host: stripEnds('host', values.host),
+    port: Number(String(values.port ?? '').trim()),
+    user: stripEnds('user', values.user),
+    password: String(values.password ?? ''),
+    dbname: stripEnds('dbname', values.dbname),
+  };
+}
+
+// A connection answer's message: its first line in plain words, the rest
+// (the database client's own text) for the small print.
+export function splitMessage(message) {
+  const text = String(message ?? '');
+  const lineBreak = text.indexOf('\n');
+  if (lineBreak < 0) return { text, detail: '' };
+  return { text: text.slice(0, lineBreak), detail: text.slice(lineBreak + 1) };
+}
+
+// How one field of the dialog is drawn from the settings of its database:
+// the value (never a password), whether it can be changed, and its hint.
+export function fieldView(settings, field) {
+  const fromEnvironment = (settings?.dari_env ?? []).includes(field);
+  if (field === 'password') {
+    return {
+      value: '',
+      disabled: fromEnvironment,
+      placeholder: fromEnvironment ? 'dari variabel lingkungan' : settings?.password_tersimpan ? 'tersimpan' : 'belum ada',
+      fromEnvironment,
+    };
+  }
+  const value = settings?.[field];
+  return {
+    value: value === undefined || value === null || (field === 'port' && !value) ? '' : String(value),
+    disabled: fromEnvironment,
+    placeholder: '',
+    fromEnvironment,
+  };
+}
+
+// The environment variable behind a field: SORVANTA_RAPOR_HOST, ...
+export function environmentName(basis, field) {
+  return `SORVANTA_${basis.toUpperCase()}_${field.toUpperCase()}`;
+}
+
+// The sentence about where passwords are kept.
+export function storageNotice(penyimpanan) {
+  if (penyimpanan === 'keychain') {
+    return { kind: 'info', text: 'Kata sandi disimpan di penyimpanan kredensial sistem operasi.' };
+  }
+  return {
+    kind: 'light',
+    text:
+      'Penyimpanan kredensial sistem tidak tersedia: kata sandi disimpan di berkas pengaturan sorvanta.conf ' +
+      'pada folder data, yang hanya dapat dibaca pemilik akun.',
+  };
+}
+
+// The login lists are loaded again when the database has just become
+// reachable, or when it is reachable and the lists are still empty (the
+// first load ran before the connection was ready).
+export function reloadNeeded(wasConnected, connected, listsEmpty) {
+  return Boolean(connected) && (wasConnected === false || listsEmpty);
+}
+
+// Whether a save points the report-card connection at another database: the
+// administrator then has to log in again, there.
+export function databaseChanged(before, request) {
+  if (!before) return false;
+  return before.host !== request.host || Number(before.port) !== Number(request.port) || before.dbname !== request.dbname;
+}
+
+export const WAIT_CONNECTED_MS = 15000;
+export const WAIT_DISCONNECTED_MS = 3000;
+
+// How long the login view waits before it checks the connection again.
+export function nextCheckDelay(connected) {
+  return connected ? WAIT_CONNECTED_MS : WAIT_DISCONNECTED_MS;
+}
