@@ -1,9 +1,6 @@
 #include "shell/keychain_store.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QMetaObject>
-#include <QThread>
 #include <future>
 #include <memory>
 #include <qt6keychain/keychain.h>
@@ -22,7 +19,17 @@ constexpr auto kWait = std::chrono::minutes(2);
 
 }  // namespace
 
-KeychainStore::KeychainStore(QObject* home) : home_(home) {}
+KeychainStore::KeychainStore() : home_(new QObject) {
+    thread_.setObjectName(QStringLiteral("keychain"));
+    home_->moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, home_, &QObject::deleteLater);
+    thread_.start();
+}
+
+KeychainStore::~KeychainStore() {
+    thread_.quit();
+    thread_.wait();
+}
 
 sorvanta::SecretStore::Answer KeychainStore::run(std::function<QKeychain::Job*()> make, bool reading) {
     auto promise = std::make_shared<std::promise<Answer>>();
@@ -53,16 +60,8 @@ sorvanta::SecretStore::Answer KeychainStore::run(std::function<QKeychain::Job*()
         job->start();
     };
 
-    QObject* home = home_.data();
-    if (!home) return {Outcome::Failed, {}, "program sedang ditutup"};
-    if (QThread::currentThread() == home->thread()) {
-        start();
-        QEventLoop loop;
-        while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-            loop.processEvents(QEventLoop::WaitForMoreEvents);
-        return answer.get();
-    }
-    QMetaObject::invokeMethod(home, start, Qt::QueuedConnection);
+    std::lock_guard one(oneJob_);
+    QMetaObject::invokeMethod(home_, start, Qt::QueuedConnection);
     if (answer.wait_for(kWait) != std::future_status::ready)
         return {Outcome::Failed, {}, "penyimpanan kredensial tidak menjawab"};
     return answer.get();

@@ -37,7 +37,7 @@ int runShell(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(sorvanta::kWindowTitle));
 
     sorvanta::App app(sorvanta::loadSettings());
-    KeychainStore keychain(&qapp);
+    KeychainStore keychain;
     app.setSecretStore(&keychain);
     // Eight workers for ordinary calls (as many as the pool's default
     // connections) and two for long ones such as the address pull.

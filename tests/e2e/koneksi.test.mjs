@@ -3,7 +3,7 @@
 // right password, the lists fill and the login works without a restart,
 // and a restart connects with what was stored. Also: a server that comes up
 // later, and the password kept in a real Secret Service.
-import { test, before, after } from 'node:test';
+import { test, before, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -57,8 +57,10 @@ before(() => {
   assert.ok(env, 'SORVANTA_TEST_DB_ENV must name the env file of a running scripts/test-db cluster');
 });
 
-after(async () => {
+// A failed test leaves no program behind.
+afterEach(async () => {
   await app?.stop();
+  app = null;
 });
 
 test('a wrong password is fixed in the dialog and the login works without a restart', async () => {
@@ -72,16 +74,21 @@ test('a wrong password is fixed in the dialog and the login works without a rest
   assert.deepEqual(await app.optionTexts('#sekolahid'), [NO_SCHOOL]);
 
   await app.openConnectionSettings('notice');
-  assert.deepEqual(await app.connectionField('rapor', 'host'), { value: '127.0.0.1', disabled: false, placeholder: '', problem: '', hint: '' });
+  assert.deepEqual(await app.connectionField('rapor', 'host'), { value: '127.0.0.1', disabled: false, placeholder: '', problem: '', fromEnvironment: '' });
   assert.equal((await app.connectionField('rapor', 'port')).value, env.SORVANTA_RAPOR_PORT);
-  assert.deepEqual(await app.connectionField('rapor', 'password'), { value: '', disabled: false, placeholder: 'tersimpan', problem: '', hint: '' });
+  assert.deepEqual(await app.connectionField('rapor', 'password'), { value: '', disabled: false, placeholder: 'tersimpan', problem: '', fromEnvironment: '' });
   assert.deepEqual(await app.connectionField('dapodik', 'password'), {
     value: '',
     disabled: true,
     placeholder: 'dari variabel lingkungan',
     problem: '',
-    hint: 'Dari variabel lingkungan SORVANTA_DAPODIK_PASSWORD; tidak dapat diubah di sini.',
+    fromEnvironment: 'SORVANTA_DAPODIK_PASSWORD',
   });
+  assert.equal(await app.environmentNote('rapor'), '');
+  assert.equal(
+    await app.environmentNote('dapodik'),
+    'Isian bertanda "lingkungan" diatur oleh variabel lingkungan (SORVANTA_DAPODIK_PASSWORD) dan tidak dapat diubah di sini.',
+  );
   assert.match(await app.storageNotice(), /^Penyimpanan kredensial sistem tidak tersedia: kata sandi disimpan di berkas pengaturan/);
 
   // The stored (wrong) password is what an empty field tests.

@@ -155,8 +155,14 @@ export class AppPage {
       problem: el.classList.contains('is-invalid')
         ? (el.closest('.input-group') ?? el.parentElement).querySelector('.invalid-feedback').textContent
         : '',
-      hint: document.querySelector(`[data-env-for="${el.id}"]`).textContent,
+      // The environment variable that sets the field, when one does.
+      fromEnvironment: document.querySelector(`[data-env-for="${el.id}"]`).title,
     }));
+  }
+
+  // The note under a section about values the environment sets.
+  environmentNote(basis) {
+    return this.page.$eval(`#catatanEnv${basis.charAt(0).toUpperCase()}${basis.slice(1)}`, (el) => (el.classList.contains('d-none') ? '' : el.textContent));
   }
 
   // Types the given values ({host, port, user, dbname, password}) into one section.

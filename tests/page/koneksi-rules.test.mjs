@@ -4,6 +4,7 @@ import {
   checkFields,
   connectionRequest,
   databaseChanged,
+  environmentNote,
   fieldView,
   nextCheckDelay,
   reloadNeeded,
@@ -61,6 +62,14 @@ test('dialog fields from the settings', async (t) => {
     assert.equal(fieldView(undefined, 'host').value, '');
     assert.equal(fieldView({ port: 0 }, 'port').value, '');
   });
+});
+
+test('the note under a section names the environment variables', () => {
+  assert.equal(environmentNote([]), '');
+  assert.equal(
+    environmentNote(['SORVANTA_RAPOR_HOST', 'SORVANTA_RAPOR_PORT']),
+    'Isian bertanda "lingkungan" diatur oleh variabel lingkungan (SORVANTA_RAPOR_HOST, SORVANTA_RAPOR_PORT) dan tidak dapat diubah di sini.',
+  );
 });
 
 test('storage notice names where passwords go', () => {

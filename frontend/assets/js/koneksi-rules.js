@@ -75,6 +75,13 @@ export function environmentName(basis, field) {
   return `SORVANTA_${basis.toUpperCase()}_${field.toUpperCase()}`;
 }
 
+// The note under a section whose fields the environment sets, naming the
+// variables; empty when there are none.
+export function environmentNote(names) {
+  if (!names || names.length === 0) return '';
+  return `Isian bertanda "lingkungan" diatur oleh variabel lingkungan (${names.join(', ')}) dan tidak dapat diubah di sini.`;
+}
+
 // The sentence about where passwords are kept.
 export function storageNotice(penyimpanan) {
   if (penyimpanan === 'keychain') {

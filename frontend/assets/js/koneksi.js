@@ -16,6 +16,7 @@ import {
   connectionRequest,
   databaseChanged,
   environmentName,
+  environmentNote,
   fieldView,
   nextCheckDelay,
   reloadNeeded,
@@ -132,18 +133,21 @@ function drawSettings(settings) {
   byId('infoPenyimpananTeks').textContent = notice.text;
   for (const basis of BASES) {
     clearProblems(basis);
+    const fixed = [];
     for (const field of FIELDS) {
       const view = fieldView(settings[basis], field);
       const element = input(basis, field);
       element.value = view.value;
       element.disabled = view.disabled;
       element.placeholder = view.placeholder;
-      const hint = document.querySelector(`[data-env-for="${element.id}"]`);
-      hint.classList.toggle('d-none', !view.fromEnvironment);
-      hint.textContent = view.fromEnvironment
-        ? `Dari variabel lingkungan ${environmentName(basis, field)}; tidak dapat diubah di sini.`
-        : '';
+      const mark = document.querySelector(`[data-env-for="${element.id}"]`);
+      mark.classList.toggle('d-none', !view.fromEnvironment);
+      mark.title = view.fromEnvironment ? environmentName(basis, field) : '';
+      if (view.fromEnvironment) fixed.push(environmentName(basis, field));
     }
+    const note = byId(`catatanEnv${capital(basis)}`);
+    note.classList.toggle('d-none', fixed.length === 0);
+    note.textContent = environmentNote(fixed);
   }
 }
 
