@@ -172,6 +172,8 @@ ActionResponse App::UjiKoneksi(const PermintaanKoneksi& masukan) {
     const std::string database = namaBasis(req.basis);
     const Settings s = settings();
     const DbSettings& now = database == "RAPOR" ? s.rapor : s.dapodik;
+    if (req.password.empty() && !now.password.empty() && !serverSama(req, now.host, now.port, now.user))
+        return {"error", kIsiKataSandi};
     const DbSettings db{req.host, static_cast<int>(req.port), req.user,
                         req.password.empty() ? now.password : req.password, req.dbname};
 
@@ -230,6 +232,14 @@ ActionResponse App::SimpanPengaturanKoneksi(const PermintaanKoneksi& masukan) {
     const bool passwordFromEnvironment = now.fromEnvironment.count(settingKey(database, "PASSWORD")) > 0;
     const bool newPassword = !req.password.empty() && !passwordFromEnvironment;
     if (!req.password.empty() && passwordFromEnvironment) fromEnvironment.push_back("password");
+    // The password in effect stays with the server it was given for.
+    const bool sameServer = after.host == before.host && after.port == before.port && after.user == before.user;
+    if (!newPassword && !sameServer && !before.password.empty()) {
+        return {"error", passwordFromEnvironment
+                             ? "Kata sandi diatur oleh variabel lingkungan untuk host, port dan pengguna semula; "
+                               "ketiganya tidak dapat diganti di sini."
+                             : kIsiKataSandi};
+    }
 
     // Stored together or not at all: the password's place is decided first,
     // then the settings file is written once.

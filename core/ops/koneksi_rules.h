@@ -53,6 +53,17 @@ inline std::string periksaPermintaan(const PermintaanKoneksi& req) {
     return {};
 }
 
+// A password the program holds (stored, or set by the environment) goes
+// only to the server and login it was given for: a request that names
+// another host, port or user must bring its own password, or anybody at
+// the login view could send the stored one to a server of their choosing.
+inline constexpr const char* kIsiKataSandi =
+    "Isi kata sandi: kata sandi yang tersimpan hanya dipakai untuk host, port dan pengguna semula.";
+
+inline bool serverSama(const PermintaanKoneksi& req, const std::string& host, int port, const std::string& user) {
+    return req.host == host && req.port == port && req.user == user;
+}
+
 // The reason, in plain words, behind the database client's text of a failed
 // connection: the server cannot be reached, the login is refused, the
 // database does not exist, or something else.

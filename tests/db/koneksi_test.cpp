@@ -2,7 +2,12 @@
 // kind of failure, saving into the settings file, the report-card pool
 // replaced while calls on the old one finish, and no password anywhere the
 // page or the log could see it.
+#include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +156,55 @@ TEST_F(ConnectionTest, TestWithEmptyPasswordUsesTheStoredOne) {
     EXPECT_EQ(answer.message.substr(0, answer.message.find('\n')), kAlasanLogin) << answer.message;
 }
 
+// The dialog works before any login: the password the program holds must
+// never go to a host, port or login somebody typed in. A listener stands
+// in for such a server; nobody knocks on it.
+TEST_F(ConnectionTest, HeldPasswordNeverGoesToAnotherServer) {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int port = ntohs(address.sin_port);
+
+    const auto held = uji::settingsUji(dbname_, dataDir_).rapor;
+    std::vector<PermintaanKoneksi> others;
+    for (int i = 0; i < 3; ++i) {
+        auto req = raporRequest();
+        req.password = "";
+        if (i == 0) req.port = port;
+        if (i == 1) req.user = "pengguna_lain";
+        if (i == 2) req.host = "localhost";
+        others.push_back(req);
+    }
+    for (const auto& req : others) {
+        EXPECT_EQ(app().UjiKoneksi(req).message, kIsiKataSandi) << req.host << ":" << req.port << " " << req.user;
+        auto saved = app().SimpanPengaturanKoneksi(req);
+        EXPECT_EQ(saved.status, "error");
+        EXPECT_EQ(saved.message, kIsiKataSandi);
+    }
+    EXPECT_EQ(app().settings().rapor.port, held.port) << "nothing changed";
+    EXPECT_FALSE(fs::exists(dataDir_ / "sorvanta.conf"));
+    EXPECT_LT(::accept(listener, nullptr, nullptr), 0) << "no connection was made to the other server";
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+    ::close(listener);
+
+    // A password set by the environment stays with its server too.
+    auto s = uji::settingsUji(dbname_, dataDir_);
+    s.fromEnvironment = {"SORVANTA_RAPOR_PASSWORD"};
+    App fromEnvironment(s);
+    auto req = raporRequest();
+    req.password = "diketik";
+    req.port = port;
+    auto saved = fromEnvironment.SimpanPengaturanKoneksi(req);
+    EXPECT_EQ(saved.status, "error");
+    EXPECT_NE(saved.message.find("variabel lingkungan"), std::string::npos) << saved.message;
+}
+
 TEST_F(ConnectionTest, StatusSaysWhyTheDatabaseCannotBeReached) {
     auto ok = app().GetPengaturanKoneksi();
     EXPECT_TRUE(ok.terhubung) << ok.pesan_server;
@@ -274,7 +328,7 @@ TEST_F(ConnectionTest, EnvironmentValuesAreNeitherChangedNorStored) {
     auto req = dapodikRequest();
     req.port = 9999;
     req.password = "bukan-ini";
-    req.user = "dapo_baru";
+    req.dbname = "pendataan_baru";
     auto saved = quietly([&] { return app2.SimpanPengaturanKoneksi(req); });
     EXPECT_EQ(saved.status, "success");
     EXPECT_NE(saved.message.find("Nilai dari variabel lingkungan tetap berlaku untuk: port, password."),
@@ -282,11 +336,11 @@ TEST_F(ConnectionTest, EnvironmentValuesAreNeitherChangedNorStored) {
         << saved.message;
     EXPECT_EQ(app2.settings().dapodik.port, s.dapodik.port);
     EXPECT_EQ(app2.settings().dapodik.password, s.dapodik.password);
-    EXPECT_EQ(app2.settings().dapodik.user, "dapo_baru");
+    EXPECT_EQ(app2.settings().dapodik.dbname, "pendataan_baru");
     const std::string file = settingsFileText();
     EXPECT_EQ(file.find("PORT"), std::string::npos) << file;
     EXPECT_EQ(file.find("PASSWORD"), std::string::npos) << file;
-    EXPECT_NE(file.find("SORVANTA_DAPODIK_USER=dapo_baru\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("SORVANTA_DAPODIK_DBNAME=pendataan_baru\n"), std::string::npos) << file;
 }
 
 TEST_F(ConnectionTest, InvalidRequestChangesNothing) {

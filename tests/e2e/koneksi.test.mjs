@@ -102,8 +102,12 @@ test('a wrong password is fixed in the dialog and the login works without a rest
   assert.equal(await app.testConnection('rapor'), null);
   assert.equal((await app.connectionField('rapor', 'port')).problem, 'Port harus berupa angka 1 sampai 65535.');
   assert.equal((await app.connectionField('rapor', 'host')).problem, 'Host tidak boleh kosong.');
+  // The stored password belongs to the server it was stored for.
+  assert.equal((await app.connectionField('rapor', 'password')).placeholder, 'isi untuk server ini');
+  await app.fillConnection('rapor', { host: '127.0.0.1', port: env.SORVANTA_RAPOR_PORT });
+  assert.equal((await app.connectionField('rapor', 'password')).placeholder, 'tersimpan');
 
-  await app.fillConnection('rapor', { host: '127.0.0.1', port: env.SORVANTA_RAPOR_PORT, password: env.SORVANTA_RAPOR_PASSWORD });
+  await app.fillConnection('rapor', { password: env.SORVANTA_RAPOR_PASSWORD });
   result = await app.testConnection('rapor');
   assert.equal(result.kind, 'success', JSON.stringify(result));
   assert.match(result.text, /^Terhubung ke server PostgreSQL 15\.\d+\. Ditemukan 1 sekolah dan 3 semester\.$/);

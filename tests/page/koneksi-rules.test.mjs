@@ -1,12 +1,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  FILL_PASSWORD,
   checkFields,
   connectionRequest,
   databaseChanged,
   environmentNote,
   fieldView,
   nextCheckDelay,
+  passwordPlaceholder,
   reloadNeeded,
   splitMessage,
   storageNotice,
@@ -33,6 +35,31 @@ test('form check refuses what the backend refuses', async (t) => {
   for (const [name, change, problems] of cases) {
     await t.test(name, () => assert.deepEqual(checkFields({ ...good, ...change }), problems));
   }
+});
+
+test('the held password stays with its server and login', async (t) => {
+  const held = { host: '127.0.0.1', port: 55575, user: 'postgres', dbname: 'd', password_tersimpan: true, dari_env: [] };
+  const cases = [
+    ['same server, empty password', {}, {}],
+    ['same server with blanks around', { host: ' 127.0.0.1 ', port: ' 55575' }, {}],
+    ['another database on the same server', { dbname: 'lain' }, {}],
+    ['another port, empty password', { port: '5432' }, { password: FILL_PASSWORD }],
+    ['another host, empty password', { host: 'localhost' }, { password: FILL_PASSWORD }],
+    ['another user, empty password', { user: 'guru' }, { password: FILL_PASSWORD }],
+    ['another host with a typed password', { host: 'localhost', password: 'baru' }, {}],
+  ];
+  for (const [name, change, problems] of cases) {
+    await t.test(name, () => assert.deepEqual(checkFields({ ...good, ...change }, held), problems));
+  }
+  await t.test('nothing held: nothing to keep', () => {
+    assert.deepEqual(checkFields({ ...good, host: 'x' }, { ...held, password_tersimpan: false }), {});
+  });
+  await t.test('the placeholder follows the server the form names', () => {
+    assert.equal(passwordPlaceholder(held, good), 'tersimpan');
+    assert.equal(passwordPlaceholder(held, { ...good, port: '5432' }), 'isi untuk server ini');
+    assert.equal(passwordPlaceholder({ ...held, password_tersimpan: false }, good), 'belum ada');
+    assert.equal(passwordPlaceholder({ ...held, dari_env: ['password'] }, good), 'dari variabel lingkungan');
+  });
 });
 
 test('request record: trimmed texts, the password as typed, the port a number', () => {

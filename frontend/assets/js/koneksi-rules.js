@@ -4,9 +4,27 @@
 export const BASES = ['rapor', 'dapodik'];
 export const FIELDS = ['host', 'port', 'user', 'dbname', 'password'];
 
+// Whether the form still names the server and login the held password
+// (stored, or from the environment) belongs to.
+export function sameServer(held, values) {
+  if (!held) return true;
+  return (
+    String(values.host ?? '').trim() === held.host &&
+    Number(String(values.port ?? '').trim()) === Number(held.port) &&
+    String(values.user ?? '').trim() === held.user
+  );
+}
+
+function holdsPassword(held) {
+  return Boolean(held) && (held.password_tersimpan || (held.dari_env ?? []).includes('password'));
+}
+
+export const FILL_PASSWORD = 'Isi kata sandi: kata sandi yang tersimpan hanya dipakai untuk host, port dan pengguna semula.';
+
 // The same refusals as the backend's check, for the form's fields: one
-// message per field that cannot be used. `values` holds the texts as typed.
-export function checkFields(values) {
+// message per field that cannot be used. `values` holds the texts as typed;
+// `held` the settings the dialog was opened with.
+export function checkFields(values, held) {
   const problems = {};
   if (!String(values.host ?? '').trim()) problems.host = 'Host tidak boleh kosong.';
   const port = String(values.port ?? '').trim();
@@ -18,6 +36,10 @@ export function checkFields(values) {
     if (!problems[field] && /[\r\n]/.test(stripEnds(field, values[field]))) {
       problems[field] = 'Isian tidak boleh memuat baris baru.';
     }
+  }
+  // The held password never goes to another server: a new one must be typed.
+  if (!problems.password && !String(values.password ?? '') && holdsPassword(held) && !sameServer(held, values)) {
+    problems.password = FILL_PASSWORD;
   }
   return problems;
 }
@@ -49,17 +71,20 @@ export function splitMessage(message) {
   return { text: text.slice(0, lineBreak), detail: text.slice(lineBreak + 1) };
 }
 
+// What the empty password field says: where the held password comes
+// from, or that none is held for the server the form now names.
+export function passwordPlaceholder(settings, values) {
+  if ((settings?.dari_env ?? []).includes('password')) return 'dari variabel lingkungan';
+  if (!settings?.password_tersimpan) return 'belum ada';
+  return !values || sameServer(settings, values) ? 'tersimpan' : 'isi untuk server ini';
+}
+
 // How one field of the dialog is drawn from the settings of its database:
 // the value (never a password), whether it can be changed, and its hint.
 export function fieldView(settings, field) {
   const fromEnvironment = (settings?.dari_env ?? []).includes(field);
   if (field === 'password') {
-    return {
-      value: '',
-      disabled: fromEnvironment,
-      placeholder: fromEnvironment ? 'dari variabel lingkungan' : settings?.password_tersimpan ? 'tersimpan' : 'belum ada',
-      fromEnvironment,
-    };
+    return { value: '', disabled: fromEnvironment, placeholder: passwordPlaceholder(settings), fromEnvironment };
   }
   const value = settings?.[field];
   return {

@@ -19,6 +19,7 @@ import {
   environmentNote,
   fieldView,
   nextCheckDelay,
+  passwordPlaceholder,
   reloadNeeded,
   splitMessage,
   storageNotice,
@@ -165,7 +166,7 @@ function readSection(basis) {
 // Marks the fields the backend would refuse; true when there are none.
 function validSection(basis, values) {
   clearProblems(basis);
-  const problems = checkFields(values);
+  const problems = checkFields(values, shownSettings && shownSettings[basis]);
   for (const [field, message] of Object.entries(problems)) {
     const element = input(basis, field);
     element.classList.add('is-invalid');
@@ -262,5 +263,11 @@ export function wireSettingsDialog() {
     const password = input(basis, 'password');
     const toggle = document.querySelector(`[data-reveal="${password.id}"]`);
     wirePasswordReveal(toggle, password, toggle && toggle.querySelector('i'));
+    // Another server or login: the stored password no longer applies.
+    for (const field of ['host', 'port', 'user']) {
+      input(basis, field).addEventListener('input', () => {
+        if (shownSettings) password.placeholder = passwordPlaceholder(shownSettings[basis], readSection(basis));
+      });
+    }
   }
 }
