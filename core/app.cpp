@@ -19,7 +19,8 @@ App::~App() = default;
 void App::startup(ShellContext* ctx) {
     ctx_.store(ctx, std::memory_order_release);
     Log("INFO", "=== Memulai Sorvanta Wirantu Helper 2025.2 ===");
-    for (const auto& warning : settings().warnings) {
+    const Settings atStart = settings();
+    for (const auto& warning : atStart.warnings) {
         Log("WARN", warning);
         std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
     }
