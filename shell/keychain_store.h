@@ -34,6 +34,6 @@ private:
     Answer run(std::function<QKeychain::Job*()> make, bool reading);
 
     QThread thread_;
-    QObject* home_;       // lives on thread_
-    std::mutex oneJob_;   // QtKeychain runs its jobs one after another anyway
+    QObject* home_;      // lives on thread_
+    std::mutex oneJob_;  // QtKeychain runs its jobs one after another anyway
 };
