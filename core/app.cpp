@@ -10,8 +10,8 @@ namespace sorvanta {
 
 App::App(Settings settings)
     : settings_(std::move(settings)),
-      raporPasswordStored_(settings_.fromFile.count(settingKey("RAPOR", "PASSWORD")) > 0),
-      dapodikPasswordStored_(settings_.fromFile.count(settingKey("DAPODIK", "PASSWORD")) > 0),
+      passwordStored_{settings_.fromFile.count(settingKey("RAPOR", "PASSWORD")) > 0,
+                      settings_.fromFile.count(settingKey("DAPODIK", "PASSWORD")) > 0},
       log_(settings_.dataDir) {}
 
 App::~App() = default;

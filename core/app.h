@@ -131,8 +131,10 @@ private:
     Settings settings_;  // guarded by settingsMu_
     // Whether a password of the report-card and the Dapodik database is
     // stored (settings file or credential store); guarded by settingsMu_.
-    bool raporPasswordStored_ = false;
-    bool dapodikPasswordStored_ = false;
+    struct {
+        bool rapor = false;
+        bool dapodik = false;
+    } passwordStored_;
     PasswordStore passwords_;
     std::mutex saveMu_;  // one settings save at a time
     ActivityLog log_;

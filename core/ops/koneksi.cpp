@@ -88,7 +88,7 @@ void App::loadStoredPasswords() {
         const std::string key = settingKey(database, "PASSWORD");
         std::lock_guard lock(settingsMu_);
         const bool rapor = std::string(database) == "RAPOR";
-        (rapor ? raporPasswordStored_ : dapodikPasswordStored_) = true;
+        (rapor ? passwordStored_.rapor : passwordStored_.dapodik) = true;
         if (settings_.fromEnvironment.count(key) || settings_.fromFile.count(key)) continue;
         (rapor ? settings_.rapor : settings_.dapodik).password = *stored;
     }
@@ -149,8 +149,8 @@ PengaturanKoneksi App::GetPengaturanKoneksi() {
     {
         std::lock_guard lock(settingsMu_);
         s = settings_;
-        out.rapor = visible(s, "RAPOR", s.rapor, raporPasswordStored_);
-        out.dapodik = visible(s, "DAPODIK", s.dapodik, dapodikPasswordStored_);
+        out.rapor = visible(s, "RAPOR", s.rapor, passwordStored_.rapor);
+        out.dapodik = visible(s, "DAPODIK", s.dapodik, passwordStored_.dapodik);
     }
     out.penyimpanan = passwords_.systemStoreWorks() ? "keychain" : "file";
     if (!db()) {
@@ -258,7 +258,7 @@ ActionResponse App::SimpanPengaturanKoneksi(const PermintaanKoneksi& masukan) {
         std::lock_guard lock(settingsMu_);
         (rapor ? settings_.rapor : settings_.dapodik) = after;
         if (newPassword && notStored.empty()) {
-            (rapor ? raporPasswordStored_ : dapodikPasswordStored_) = true;
+            (rapor ? passwordStored_.rapor : passwordStored_.dapodik) = true;
             const std::string key = settingKey(database, "PASSWORD");
             if (placed->place == PasswordStore::Place::SettingsFile)
                 settings_.fromFile.insert(key);

@@ -162,7 +162,7 @@ export class AppPage {
 
   // The note under a section about values the environment sets.
   environmentNote(basis) {
-    return this.page.$eval(`#catatanEnv${basis.charAt(0).toUpperCase()}${basis.slice(1)}`, (el) => (el.classList.contains('d-none') ? '' : el.textContent));
+    return this.page.$eval(`#catatanLingkungan${basis.charAt(0).toUpperCase()}${basis.slice(1)}`, (el) => (el.classList.contains('d-none') ? '' : el.textContent));
   }
 
   // Types the given values ({host, port, user, dbname, password}) into one section.

@@ -146,7 +146,7 @@ function drawSettings(settings) {
       mark.title = view.fromEnvironment ? environmentName(basis, field) : '';
       if (view.fromEnvironment) fixed.push(environmentName(basis, field));
     }
-    const note = byId(`catatanEnv${capital(basis)}`);
+    const note = byId(`catatanLingkungan${capital(basis)}`);
     note.classList.toggle('d-none', fixed.length === 0);
     note.textContent = environmentNote(fixed);
   }
