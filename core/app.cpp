@@ -8,14 +8,19 @@
 
 namespace sorvanta {
 
-App::App(Settings settings) : settings_(std::move(settings)), log_(settings_.dataDir) {}
+App::App(Settings settings)
+    : settings_(std::move(settings)),
+      passwordStored_{settings_.fromFile.count(settingKey("RAPOR", "PASSWORD")) > 0,
+                      settings_.fromFile.count(settingKey("DAPODIK", "PASSWORD")) > 0},
+      log_(settings_.dataDir) {}
 
 App::~App() = default;
 
 void App::startup(ShellContext* ctx) {
     ctx_.store(ctx, std::memory_order_release);
     Log("INFO", "=== Memulai Sorvanta Wirantu Helper 2025.2 ===");
-    for (const auto& warning : settings_.warnings) {
+    const Settings atStart = settings();
+    for (const auto& warning : atStart.warnings) {
         Log("WARN", warning);
         std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
     }
@@ -33,6 +38,7 @@ void App::startup(ShellContext* ctx) {
         if (ctx) ctx->requestMaximise();
     }).detach();
 
+    loadStoredPasswords();
     openPool();
 }
 

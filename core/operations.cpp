@@ -99,6 +99,35 @@ struct Decoder<MuridUpdateRequest> {
     }
 };
 
+// The connection values of one database: texts as for MuridUpdateRequest,
+// the port a whole number (a number written as text is refused).
+template <>
+struct Decoder<PermintaanKoneksi> {
+    static PermintaanKoneksi read(const json& j) {
+        if (j.is_null()) return {};
+        if (!j.is_object()) throw BadArgument("harus berupa objek");
+        PermintaanKoneksi req;
+        for (const auto& [k, v] : j.items()) {
+            try {
+                if (k == "port") {
+                    req.port = Decoder<std::int64_t>::read(v);
+                    continue;
+                }
+                std::string* target = k == "basis"      ? &req.basis
+                                      : k == "host"     ? &req.host
+                                      : k == "user"     ? &req.user
+                                      : k == "password" ? &req.password
+                                      : k == "dbname"   ? &req.dbname
+                                                        : nullptr;
+                if (target) *target = Decoder<std::string>::read(v);
+            } catch (const BadArgument& e) {
+                throw BadArgument("kolom '" + k + "' " + e.what());
+            }
+        }
+        return req;
+    }
+};
+
 // What an operation that needs a login answers while nobody is logged in.
 template <class R>
 R refusedAnswer() {
@@ -183,6 +212,11 @@ Table makeTable() {
         {"JalankanTarikAlamat", op(&App::JalankanTarikAlamat, Access::Admin, Duration::Long)},
         {"GetPembelajaranList", op(&App::GetPembelajaranList, Access::Admin)},
         {"UpdateGuruMapel", op(&App::UpdateGuruMapel, Access::Admin)},
+        // Open: without them nobody could reach the database to log in. A
+        // save only changes the connection settings, never data.
+        {"GetPengaturanKoneksi", op(&App::GetPengaturanKoneksi, Access::Open)},
+        {"UjiKoneksi", op(&App::UjiKoneksi, Access::Open)},
+        {"SimpanPengaturanKoneksi", op(&App::SimpanPengaturanKoneksi, Access::Open)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));

@@ -124,7 +124,12 @@ void Pool::release(std::unique_ptr<pqxx::connection> cx) {
     }
     bool wake = false;
     {
-        std::lock_guard lock(mu_);
+        std::unique_lock lock(mu_);
+        if (retired_) {
+            lock.unlock();
+            closeUnused(std::move(cx));
+            return;
+        }
         idle_.push_back({std::move(cx), std::chrono::steady_clock::now()});
         wake = idle_.size() > limits_.keepIdle;
         freed_.notify_one();
@@ -176,6 +181,14 @@ void Pool::closeIdle() {
         std::lock_guard lock(mu_);
         idle = dropIdleLocked();
     }
+}
+
+void Pool::retire() {
+    {
+        std::lock_guard lock(mu_);
+        retired_ = true;
+    }
+    closeIdle();
 }
 
 void Pool::ping() {

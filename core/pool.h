@@ -61,6 +61,11 @@ public:
     // Closes the idle connections now (at exit); calls still running keep theirs.
     void closeIdle();
 
+    // The pool was replaced by another: its idle connections are closed now,
+    // and every connection that comes back later is closed instead of kept.
+    // Calls still running finish on it; nobody new should start one.
+    void retire();
+
     // Connections waiting for reuse, and all open ones (for tests).
     std::size_t idleCount();
     std::size_t openCount();
@@ -100,6 +105,7 @@ private:
     std::vector<Idle> idle_;  // oldest first
     std::size_t open_ = 0;    // idle and in use
     bool stopping_ = false;
+    bool retired_ = false;
     std::thread reaper_;
 };
 

@@ -219,4 +219,41 @@ struct KesiapanItem {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KesiapanItem, kode, judul, keterangan, tingkat, jumlah, contoh, tab, error)
 
+// Connection values of one database as the page sends them to test or
+// save; a key missing from the page's object reads as empty.
+struct PermintaanKoneksi {
+    std::string basis;  // "rapor" or "dapodik"
+    std::string host;
+    std::int64_t port = 0;
+    std::string user;
+    std::string password;  // empty: the stored one
+    std::string dbname;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PermintaanKoneksi, basis, host, port, user, password, dbname)
+
+// Connection values of one database as the page may see them: never the
+// password, only whether one is stored.
+struct PengaturanBasis {
+    std::string host;
+    std::int64_t port = 0;
+    std::string user;
+    std::string dbname;
+    bool password_tersimpan = false;
+    std::vector<std::string> dari_env;  // fields set by the environment: "host", "port", ...
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanBasis, host, port, user, dbname, password_tersimpan, dari_env)
+
+// The connection settings of both databases and whether the report-card
+// database can be reached now; `alasan` says why not in plain words and
+// `pesan_server` gives the database client's own text.
+struct PengaturanKoneksi {
+    PengaturanBasis rapor;
+    PengaturanBasis dapodik;
+    std::string penyimpanan;  // "keychain" or "file": where passwords go
+    bool terhubung = false;
+    std::string alasan;
+    std::string pesan_server;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanKoneksi, rapor, dapodik, penyimpanan, terhubung, alasan, pesan_server)
+
 }  // namespace sorvanta

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +149,20 @@ std::optional<T> readOneRow(bool exactlyOne, Pool& pool, std::string& error, con
     }
 }
 }  // namespace detail
+
+// Runs fn(connection) on a connection of `pool` and answers what it
+// returns; empty, with the database's text in `error`, when no connection
+// can be made or fn fails.
+template <class F>
+auto tryRun(Pool& pool, std::string& error, F&& fn) -> std::optional<std::invoke_result_t<F, pqxx::connection&>> {
+    error.clear();
+    try {
+        return pool.run(std::forward<F>(fn));
+    } catch (const std::exception& e) {
+        error = errorText(e);
+        return std::nullopt;
+    }
+}
 
 // The first row of a statement, read with `read`. Empty with an empty
 // `error` when the statement gives no row; empty with the text in `error`

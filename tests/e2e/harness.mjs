@@ -61,22 +61,48 @@ async function waitForDebugger(port, proc, deadlineMs) {
   throw new Error('remote debugging port never answered');
 }
 
-// Options: env (extra environment), dataDir (SORVANTA_DATA_DIR; a fresh
-// folder when not given), screen ("WxH").
-export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } = {}) {
+// The command that starts the program under Xvfb; with `secretService` (a
+// home folder) inside a session bus of its own whose Secret Service is a
+// gnome-keyring unlocked with a fixed test password, its keyrings kept in
+// that folder (so a second start finds what the first stored).
+function programCommand(screen, secretService) {
+  const xvfb = ['xvfb-run', '-a', '-s', `-screen 0 ${screen}x24`, BINARY];
+  if (!secretService) return xvfb;
+  const quoted = xvfb.map((a) => `'${a.replace(/'/g, "'\\''")}'`).join(' ');
+  const script = `printf '%s' kunci-uji | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec ${quoted}`;
+  return ['dbus-run-session', '--', 'sh', '-c', script];
+}
+
+// Options: env (extra environment), unset (names removed from the
+// environment), dataDir (SORVANTA_DATA_DIR; a fresh folder when not given),
+// screen ("WxH"), secretService (a home folder: see programCommand).
+export async function startProgram({ env = {}, unset = [], dataDir, screen = '1920x1080', secretService } = {}) {
   const port = await freePort();
   const folder = dataDir ?? tempDir();
   const out = [];
   const err = [];
-  const proc = spawn('xvfb-run', ['-a', '-s', `-screen 0 ${screen}x24`, BINARY], {
-    env: {
-      ...process.env,
-      QTWEBENGINE_DISABLE_SANDBOX: '1', // tests run as root; never a shipped default
-      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-      SORVANTA_DATA_DIR: folder,
-      SORVANTA_TEST_OPS: '1',
-      ...env,
-    },
+  const environment = {
+    ...process.env,
+    QTWEBENGINE_DISABLE_SANDBOX: '1', // tests run as root; never a shipped default
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+    SORVANTA_DATA_DIR: folder,
+    SORVANTA_TEST_OPS: '1',
+    ...env,
+  };
+  for (const name of unset) delete environment[name];
+  if (secretService) {
+    fs.mkdirSync(path.join(secretService, '.cache'), { recursive: true });
+    fs.mkdirSync(path.join(secretService, '.local/share'), { recursive: true });
+    Object.assign(environment, {
+      HOME: secretService,
+      XDG_DATA_HOME: path.join(secretService, '.local/share'),
+      XDG_RUNTIME_DIR: path.join(secretService, '.cache'),
+    });
+    delete environment.DBUS_SESSION_BUS_ADDRESS;
+  }
+  const [command, ...args] = programCommand(screen, secretService);
+  const proc = spawn(command, args, {
+    env: environment,
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
