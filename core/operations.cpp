@@ -177,6 +177,7 @@ Table makeTable() {
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));
         t.emplace("UjiKejadian", op(&App::UjiKejadian, Access::Open));
+        t.emplace("UjiGema", op(&App::UjiGema, Access::Open));
     }
     return t;
 }

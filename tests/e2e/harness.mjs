@@ -61,16 +61,48 @@ async function waitForDebugger(port, proc, deadlineMs) {
   throw new Error('remote debugging port never answered');
 }
 
+// Attaches puppeteer-core to the program's page through the remote
+// debugging port and waits for the bridge. Attaching again after
+// browser.disconnect() is allowed.
+export async function attachToPage(port) {
+  const browser = await puppeteer.connect({
+    browserURL: `http://127.0.0.1:${port}`,
+    defaultViewport: null,
+    protocolTimeout: 120000,
+  });
+  let page = null;
+  for (let i = 0; i < 100 && !page; i++) {
+    const pages = await browser.pages();
+    page = pages.find((p) => p.url().startsWith('sorvanta://app')) ?? null;
+    if (!page) await new Promise((r) => setTimeout(r, 100));
+  }
+  if (!page) {
+    browser.disconnect();
+    throw new Error('page sorvanta://app not found');
+  }
+  await page.waitForFunction(() => !!window.backend, { timeout: 30000 });
+  return { browser, page };
+}
+
+// The environment that puts a program on `display`: an X display (":N"), or
+// "offscreen" for Qt's offscreen platform.
+export function displayEnv(display) {
+  return display === 'offscreen' ? { QT_QPA_PLATFORM: 'offscreen' } : { DISPLAY: display };
+}
+
 // Options: env (extra environment), dataDir (SORVANTA_DATA_DIR; a fresh
-// folder when not given), screen ("WxH").
-export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } = {}) {
+// folder when not given), screen ("WxH"), display (run the program directly
+// on that display, see displayEnv, instead of under a fresh xvfb-run).
+export async function startProgram({ env = {}, dataDir, screen = '1920x1080', display } = {}) {
   const port = await freePort();
   const folder = dataDir ?? tempDir();
   const out = [];
   const err = [];
-  const proc = spawn('xvfb-run', ['-a', '-s', `-screen 0 ${screen}x24`, BINARY], {
+  const [command, args] = display ? [BINARY, []] : ['xvfb-run', ['-a', '-s', `-screen 0 ${screen}x24`, BINARY]];
+  const proc = spawn(command, args, {
     env: {
       ...process.env,
+      ...(display ? displayEnv(display) : {}),
       QTWEBENGINE_DISABLE_SANDBOX: '1', // tests run as root; never a shipped default
       QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
       SORVANTA_DATA_DIR: folder,
@@ -93,28 +125,18 @@ export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } =
 
   try {
     await waitForDebugger(port, proc, 60000);
-    const browser = await puppeteer.connect({
-      browserURL: `http://127.0.0.1:${port}`,
-      defaultViewport: null,
-      protocolTimeout: 120000,
-    });
-    let page = null;
-    for (let i = 0; i < 100 && !page; i++) {
-      const pages = await browser.pages();
-      page = pages.find((p) => p.url().startsWith('sorvanta://app')) ?? null;
-      if (!page) await new Promise((r) => setTimeout(r, 100));
-    }
-    if (!page) throw new Error('page sorvanta://app not found');
-    await page.waitForFunction(() => !!window.backend, { timeout: 30000 });
+    const { browser, page } = await attachToPage(port);
     return {
       browser,
       page,
+      pid: proc.pid,
+      debugPort: port,
       dataDir: folder,
       stdout: () => out.join(''),
       stderr: () => err.join(''),
       exited,
       async stop() {
-        try { browser.disconnect(); } catch { /* ignore */ }
+        try { this.browser.disconnect(); } catch { /* ignore */ }
         await stop();
       },
     };
