@@ -4,6 +4,7 @@
 //   bench_core FIGURE RUNS OUT_FILE
 //
 //   murid-list    GetMuridList of the large school's semester
+//   murid-encode  encoding that list: the json tree and the one-pass writer
 //   simpan        UpdateDataMurid of one student, the status alternating
 //   perbaiki      PerbaikiPelengkap, complement rows restored before each run
 //   isi-alamat    IsiAlamatOrtu (fill empty only), restored before each run
@@ -26,6 +27,7 @@
 #include <pqxx/pqxx>
 
 #include "core/app.h"
+#include "core/json_stream.h"
 #include "core/operations.h"
 #include "core/settings.h"
 
@@ -92,6 +94,15 @@ int main(int argc, char** argv) {
                 samples.push_back(millisecondsOf([&] { bytes = call(app, "GetMuridList", {kSemester}).size(); }));
             out["bytes"] = bytes;
             out["rows"] = app.GetMuridList(kSemester).size();
+        } else if (figure == "murid-encode") {
+            const auto list = app.GetMuridList(kSemester);
+            std::vector<double> tree;
+            for (int i = 0; i < runs; ++i) {
+                tree.push_back(millisecondsOf([&] { (void)json(list).dump(); }));
+                samples.push_back(millisecondsOf([&] { (void)encodeJson(list); }));
+            }
+            out["tree"] = tree;
+            out["same_text"] = json(list).dump() == encodeJson(list);
         } else if (figure == "simpan") {
             const auto first = json::parse(call(app, "GetMuridList", {kSemester})).at(0);
             json request = json::object();
@@ -100,7 +111,8 @@ int main(int argc, char** argv) {
                 request[key] = first.at(key);
             for (int i = -2; i < runs; ++i) {
                 request["status_dalam_kel"] = (i % 2 == 0) ? "Anak Angkat" : "Anak Kandung";
-                double ms = millisecondsOf([&] { expectSuccess(call(app, "UpdateDataMurid", {request})); });
+                double ms =
+                    millisecondsOf([&] { expectSuccess(call(app, "UpdateDataMurid", json::array({request}))); });
                 if (i >= 0) samples.push_back(ms);
             }
         } else if (figure == "perbaiki" || figure == "isi-alamat") {
@@ -119,7 +131,8 @@ int main(int argc, char** argv) {
             } else {
                 for (int i = 0; i < runs; ++i) {
                     restore(settings, "bench_reset_alamat");
-                    samples.push_back(millisecondsOf([&] { expectSuccess(call(app, "JalankanTarikAlamat", json::array())); }));
+                    samples.push_back(
+                        millisecondsOf([&] { expectSuccess(call(app, "JalankanTarikAlamat", json::array())); }));
                 }
             }
         } else {
