@@ -105,7 +105,8 @@ void expect(PGresult* r, const char* what) {
     auto status = PQresultStatus(r);
     std::string error = PQresultErrorMessage(r);
     PQclear(r);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw std::runtime_error(std::string(what) + ": " + error);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw std::runtime_error(std::string(what) + ": " + error);
 }
 
 void run(PGconn* cx, const char* sql) { expect(PQexec(cx, sql), sql); }
@@ -147,7 +148,9 @@ int main(int argc, char** argv) {
     try {
         PGconn* cx = connect(raporDb ? raporDb : "dbraporkemdikbud25");
         if (figure == "murid-list") {
-            const std::string sql = statementOf("core/ops/murid.cpp", "kSqlDaftarMurid");
+            // GetMuridList joins its two parts with one blank.
+            const std::string sql = statementOf("core/ops/murid.cpp", "kSqlMuridSemester") + " " +
+                                    statementOf("core/ops/murid.cpp", "kSqlUrutMurid");
             std::size_t bytes = 0;
             for (int i = -2; i < runs; ++i) {
                 double ms = millisecondsOf([&] {

@@ -60,6 +60,7 @@ public:
 
     // Student records (ops/murid.cpp).
     std::vector<MuridItem> GetMuridList(const std::string& semesterId);
+    std::vector<MuridItem> GetMurid(const std::string& semesterId, const std::string& pesertaDidikId);
     ActionResponse UpdateDataMurid(const MuridUpdateRequest& req);
 
     // Bulk completion of complement rows (ops/pelengkap.cpp).
