@@ -32,6 +32,8 @@ const SEMESTER = '20251';
 const QUICK = opt.quick;
 const BUILD = path.resolve(opt['build-dir']);
 const PROGRAM = path.join(BUILD, 'sorvanta-wirantu-helper');
+// The page sessions start the program through the end-to-end harness.
+if (path.resolve(process.env.SORVANTA_BINARY || '') !== PROGRAM) throw new Error(`SORVANTA_BINARY must be ${PROGRAM}`);
 const CORE = path.join(BUILD, 'bench', 'bench_core');
 const LIBPQ = path.join(BUILD, 'bench', 'bench_libpq');
 const WINDOW = path.join(BUILD, 'bench', 'bench_window');
@@ -133,7 +135,7 @@ async function pageSessions() {
   let bytes = 0;
   for (let s = 0; s < RUNS.sessions; s++) {
     log(`page session ${s + 1}/${RUNS.sessions}`);
-    const app = await AppPage.start({ display: opt.display, env: { ...DB_ENV, SORVANTA_DATA_DIR: tempDir('sorvanta-bench-') } });
+    const app = await AppPage.start({ display: opt.display, env: DB_ENV });
     try {
       await app.login({ semesterId: SEMESTER });
       app.detach();

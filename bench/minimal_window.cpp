@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
         std::printf("loaded %s\n", ok ? "ok" : "failed");
         std::fflush(stdout);
     });
-    view.setHtml(QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Sorvanta</title></head>"
-                                "<body><p>Sorvanta</p></body></html>"));
+    view.setHtml(
+        QStringLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>Sorvanta</title></head>"
+                       "<body><p>Sorvanta</p></body></html>"));
     view.show();
     return app.exec();
 }
