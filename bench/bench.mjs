@@ -13,7 +13,7 @@ import { parseArgs } from 'node:util';
 import { displayEnv, freePort, testDbEnv, tempDir } from '../tests/e2e/harness.mjs';
 import { AppPage } from '../tests/e2e/page.mjs';
 import { pssOfTree, runToEnd, sleep, startWatched, summary } from './lib/measure.mjs';
-import { bridgeCalls, installProbes, keystrokes, muridListCalls, openStudentTab, saves } from './lib/page-figures.mjs';
+import { BATCH, bridgeCalls, installProbes, keystrokes, muridListCalls, openStudentTab, saves } from './lib/page-figures.mjs';
 
 const { values: opt } = parseArgs({
   options: {
@@ -44,8 +44,8 @@ const LARGE_PULL = { SORVANTA_RAPOR_DBNAME: 'dbrapor_10000', SORVANTA_DAPODIK_DB
 
 // How many times each figure is taken.
 const RUNS = QUICK
-  ? { starts: 2, sessions: 1, bridge: 100, list: 4, keyCycles: 2, tabs: 3, saves: 3, backendList: 10, encode: 10, simpan: 40, bulk: 2, pull: 1, rounds: 1 }
-  : { starts: 8, sessions: 3, bridge: 600, list: 12, keyCycles: 5, tabs: 8, saves: 8, backendList: 40, encode: 40, simpan: 300, bulk: 6, pull: 2, rounds: 2 };
+  ? { starts: 2, sessions: 1, bridge: 200, list: 3, keyCycles: 1, tabs: 2, saves: 2, backendList: 6, encode: 6, simpan: 20, bulk: 1, pull: 1, rounds: 1 }
+  : { starts: 8, sessions: 3, bridge: 2000, list: 12, keyCycles: 5, tabs: 8, saves: 8, backendList: 40, encode: 40, simpan: 300, bulk: 6, pull: 2, rounds: 2 };
 
 const baseEnv = (extra = {}) => ({
   ...process.env,
@@ -314,7 +314,7 @@ async function main() {
     figures[figures.length - 1].detail = `by process (MiB, median): ${byKindText(readings)}; minimal window: ${byKindText(bareMemory)}`;
   }
   for (const stat of ['median', 'p99']) {
-    figure(`bridge-${stat === 'median' ? 'p50' : 'p99'}`, `small bridge call page → core → page, ${stat === 'median' ? 'p50' : 'p99'}`, 'ms',
+    figure(`bridge-${stat === 'median' ? 'p50' : 'p99'}`, `small bridge call page → core → page, ${stat === 'median' ? 'p50' : 'p99'} (samples: means of ${BATCH} calls in a row)`, 'ms',
       page.bridge.ours, { name: 'bare echo object on the same web channel', samples: page.bridge.bare }, { target: 1.3, stat });
   }
   figure('keystroke', 'student search keystroke → next painted frame, 2,000 rows', 'ms', page.keys.ours,

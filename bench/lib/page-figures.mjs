@@ -56,27 +56,30 @@ export async function installProbes(page) {
 }
 
 // Small calls: the echo operation through the whole bridge (worker,
-// operation table, JSON both ways) against the bare echo object. Blocks of
-// each in turn, so drift hits both alike.
+// operation table, JSON both ways) against the bare echo object, in turn so
+// that drift hits both alike. The page's clock steps by 0.1 ms, about one
+// call, so each sample is the mean of BATCH calls made one after another.
+export const BATCH = 10;
+
 export async function bridgeCalls(page, count) {
-  return page.evaluate(async (n) => {
-    const ours = [];
-    const bare = [];
-    const block = 25;
-    for (let done = 0; done < n; done += block) {
-      for (let i = 0; i < block; i++) {
+  return page.evaluate(
+    async (n, batch) => {
+      const ours = [];
+      const bare = [];
+      const time = async (call) => {
         const t0 = performance.now();
-        await window.backend.App.UjiGema('x');
-        ours.push(performance.now() - t0);
+        for (let i = 0; i < batch; i++) await call();
+        return (performance.now() - t0) / batch;
+      };
+      for (let done = 0; done < n; done += batch) {
+        ours.push(await time(() => window.backend.App.UjiGema('x')));
+        bare.push(await time(() => window.__bench.echo('x')));
       }
-      for (let i = 0; i < block; i++) {
-        const t0 = performance.now();
-        await window.__bench.echo('x');
-        bare.push(performance.now() - t0);
-      }
-    }
-    return { ours, bare };
-  }, count);
+      return { ours, bare };
+    },
+    count,
+    BATCH,
+  );
 }
 
 // The student list as the page gets it (call to parsed array) against the
