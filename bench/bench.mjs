@@ -45,7 +45,7 @@ const LARGE_PULL = { SORVANTA_RAPOR_DBNAME: 'dbrapor_10000', SORVANTA_DAPODIK_DB
 // How many times each figure is taken.
 const RUNS = QUICK
   ? { starts: 2, sessions: 1, bridge: 200, list: 3, keyCycles: 1, tabs: 2, saves: 2, backendList: 6, encode: 6, simpan: 20, bulk: 1, pull: 1, rounds: 1 }
-  : { starts: 8, sessions: 3, bridge: 2000, list: 12, keyCycles: 5, tabs: 8, saves: 8, backendList: 40, encode: 40, simpan: 300, bulk: 6, pull: 2, rounds: 2 };
+  : { starts: 8, sessions: 3, bridge: 2000, list: 12, keyCycles: 5, tabs: 8, saves: 8, backendList: 40, encode: 40, simpan: 300, bulk: 8, pull: 2, rounds: 4 };
 
 const baseEnv = (extra = {}) => ({
   ...process.env,
