@@ -411,9 +411,23 @@ test('a long list draws the rows in view and follows the scrolling', async (t) =
   await page.evaluate(() => window.scrollTo(0, 0));
   await openTab();
   assert.equal(await badge(), '527 Murid');
-  // The rows in view come first, the window around them a moment later.
+  // The rows in view come first, the window around them a moment later,
+  // and the rows in view stay the very same elements meanwhile.
   const top = await app.until(tableRows, (rows) => rows.length > 40);
   assert.ok(top.length < 100, `${top.length} rows drawn`);
+  const widened = await page.evaluate(async () => {
+    const search = document.getElementById('searchMurid');
+    search.dispatchEvent(new Event('input', { bubbles: true }));
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    const body = document.getElementById('tbodyMurid');
+    const first = { row: body.rows[0], count: body.rows.length };
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    return { before: first.count, after: body.rows.length, kept: first.row.isConnected, name: first.row.cells[1].textContent };
+  });
+  assert.ok(widened.before < 30, `first draw: ${widened.before} rows`);
+  assert.ok(widened.after > 40, `then: ${widened.after} rows`);
+  assert.ok(widened.kept, 'the rows drawn first are kept');
+  assert.equal(widened.name, 'Bagas Prasetyo');
   assert.deepEqual(top.slice(0, 2).map((cells) => cells.slice(0, 2)), [['1', 'Bagas Prasetyo'], ['2', 'Citra Dewi Anggraini']]);
 
   // At the bottom of the page the last students are drawn, in view.

@@ -133,9 +133,27 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     );
   }
 
+  // The whole window around the rows in view: the rows missing above and
+  // below are added, the rows already drawn stay the very same elements (a
+  // click on one of them in that moment still lands). An even number of
+  // rows goes above, so the stripes stay where they were.
+  function widenWindow() {
+    widen = false;
+    const whole = shown() ? rowWindow(items.length, view()) : rowWindow(items.length, { top: 0, viewport: win.innerHeight, rowHeight });
+    if (whole.start > drawn.start || whole.end < drawn.end) {
+      draw();
+      return;
+    }
+    el(body).insertAdjacentHTML('afterbegin', rowsHtml(items, rowHtml, whole.start, drawn.start));
+    el(body).insertAdjacentHTML('beforeend', rowsHtml(items, rowHtml, drawn.end, whole.end));
+    el(above).innerHTML = spacerHtml(columns, whole.start, rowHeight);
+    el(below).innerHTML = spacerHtml(columns, items.length - whole.end, rowHeight);
+    drawn = whole;
+  }
+
   // One callback per frame: a changed list is drawn (a long one with the
-  // rows in view first); otherwise the rows are drawn again when the whole
-  // window is due or scrolling has left the rows drawn.
+  // rows in view first); otherwise the window is completed when it is due,
+  // and the rows are drawn again when scrolling has left the rows drawn.
   function onFrame() {
     frame = null;
     if (stale && items.length > WINDOW_ROWS) {
@@ -146,7 +164,8 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
         settle = null;
         if (widen) request();
       }, SETTLE_MS);
-    } else if (stale || (widen && settle === null)) draw();
+    } else if (stale) draw();
+    else if (widen && settle === null) widenWindow();
     else if (items.length > WINDOW_ROWS && shown() && !windowCovers(drawn, items.length, view())) draw();
   }
 
