@@ -40,6 +40,9 @@ void App::startup(ShellContext* ctx) {
 
     loadStoredPasswords();
     openPool();
+    // The login view asks for its three pick lists at once while the page is
+    // still starting: their connections are made now, during the page load.
+    if (Pool* pool = db()) pool->warm(3);
 }
 
 }  // namespace sorvanta

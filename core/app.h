@@ -62,6 +62,7 @@ public:
 
     // Student records (ops/murid.cpp).
     std::vector<MuridItem> GetMuridList(const std::string& semesterId);
+    std::vector<MuridItem> GetMurid(const std::string& semesterId, const std::string& pesertaDidikId);
     ActionResponse UpdateDataMurid(const MuridUpdateRequest& req);
 
     // Bulk completion of complement rows (ops/pelengkap.cpp).
@@ -108,6 +109,7 @@ public:
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
     std::int64_t UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);
+    std::string UjiGema(const std::string& teks);
 
     // --- shared with the operation table and the operation files ------------
     ShellContext* ctx() const { return ctx_.load(std::memory_order_acquire); }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
+#include "core/json_stream.h"
 #include "core/records.h"
 #include "core/settings.h"
 
@@ -168,7 +169,7 @@ CallResult runWith(App& app, R (App::*fn)(A...), const json& args, bool refuse, 
         return {true, ""};
     } else {
         R result = refuse ? refusedAnswer<R>() : (app.*fn)(std::get<I>(values)...);
-        return {true, json(result).dump()};
+        return {true, encodeJson(result)};
     }
 }
 
@@ -193,6 +194,7 @@ Table makeTable() {
         {"Logout", op(&App::Logout, Access::Open)},
         {"GetDashboardStats", op(&App::GetDashboardStats, Access::Admin)},
         {"GetMuridList", op(&App::GetMuridList, Access::Admin)},
+        {"GetMurid", op(&App::GetMurid, Access::Admin)},
         {"UpdateDataMurid", op(&App::UpdateDataMurid, Access::Admin)},
         {"PerbaikiPelengkap", op(&App::PerbaikiPelengkap, Access::Admin)},
         {"IsiAlamatOrtu", op(&App::IsiAlamatOrtu, Access::Admin)},
@@ -221,6 +223,7 @@ Table makeTable() {
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));
         t.emplace("UjiKejadian", op(&App::UjiKejadian, Access::Open));
+        t.emplace("UjiGema", op(&App::UjiGema, Access::Open));
     }
     return t;
 }

@@ -198,6 +198,26 @@ void Pool::ping() {
     });
 }
 
+void Pool::warm(std::size_t count) {
+    for (;;) {
+        {
+            std::lock_guard lock(mu_);
+            if (stopping_ || idle_.size() >= count || open_ >= limits_.maxOpen) return;
+            ++open_;
+        }
+        std::unique_ptr<pqxx::connection> cx;
+        try {
+            cx = std::make_unique<pqxx::connection>(conninfo_);
+        } catch (const std::exception&) {
+            std::lock_guard lock(mu_);
+            --open_;
+            freed_.notify_one();
+            return;
+        }
+        release(std::move(cx));
+    }
+}
+
 std::size_t Pool::idleCount() {
     std::lock_guard lock(mu_);
     return idle_.size();

@@ -58,6 +58,11 @@ public:
     // Opens (or reuses) a connection and runs a trivial statement; throws on failure.
     void ping();
 
+    // Opens connections ahead of need until `count` wait idle (never beyond
+    // maxOpen), so that the first calls that come together do not each wait
+    // for a connection to be made. Stops quietly at the first failure.
+    void warm(std::size_t count);
+
     // Closes the idle connections now (at exit); calls still running keep theirs.
     void closeIdle();
 

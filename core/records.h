@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_stream.h"
+
 namespace sorvanta {
 
 struct AppInfo {
@@ -80,9 +82,10 @@ struct MuridItem {
     std::string alamat_wali;
     std::string telepon_wali;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MuridItem, peserta_didik_id, nm_siswa, nis, nisn, jenis_kelamin,
-                                   rombongan_belajar_id, nm_kelas, tingkat, alamat_siswa, status_dalam_kel, anak_ke,
-                                   sekolah_asal, diterima_kelas, alamat_ortu, telepon_ortu, alamat_wali, telepon_wali)
+// A list of 2,000 of these is about 1 MB of JSON: it is written in one pass.
+SORVANTA_JSON_RECORD(MuridItem, peserta_didik_id, nm_siswa, nis, nisn, jenis_kelamin, rombongan_belajar_id, nm_kelas,
+                     tingkat, alamat_siswa, status_dalam_kel, anak_ke, sekolah_asal, diterima_kelas, alamat_ortu,
+                     telepon_ortu, alamat_wali, telepon_wali)
 
 // One student's edits; a key missing from the page's object reads as "".
 struct MuridUpdateRequest {

@@ -63,6 +63,17 @@ pqxx::result query(Pool& pool, const std::string& sql, P&&... params) {
     });
 }
 
+// Runs a statement inside `tx` as a prepared statement named `name`: the
+// server parses and plans it once per connection and afterwards only binds
+// and runs it. libpqxx sends the PREPARE on the first use on each connection
+// (a fresh one after a broken connection was dropped too); naming the same
+// text again is free. One name, one text: a name never serves two texts.
+template <class... P>
+pqxx::result execPrepared(pqxx::transaction_base& tx, const char* name, const char* sql, P&&... params) {
+    tx.conn().prepare(name, sql);
+    return tx.exec_prepared(name, std::forward<P>(params)...);
+}
+
 // Reads every row with `read`; a row that cannot be read (a NULL read as
 // plain text, say) is skipped. Never null: at worst an empty list.
 template <class T, class Reader>

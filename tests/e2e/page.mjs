@@ -2,7 +2,7 @@
 // the screenshot script lives here, behind user actions (log in, open a tab,
 // read a table, answer a dialog, read a toast). Waits are on what the page
 // shows, never on the clock.
-import { dialogReady, readLog, startProgram, waitForLog } from './harness.mjs';
+import { attachToPage, dialogReady, readLog, startProgram, waitForLog } from './harness.mjs';
 
 export const ADMIN = { user: 'admin', password: 'Rahasia#2025' };
 
@@ -58,6 +58,19 @@ export class AppPage {
 
   pageState() {
     return this.page.evaluate(async () => ({ ...(await import('/assets/js/ui/state.js')).pageState }));
+  }
+
+  // Lets go of the page: the debugging client disconnects and the program
+  // runs on undisturbed (for a memory reading, say) until reattach().
+  detach() {
+    this.prog.browser.disconnect();
+  }
+
+  async reattach() {
+    const { browser, page } = await attachToPage(this.prog.debugPort);
+    this.prog.browser = browser;
+    this.prog.page = page;
+    this.page = page;
   }
 
   // ---- Views and login ------------------------------------------------------
