@@ -5,6 +5,7 @@ import { callApp, waitForBridge } from './ui/bridge.js';
 import { errorText } from './ui/errors.js';
 import { installErrorHooks, pageLog } from './ui/log.js';
 import { openTab, wireTabSwitcher } from './ui/tabs.js';
+import { applyTheme } from './ui/theme.js';
 import { setVersionLabels } from './ui/version.js';
 import { loadPickLists, wireDonationButton, wireLoginForm, wireLogout, wirePasswordToggle } from './login.js';
 import { watchConnection, wireSettingsDialog } from './koneksi.js';
@@ -52,6 +53,7 @@ async function startUp() {
 }
 
 installErrorHooks(window);
+applyTheme();
 for (const tab of Object.values(tabs)) tab.init();
 
 if (document.readyState === 'loading') {
