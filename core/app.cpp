@@ -11,6 +11,8 @@ namespace sorvanta {
 
 App::App(Settings settings)
     : settings_(std::move(settings)),
+      passwordStored_{settings_.fromFile.count(settingKey("RAPOR", "PASSWORD")) > 0,
+                      settings_.fromFile.count(settingKey("DAPODIK", "PASSWORD")) > 0},
       log_(settings_.dataDir),
       journal_(std::make_unique<Journal>(
           settings_.dataDir, settings_.riwayatHari,
@@ -31,7 +33,8 @@ void App::setAdminName(std::string name) {
 void App::startup(ShellContext* ctx) {
     ctx_.store(ctx, std::memory_order_release);
     Log("INFO", "=== Memulai Sorvanta Wirantu Helper 2025.2 ===");
-    for (const auto& warning : settings_.warnings) {
+    const Settings atStart = settings();
+    for (const auto& warning : atStart.warnings) {
         Log("WARN", warning);
         std::fprintf(stderr, "WARNING: %s\n", warning.c_str());
     }
@@ -49,7 +52,11 @@ void App::startup(ShellContext* ctx) {
         if (ctx) ctx->requestMaximise();
     }).detach();
 
+    loadStoredPasswords();
     openPool();
+    // The login view asks for its three pick lists at once while the page is
+    // still starting: their connections are made now, during the page load.
+    if (Pool* pool = db()) pool->warm(3);
 }
 
 }  // namespace sorvanta

@@ -13,6 +13,7 @@
 
 #include "core/activity_log.h"
 #include "core/records.h"
+#include "core/secret_store.h"
 #include "core/settings.h"
 
 namespace sorvanta {
@@ -62,6 +63,7 @@ public:
 
     // Student records (ops/murid.cpp).
     std::vector<MuridItem> GetMuridList(const std::string& semesterId);
+    std::vector<MuridItem> GetMurid(const std::string& semesterId, const std::string& pesertaDidikId);
     ActionResponse UpdateDataMurid(const MuridUpdateRequest& req);
 
     // Bulk completion of complement rows (ops/pelengkap.cpp).
@@ -100,6 +102,11 @@ public:
     ActionResponse UpdateGuruMapel(const std::string& pembelajaranId, const std::string& ptkId,
                                    const std::string& semesterId);
 
+    // Connection settings of both databases (ops/koneksi.cpp).
+    PengaturanKoneksi GetPengaturanKoneksi();
+    ActionResponse UjiKoneksi(const PermintaanKoneksi& req);
+    ActionResponse SimpanPengaturanKoneksi(const PermintaanKoneksi& req);
+
     // The change journal and its undo (ops/riwayat.cpp).
     RiwayatDaftar GetRiwayat(const RiwayatFilter& filter);
     RiwayatDetail GetRiwayatDetail(std::int64_t id);
@@ -108,11 +115,14 @@ public:
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.
     std::string UjiTunda(std::int64_t milidetik);
     std::int64_t UjiKejadian(const std::string& nama, std::int64_t jumlah, std::int64_t jedaMilidetik);
+    std::string UjiGema(const std::string& teks);
 
     // --- shared with the operation table and the operation files ------------
     ShellContext* ctx() const { return ctx_.load(std::memory_order_acquire); }
     Pool* db() const { return db_.load(std::memory_order_acquire); }
-    const Settings& settings() const { return settings_; }
+    // A copy of the settings as they are now: the connection settings may
+    // change while the program runs.
+    Settings settings() const;
 
     // Whether an administrator has logged in and not logged out since.
     bool adminSession() const { return adminSession_.load(std::memory_order_acquire); }
@@ -132,6 +142,14 @@ public:
     // The window functions used by the title-bar task (tests swap them).
     void setWindowApi(WindowApi* api) { windowApi_ = api; }
 
+    // The operating system's credential store (set by the shell before
+    // start-up; without one, passwords are kept in the settings file).
+    void setSecretStore(SecretStore* store);
+
+    // Takes the passwords that neither the environment nor the settings
+    // file gave from the credential store (start-up step).
+    void loadStoredPasswords();
+
     // Opens and pings the report-card pool (start-up step; tests call it directly).
     void openPool();
 
@@ -142,11 +160,26 @@ public:
     std::string semesterAtauAktif(const std::string& semesterId);
 
 private:
-    Settings settings_;
+    // Makes a pool on the current report-card settings the one operations
+    // use; the pool it replaces is retired, never destroyed before exit.
+    // Pings the new pool and logs the outcome.
+    void installPool();
+
+    mutable std::mutex settingsMu_;
+    Settings settings_;  // guarded by settingsMu_
+    // Whether a password of the report-card and the Dapodik database is
+    // stored (settings file or credential store); guarded by settingsMu_.
+    struct {
+        bool rapor = false;
+        bool dapodik = false;
+    } passwordStored_;
+    PasswordStore passwords_;
+    std::mutex saveMu_;  // one settings save at a time
     ActivityLog log_;
     std::atomic<ShellContext*> ctx_{nullptr};
     std::atomic<Pool*> db_{nullptr};
-    std::unique_ptr<Pool> pool_;
+    std::mutex poolsMu_;
+    std::vector<std::unique_ptr<Pool>> pools_;  // the current pool and every retired one
     std::atomic<bool> adminSession_{false};
     mutable std::mutex adminMu_;
     std::string adminName_;

@@ -13,6 +13,7 @@
 #include "core/activity_log.h"
 #include "core/app.h"
 #include "core/journal.h"
+#include "core/json_stream.h"
 #include "core/records.h"
 #include "core/settings.h"
 
@@ -101,6 +102,35 @@ struct Decoder<MuridUpdateRequest> {
     }
 };
 
+// The connection values of one database: texts as for MuridUpdateRequest,
+// the port a whole number (a number written as text is refused).
+template <>
+struct Decoder<PermintaanKoneksi> {
+    static PermintaanKoneksi read(const json& j) {
+        if (j.is_null()) return {};
+        if (!j.is_object()) throw BadArgument("harus berupa objek");
+        PermintaanKoneksi req;
+        for (const auto& [k, v] : j.items()) {
+            try {
+                if (k == "port") {
+                    req.port = Decoder<std::int64_t>::read(v);
+                    continue;
+                }
+                std::string* target = k == "basis"      ? &req.basis
+                                      : k == "host"     ? &req.host
+                                      : k == "user"     ? &req.user
+                                      : k == "password" ? &req.password
+                                      : k == "dbname"   ? &req.dbname
+                                                        : nullptr;
+                if (target) *target = Decoder<std::string>::read(v);
+            } catch (const BadArgument& e) {
+                throw BadArgument("kolom '" + k + "' " + e.what());
+            }
+        }
+        return req;
+    }
+};
+
 // The journal's filter: an object whose texts are texts and whose page is a
 // whole number; a missing or null field is empty (page 1).
 template <>
@@ -172,15 +202,15 @@ CallResult runWith(App& app, R (App::*fn)(A...), std::string_view name, Journali
         if (!refuse) (app.*fn)(std::get<I>(values)...);
         return {true, ""};
     } else if constexpr (std::is_same_v<R, ActionResponse>) {
-        if (refuse) return {true, json(refusedAnswer<R>()).dump()};
-        if (journaling == Journaling::None) return {true, json((app.*fn)(std::get<I>(values)...)).dump()};
+        if (refuse) return {true, encodeJson(refusedAnswer<R>())};
+        if (journaling == Journaling::None) return {true, encodeJson((app.*fn)(std::get<I>(values)...))};
         JournalCall call(&app.journal(), journalHeader(app, name, args));
         R result = (app.*fn)(std::get<I>(values)...);
         call.finish(result);
-        return {true, json(result).dump()};
+        return {true, encodeJson(result)};
     } else {
         R result = refuse ? refusedAnswer<R>() : (app.*fn)(std::get<I>(values)...);
-        return {true, json(result).dump()};
+        return {true, encodeJson(result)};
     }
 }
 
@@ -213,6 +243,7 @@ Table makeTable() {
         {"Logout", op(&App::Logout, Access::Open)},
         {"GetDashboardStats", op(&App::GetDashboardStats, Access::Admin)},
         {"GetMuridList", op(&App::GetMuridList, Access::Admin)},
+        {"GetMurid", op(&App::GetMurid, Access::Admin)},
         {"UpdateDataMurid", journaled(&App::UpdateDataMurid)},
         {"PerbaikiPelengkap", journaled(&App::PerbaikiPelengkap)},
         {"IsiAlamatOrtu", journaled(&App::IsiAlamatOrtu)},
@@ -235,10 +266,16 @@ Table makeTable() {
         {"GetRiwayat", op(&App::GetRiwayat, Access::Admin)},
         {"GetRiwayatDetail", op(&App::GetRiwayatDetail, Access::Admin)},
         {"BatalkanRiwayat", journaled(&App::BatalkanRiwayat)},
+        // Open: without them nobody could reach the database to log in. A
+        // save only changes the connection settings, never data.
+        {"GetPengaturanKoneksi", op(&App::GetPengaturanKoneksi, Access::Open)},
+        {"UjiKoneksi", op(&App::UjiKoneksi, Access::Open)},
+        {"SimpanPengaturanKoneksi", op(&App::SimpanPengaturanKoneksi, Access::Open)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));
         t.emplace("UjiKejadian", op(&App::UjiKejadian, Access::Open));
+        t.emplace("UjiGema", op(&App::UjiGema, Access::Open));
     }
     return t;
 }

@@ -124,7 +124,12 @@ void Pool::release(std::unique_ptr<pqxx::connection> cx) {
     }
     bool wake = false;
     {
-        std::lock_guard lock(mu_);
+        std::unique_lock lock(mu_);
+        if (retired_) {
+            lock.unlock();
+            closeUnused(std::move(cx));
+            return;
+        }
         idle_.push_back({std::move(cx), std::chrono::steady_clock::now()});
         wake = idle_.size() > limits_.keepIdle;
         freed_.notify_one();
@@ -178,11 +183,39 @@ void Pool::closeIdle() {
     }
 }
 
+void Pool::retire() {
+    {
+        std::lock_guard lock(mu_);
+        retired_ = true;
+    }
+    closeIdle();
+}
+
 void Pool::ping() {
     run([](pqxx::connection& cx) {
         pqxx::nontransaction tx(cx);
         tx.exec("SELECT 1");
     });
+}
+
+void Pool::warm(std::size_t count) {
+    for (;;) {
+        {
+            std::lock_guard lock(mu_);
+            if (stopping_ || idle_.size() >= count || open_ >= limits_.maxOpen) return;
+            ++open_;
+        }
+        std::unique_ptr<pqxx::connection> cx;
+        try {
+            cx = std::make_unique<pqxx::connection>(conninfo_);
+        } catch (const std::exception&) {
+            std::lock_guard lock(mu_);
+            --open_;
+            freed_.notify_one();
+            return;
+        }
+        release(std::move(cx));
+    }
 }
 
 std::size_t Pool::idleCount() {

@@ -58,8 +58,18 @@ public:
     // Opens (or reuses) a connection and runs a trivial statement; throws on failure.
     void ping();
 
+    // Opens connections ahead of need until `count` wait idle (never beyond
+    // maxOpen), so that the first calls that come together do not each wait
+    // for a connection to be made. Stops quietly at the first failure.
+    void warm(std::size_t count);
+
     // Closes the idle connections now (at exit); calls still running keep theirs.
     void closeIdle();
+
+    // The pool was replaced by another: its idle connections are closed now,
+    // and every connection that comes back later is closed instead of kept.
+    // Calls still running finish on it; nobody new should start one.
+    void retire();
 
     // Connections waiting for reuse, and all open ones (for tests).
     std::size_t idleCount();
@@ -100,6 +110,7 @@ private:
     std::vector<Idle> idle_;  // oldest first
     std::size_t open_ = 0;    // idle and in use
     bool stopping_ = false;
+    bool retired_ = false;
     std::thread reaper_;
 };
 

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_stream.h"
+
 namespace sorvanta {
 
 struct AppInfo {
@@ -81,9 +83,10 @@ struct MuridItem {
     std::string alamat_wali;
     std::string telepon_wali;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MuridItem, peserta_didik_id, nm_siswa, nis, nisn, jenis_kelamin,
-                                   rombongan_belajar_id, nm_kelas, tingkat, alamat_siswa, status_dalam_kel, anak_ke,
-                                   sekolah_asal, diterima_kelas, alamat_ortu, telepon_ortu, alamat_wali, telepon_wali)
+// A list of 2,000 of these is about 1 MB of JSON: it is written in one pass.
+SORVANTA_JSON_RECORD(MuridItem, peserta_didik_id, nm_siswa, nis, nisn, jenis_kelamin, rombongan_belajar_id, nm_kelas,
+                     tingkat, alamat_siswa, status_dalam_kel, anak_ke, sekolah_asal, diterima_kelas, alamat_ortu,
+                     telepon_ortu, alamat_wali, telepon_wali)
 
 // One student's edits; a key missing from the page's object reads as "".
 struct MuridUpdateRequest {
@@ -219,6 +222,43 @@ struct KesiapanItem {
     std::string error;  // "" unless the check's statement failed
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KesiapanItem, kode, judul, keterangan, tingkat, jumlah, contoh, tab, error)
+
+// Connection values of one database as the page sends them to test or
+// save; a key missing from the page's object reads as empty.
+struct PermintaanKoneksi {
+    std::string basis;  // "rapor" or "dapodik"
+    std::string host;
+    std::int64_t port = 0;
+    std::string user;
+    std::string password;  // empty: the stored one
+    std::string dbname;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PermintaanKoneksi, basis, host, port, user, password, dbname)
+
+// Connection values of one database as the page may see them: never the
+// password, only whether one is stored.
+struct PengaturanBasis {
+    std::string host;
+    std::int64_t port = 0;
+    std::string user;
+    std::string dbname;
+    bool password_tersimpan = false;
+    std::vector<std::string> dari_env;  // fields set by the environment: "host", "port", ...
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanBasis, host, port, user, dbname, password_tersimpan, dari_env)
+
+// The connection settings of both databases and whether the report-card
+// database can be reached now; `alasan` says why not in plain words and
+// `pesan_server` gives the database client's own text.
+struct PengaturanKoneksi {
+    PengaturanBasis rapor;
+    PengaturanBasis dapodik;
+    std::string penyimpanan;  // "keychain" or "file": where passwords go
+    bool terhubung = false;
+    std::string alasan;
+    std::string pesan_server;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanKoneksi, rapor, dapodik, penyimpanan, terhubung, alasan, pesan_server)
 
 }  // namespace sorvanta
 

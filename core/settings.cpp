@@ -1,13 +1,20 @@
 #include "core/settings.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <system_error>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace sorvanta {
@@ -40,34 +47,29 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-std::map<std::string, std::string> readSettingsFile(const std::filesystem::path& file) {
-    std::map<std::string, std::string> out;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        auto t = trim(line);
-        if (t.empty() || t[0] == '#') continue;
-        auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        // The value is kept as written after '=': passwords may start or end with blanks.
-        out[trim(line.substr(0, eq))] = line.substr(eq + 1);
-    }
-    return out;
-}
-
+// Applies the values `get` has for one database; the keys it took are added to `taken`.
 void applySettings(DbSettings& db, const std::string& prefix,
-                   const std::function<std::optional<std::string>(const std::string&)>& get) {
-    if (auto v = get(prefix + "HOST")) db.host = *v;
+                   const std::function<std::optional<std::string>(const std::string&)>& get,
+                   std::set<std::string>& taken) {
+    auto text = [&](const char* field, std::string& target) {
+        if (auto v = get(prefix + field)) {
+            target = *v;
+            taken.insert(prefix + field);
+        }
+    };
+    text("HOST", db.host);
     if (auto v = get(prefix + "PORT")) {
         int port = 0;
         auto t = trim(*v);
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), port);
-        if (ec == std::errc() && p == t.data() + t.size() && port > 0 && port < 65536) db.port = port;
+        if (ec == std::errc() && p == t.data() + t.size() && port > 0 && port < 65536) {
+            db.port = port;
+            taken.insert(prefix + "PORT");
+        }
     }
-    if (auto v = get(prefix + "USER")) db.user = *v;
-    if (auto v = get(prefix + "PASSWORD")) db.password = *v;
-    if (auto v = get(prefix + "DBNAME")) db.dbname = *v;
+    text("USER", db.user);
+    text("PASSWORD", db.password);
+    text("DBNAME", db.dbname);
 }
 
 // A whole positive number within [1, most]; anything else gives nothing.
@@ -96,7 +98,35 @@ void checkPermissions(const std::filesystem::path& file, std::vector<std::string
 #endif
 }
 
+// The key of a KEY=VALUE line, or nothing for a blank line, a comment or a
+// line without '='. The value is everything after the first '=', untrimmed:
+// passwords may start or end with blanks.
+std::optional<std::string> lineKey(const std::string& line) {
+    auto t = trim(line);
+    if (t.empty() || t[0] == '#') return std::nullopt;
+    auto eq = line.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    return trim(line.substr(0, eq));
+}
+
 }  // namespace
+
+std::map<std::string, std::string> readSettingsFile(const std::filesystem::path& file) {
+    std::map<std::string, std::string> out;
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (auto key = lineKey(line)) out[*key] = line.substr(line.find('=') + 1);
+    }
+    return out;
+}
+
+std::filesystem::path settingsFile(const Settings& settings) { return settings.dataDir / "sorvanta.conf"; }
+
+std::string settingKey(const std::string& database, const std::string& field) {
+    return "SORVANTA_" + database + "_" + field;
+}
 
 Settings loadSettings(const EnvLookup& env) {
     Settings s;
@@ -105,7 +135,7 @@ Settings loadSettings(const EnvLookup& env) {
     auto dir = env("SORVANTA_DATA_DIR");
     s.dataDir = (dir && !dir->empty()) ? std::filesystem::path(*dir) : defaultDataDir(env);
 
-    const auto path = s.dataDir / "sorvanta.conf";
+    const auto path = settingsFile(s);
     auto file = readSettingsFile(path);
     if (!file.empty()) checkPermissions(path, s.warnings);
     auto fromFile = [&](const std::string& key) -> std::optional<std::string> {
@@ -113,10 +143,10 @@ Settings loadSettings(const EnvLookup& env) {
         if (it == file.end()) return std::nullopt;
         return it->second;
     };
-    applySettings(s.rapor, "SORVANTA_RAPOR_", fromFile);
-    applySettings(s.dapodik, "SORVANTA_DAPODIK_", fromFile);
-    applySettings(s.rapor, "SORVANTA_RAPOR_", env);
-    applySettings(s.dapodik, "SORVANTA_DAPODIK_", env);
+    applySettings(s.rapor, "SORVANTA_RAPOR_", fromFile, s.fromFile);
+    applySettings(s.dapodik, "SORVANTA_DAPODIK_", fromFile, s.fromFile);
+    applySettings(s.rapor, "SORVANTA_RAPOR_", env, s.fromEnvironment);
+    applySettings(s.dapodik, "SORVANTA_DAPODIK_", env, s.fromEnvironment);
     for (const EnvLookup& from : {EnvLookup(fromFile), env}) {
         if (auto v = from("SORVANTA_RAPOR_POOL_MAX")) {
             if (auto n = readCount(*v, 100)) s.raporPoolMax = static_cast<std::size_t>(*n);
@@ -126,6 +156,137 @@ Settings loadSettings(const EnvLookup& env) {
         }
     }
     return s;
+}
+
+namespace {
+
+// Writes `content` to a new file beside `file` (mode 0600, flushed to disk)
+// and renames it over `file`.
+bool replaceFile(const std::filesystem::path& file, const std::string& content, std::string& error) {
+#ifdef _WIN32
+    // Windows: the data folder's own access rules protect the file; the
+    // rename replaces the old file in one step (MoveFileEx).
+    auto temp = file;
+    temp += ".baru";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.flush();
+        if (!out) {
+            error = "tidak dapat menulis \"" + temp.string() + "\"";
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        error = "tidak dapat mengganti \"" + file.string() + "\": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+#else
+    std::string temp = (file.parent_path() / ".sorvanta.conf.XXXXXX").string();
+    int fd = ::mkstemp(temp.data());  // created 0600, owner only
+    if (fd < 0) {
+        error = "tidak dapat membuat berkas di \"" + file.parent_path().string() + "\": " + std::strerror(errno);
+        return false;
+    }
+    auto fail = [&](const std::string& what) {
+        error = what + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) return fail("tidak dapat mengatur izin berkas");
+    for (std::size_t done = 0; done < content.size();) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail("tidak dapat menulis \"" + temp + "\"");
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail("tidak dapat menulis \"" + temp + "\"");
+    ::close(fd);
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        error = "tidak dapat mengganti \"" + file.string() + "\": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    if (int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+#endif
+}
+
+}  // namespace
+
+bool writeSettingsFile(const std::filesystem::path& file, const SettingChanges& changes, std::string& error) {
+    for (const auto& [key, value] : changes) {
+        if (key.find_first_of("=\r\n#") != std::string::npos || trim(key) != key || key.empty()) {
+            error = "kunci pengaturan tidak sah: " + key;
+            return false;
+        }
+        if (value && value->find_first_of("\r\n") != std::string::npos) {
+            error = "nilai " + key + " tidak boleh memuat baris baru";
+            return false;
+        }
+    }
+    const auto folder = file.parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) {
+        error = "folder data \"" + folder.string() + "\" tidak ada";
+        return false;
+    }
+
+    // The old content, line by line; a file that exists but cannot be read
+    // is never replaced by one that lost its lines.
+    std::string old;
+    if (std::filesystem::exists(file, ec)) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            error = "tidak dapat membaca \"" + file.string() + "\"";
+            return false;
+        }
+        old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            error = "tidak dapat membaca \"" + file.string() + "\"";
+            return false;
+        }
+    }
+
+    std::map<std::string, std::optional<std::string>> wanted(changes.begin(), changes.end());
+    std::set<std::string> written;
+    std::string content;
+    std::size_t start = 0;
+    while (start < old.size()) {
+        std::size_t end = old.find('\n', start);
+        const bool lastLine = end == std::string::npos;
+        std::string line = old.substr(start, lastLine ? std::string::npos : end - start);
+        start = lastLine ? old.size() : end + 1;
+        const bool crlf = !line.empty() && line.back() == '\r';
+        if (crlf) line.pop_back();
+
+        auto key = lineKey(line);
+        auto change = key ? wanted.find(*key) : wanted.end();
+        if (change == wanted.end()) {
+            content += line + (crlf ? "\r" : "") + (lastLine ? "" : "\n");
+            continue;
+        }
+        written.insert(change->first);
+        if (change->second) content += change->first + "=" + *change->second + (crlf ? "\r\n" : "\n");
+    }
+    for (const auto& [key, value] : changes) {
+        if (!value || written.count(key)) continue;
+        if (!content.empty() && content.back() != '\n') content += '\n';
+        content += key + "=" + *value + "\n";
+        written.insert(key);
+    }
+    return replaceFile(file, content, error);
 }
 
 namespace {

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorvanta {
@@ -27,6 +30,10 @@ struct Settings {
     // Problems found while reading the settings (a settings file others may
     // read, say); logged by the program once it runs.
     std::vector<std::string> warnings;
+    // The keys (SORVANTA_RAPOR_HOST, ...) whose value came from the
+    // environment, and those whose value came from the settings file.
+    std::set<std::string> fromEnvironment;
+    std::set<std::string> fromFile;
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
@@ -43,6 +50,32 @@ std::filesystem::path defaultDataDir(const EnvLookup& env);
 // file that group or others may read or write gets a warning (it may hold
 // passwords); it is used all the same.
 Settings loadSettings(const EnvLookup& env = processEnv);
+
+// The settings file of the data folder.
+std::filesystem::path settingsFile(const Settings& settings);
+
+// The key of one setting of a database: settingKey("RAPOR", "HOST") is
+// "SORVANTA_RAPOR_HOST".
+std::string settingKey(const std::string& database, const std::string& field);
+
+// KEY=VALUE pairs of a settings file, read as loadSettings reads them (the
+// last line of a key wins). A missing or unreadable file gives none.
+std::map<std::string, std::string> readSettingsFile(const std::filesystem::path& file);
+
+// Changes to a settings file: a key with its new value, or with nothing to
+// remove the key.
+using SettingChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Rewrites the settings file with `changes` applied and every other line
+// (comments, blank lines, unknown keys) kept as it was. Each line of a
+// changed key gets the new value, written as KEY=VALUE exactly as the
+// reader takes it back; a removed key loses its lines; a new key is added
+// at the end. The new content goes to a temporary file (mode 0600) in the
+// same folder, which then replaces the old file in one rename: a crash
+// leaves the old file or the new one, never half of one. The folder is
+// never created. A value holding a line break cannot be written. False
+// with the reason in `error`.
+bool writeSettingsFile(const std::filesystem::path& file, const SettingChanges& changes, std::string& error);
 
 // libpq keyword/value connection string. Every value is quoted and escaped,
 // so a password with blanks, quotes or backslashes cannot add keywords.

@@ -6,8 +6,9 @@
 // database and grabs the whole X screen with ImageMagick's import after each
 // step, so the pictures show the window as it is drawn, not a page render.
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
-import { psql, testDbEnv, sleep } from '../tests/e2e/harness.mjs';
+import { psql, testDbEnv, sleep, tempDir } from '../tests/e2e/harness.mjs';
 import { AppPage } from '../tests/e2e/page.mjs';
 
 const [outDir, size, display] = process.argv.slice(2);
@@ -283,4 +284,66 @@ try {
   await closeDialogs();
 } finally {
   await app?.stop();
+  app = null;
+}
+
+// Connection settings: a program whose settings file holds a wrong
+// report-card password. The notice on the login view, the dialog after a
+// failed and after a passed test, the saved settings and the filled lists.
+const dataDir = tempDir();
+try {
+  fs.writeFileSync(
+    path.join(dataDir, 'sorvanta.conf'),
+    [
+      'SORVANTA_RAPOR_HOST=127.0.0.1',
+      `SORVANTA_RAPOR_PORT=${env.SORVANTA_RAPOR_PORT}`,
+      'SORVANTA_RAPOR_USER=postgres',
+      'SORVANTA_RAPOR_DBNAME=dbraporkemdikbud25',
+      'SORVANTA_RAPOR_PASSWORD=sandi-lama',
+      '',
+    ].join('\n'),
+    { mode: 0o600 },
+  );
+  const unset = ['HOST', 'PORT', 'USER', 'PASSWORD', 'DBNAME'].map((k) => `SORVANTA_RAPOR_${k}`);
+  app = await AppPage.start({ env, unset: [...unset, 'PGPASSWORD'], dataDir, screen: size });
+  page = app.page;
+  await page.evaluate(() => document.fonts.ready);
+  const [width, height] = size.split('x').map(Number);
+  await page.waitForFunction((w, h) => window.innerWidth >= w - 40 && window.innerHeight >= h - 120, { timeout: 15000 }, width, height);
+  await app.waitForConnectionNotice(true);
+  await page.mouse.move(5, 5);
+  await frames(40);
+  shot('koneksi-notice');
+
+  await app.openConnectionSettings('notice');
+  await app.testConnection('rapor');
+  await app.testConnection('dapodik');
+  await frames(10);
+  shot('koneksi-dialog-gagal');
+
+  await app.fillConnection('rapor', { port: '0', dbname: '' });
+  await app.testConnection('rapor');
+  await frames(10);
+  shot('koneksi-dialog-isian');
+
+  await app.fillConnection('rapor', { port: env.SORVANTA_RAPOR_PORT, dbname: 'dbraporkemdikbud25', password: env.SORVANTA_RAPOR_PASSWORD });
+  await app.testConnection('rapor');
+  await frames(10);
+  shot('koneksi-dialog-berhasil');
+
+  // A success toast's icon animates longer than the toast stays: wait for
+  // the toast itself, and take the picture before it closes by itself.
+  await page.click('#btnSimpanKoneksiRapor');
+  await page.waitForSelector('.swal2-toast', { visible: true });
+  await frames(4);
+  shot('koneksi-simpan');
+  await closeDialogs();
+  await app.closeConnectionSettings();
+  await app.waitForConnectionNotice(false);
+  await app.until(() => app.optionTexts('#sekolahid'), (list) => list[0] !== '(Tidak ada sekolah)');
+  await frames(20);
+  shot('koneksi-terhubung');
+} finally {
+  await app?.stop();
+  fs.rmSync(dataDir, { recursive: true, force: true });
 }

@@ -7,10 +7,36 @@
 #include "core/call_workers.h"
 #include "core/operations.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// How long calls must pause before the allocator is trimmed.
+constexpr int kTrimAfterMs = 1500;
+
+}  // namespace
+
 Bridge::Bridge(sorvanta::App& app, sorvanta::CallWorkers& workers, std::function<bool()> originAllowed, QObject* parent)
     : QObject(parent), app_(app), workers_(workers), originAllowed_(std::move(originAllowed)) {
     for (const auto& name : sorvanta::operationNames()) operations_ << QString::fromStdString(name);
+    trim_ = new QTimer(this);
+    trim_->setSingleShot(true);
+    trim_->setInterval(kTrimAfterMs);
+    connect(trim_, &QTimer::timeout, this, [this] {
+#ifdef __GLIBC__
+        // glibc keeps the memory of freed large blocks (a 1 MB list answer
+        // and its copies on the way to the page, the web engine's own
+        // buffers) in its heaps for reuse; measured here, 25-60 MB of this
+        // process stayed held after a login or a list. Trimming walks the
+        // heaps, so it runs on a worker, not on the UI thread.
+        workers_.submit(false, [] { malloc_trim(0); });
+#endif
+    });
 }
+
+void Bridge::trimSoon() { trim_->start(); }
 
 void Bridge::call(int id, const QString& operation, const QString& argsJson) {
     if (!originAllowed_()) {
@@ -28,7 +54,9 @@ void Bridge::call(int id, const QString& operation, const QString& argsJson) {
             QMetaObject::invokeMethod(
                 self,
                 [self, id, ok, json] {
-                    if (self) emit self->reply(id, ok, json);
+                    if (!self) return;
+                    emit self->reply(id, ok, json);
+                    self->trimSoon();
                 },
                 Qt::QueuedConnection);
         });

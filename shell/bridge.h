@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 namespace sorvanta {
@@ -34,8 +35,12 @@ signals:
     void event(const QString& name, const QString& payloadJson);
 
 private:
+    // Hands memory the allocator keeps back to the system once calls pause.
+    void trimSoon();
+
     sorvanta::App& app_;
     sorvanta::CallWorkers& workers_;
     std::function<bool()> originAllowed_;
     QStringList operations_;
+    QTimer* trim_;
 };

@@ -63,6 +63,8 @@
       }
     };
 
-    window.backend = Object.freeze({ App: Object.freeze(App), events: Object.freeze(events) });
+    // The bare echo object exists only in test runs (the benchmarks' baseline).
+    const extras = channel.objects.echo ? { echo: channel.objects.echo } : {};
+    window.backend = Object.freeze({ App: Object.freeze(App), events: Object.freeze(events), ...extras });
   });
 })();

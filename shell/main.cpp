@@ -10,6 +10,7 @@
 #include "core/call_workers.h"
 #include "core/settings.h"
 #include "shell/asset_scheme.h"
+#include "shell/keychain_store.h"
 #include "shell/main_window.h"
 
 #ifndef _WIN32
@@ -36,6 +37,8 @@ int runShell(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(sorvanta::kWindowTitle));
 
     sorvanta::App app(sorvanta::loadSettings());
+    KeychainStore keychain;
+    app.setSecretStore(&keychain);
     // Eight workers for ordinary calls (as many as the pool's default
     // connections) and two for long ones such as the address pull.
     sorvanta::CallWorkers workers(8, 2);

@@ -13,6 +13,7 @@
 
 #include "shell/asset_scheme.h"
 #include "shell/bridge.h"
+#include "shell/echo.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ MainWindow::MainWindow(sorvanta::App& app, sorvanta::CallWorkers& workers) : app
         app_, workers, [this] { return ownOrigin(page_->url()); }, this);
     auto* channel = new QWebChannel(page_);
     channel->registerObject(QStringLiteral("bridge"), bridge_);
+    if (sorvanta::processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1"))
+        channel->registerObject(QStringLiteral("echo"), new Echo(this));
     page_->setWebChannel(channel);
 
     // The channel client and our bridge run before any page script, so the

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,17 @@ pqxx::result query(Pool& pool, const std::string& sql, P&&... params) {
         pqxx::nontransaction tx(cx);
         return tx.exec_params(sql, std::forward<P>(params)...);
     });
+}
+
+// Runs a statement inside `tx` as a prepared statement named `name`: the
+// server parses and plans it once per connection and afterwards only binds
+// and runs it. libpqxx sends the PREPARE on the first use on each connection
+// (a fresh one after a broken connection was dropped too); naming the same
+// text again is free. One name, one text: a name never serves two texts.
+template <class... P>
+pqxx::result execPrepared(pqxx::transaction_base& tx, const char* name, const char* sql, P&&... params) {
+    tx.conn().prepare(name, sql);
+    return tx.exec_prepared(name, std::forward<P>(params)...);
 }
 
 // Reads every row with `read`; a row that cannot be read (a NULL read as
@@ -148,6 +160,20 @@ std::optional<T> readOneRow(bool exactlyOne, Pool& pool, std::string& error, con
     }
 }
 }  // namespace detail
+
+// Runs fn(connection) on a connection of `pool` and answers what it
+// returns; empty, with the database's text in `error`, when no connection
+// can be made or fn fails.
+template <class F>
+auto tryRun(Pool& pool, std::string& error, F&& fn) -> std::optional<std::invoke_result_t<F, pqxx::connection&>> {
+    error.clear();
+    try {
+        return pool.run(std::forward<F>(fn));
+    } catch (const std::exception& e) {
+        error = errorText(e);
+        return std::nullopt;
+    }
+}
 
 // The first row of a statement, read with `read`. Empty with an empty
 // `error` when the statement gives no row; empty with the text in `error`

@@ -18,8 +18,6 @@ namespace sorvanta {
 
 namespace {
 
-constexpr const char* kSqlHitungAlamat = R"(SELECT count(*) FROM "peserta_didik" WHERE "alamat_jalan" IS NOT NULL)";
-
 constexpr const char* kSqlAlamatDapodik =
     R"(SELECT pd."peserta_didik_id", pd."alamat_jalan", COALESCE(pd."rt", '0'), COALESCE(pd."rw", '0'), COALESCE( CONCAT( 'Desa/Kel. ', REPLACE(d."nama", 'Desa/Kel. ', ''), ', ', k."nama", ', ', kb."nama" ), '-' ) AS wilayah_lengkap FROM "peserta_didik" pd LEFT JOIN "ref"."mst_wilayah" d ON TRIM(pd."kode_wilayah") = TRIM(d."kode_wilayah") LEFT JOIN "ref"."mst_wilayah" k ON TRIM(d."mst_kode_wilayah") = TRIM(k."kode_wilayah") LEFT JOIN "ref"."mst_wilayah" kb ON TRIM(k."mst_kode_wilayah") = TRIM(kb."kode_wilayah") WHERE pd."alamat_jalan" IS NOT NULL)";
 
@@ -191,7 +189,7 @@ DapodikStatus App::CekKoneksiDapodik() {
             break;
     }
     std::string error;
-    auto jumlah = readSingle<std::int64_t>(*dapodik, error, kSqlHitungAlamat,
+    auto jumlah = readSingle<std::int64_t>(*dapodik, error, kSqlHitungAlamatDapodik,
                                            [](const pqxx::row& b) { return b[0].as<std::int64_t>(); });
     if (!jumlah) return {true, "Terhubung ke Dapodik, namun gagal membaca tabel peserta_didik.", 0};
     return {true,

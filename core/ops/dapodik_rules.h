@@ -13,6 +13,11 @@
 
 namespace sorvanta {
 
+// Students of the Dapodik database that have a street address: what the
+// connection check and the connection test count.
+inline constexpr const char* kSqlHitungAlamatDapodik =
+    R"(SELECT count(*) FROM "peserta_didik" WHERE "alamat_jalan" IS NOT NULL)";
+
 // One student's row as read from Dapodik; it never leaves the backend.
 struct DapoSiswa {
     std::string id;

@@ -1,32 +1,314 @@
-// Opening the report-card connection pool at start-up.
+// The report-card connection pool, and the connection settings of both
+// databases that the page reads, tests and saves.
+#include <filesystem>
+#include <system_error>
+
 #include "core/app.h"
+#include "core/ops/common.h"
+#include "core/ops/dapodik_rules.h"
+#include "core/ops/koneksi_rules.h"
 #include "core/pool.h"
 
 namespace sorvanta {
 
-// A server that is down now is no reason to stop: the pool stays stored and
-// connects on demand once the server answers.
-void App::openPool() {
+namespace {
+
+// Wirantu: how many schools and semesters the database holds.
+constexpr const char* kSqlIsiRapor = R"(SELECT (SELECT COUNT(*) FROM tabel_sekolah), (SELECT COUNT(*) FROM semester))";
+
+// Dapodik: the students with a street address, as the address tab counts them.
+
+// A test or a status check gives up on a server that does not answer
+// within this many seconds: a host that drops packets would otherwise hold
+// the call (and the dialog) for minutes. The shared pool waits as long as
+// the server needs.
+constexpr const char* kConnectTimeoutSeconds = "5";
+
+// A pool of one connection for one check, closed when it goes out of scope.
+std::unique_ptr<Pool> checkPool(const DbSettings& db) {
+    PoolLimits limits;
+    limits.maxOpen = 1;
+    limits.keepIdle = 1;
+    return std::make_unique<Pool>(connectionString(db) + " connect_timeout='" + kConnectTimeoutSeconds + "'", limits);
+}
+
+// The client's text when `db` cannot be connected to, else empty.
+std::string connectFailure(const DbSettings& db) {
+    std::string error;
+    auto pool = checkPool(db);
+    tryRun(*pool, error, [](pqxx::connection&) { return true; });
+    return error;
+}
+
+// A failed connection in words: the plain reason, a line break, and the
+// client's own text (the page shows it in small print).
+ActionResponse failedConnection(const std::string& clientText) {
+    return {"error", alasanKoneksi(clientText) + "\n" + clientText};
+}
+
+const char* const kFields[] = {"host", "port", "user", "dbname", "password"};
+
+std::string upper(const std::string& field) {
+    std::string out;
+    for (char c : field) out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return out;
+}
+
+PengaturanBasis visible(const Settings& s, const std::string& database, const DbSettings& db, bool passwordStored) {
+    PengaturanBasis out{db.host, db.port, db.user, db.dbname, passwordStored, {}};
+    for (const char* field : kFields) {
+        if (s.fromEnvironment.count(settingKey(database, upper(field)))) out.dari_env.push_back(field);
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : ", ") + p;
+    return out;
+}
+
+}  // namespace
+
+Settings App::settings() const {
+    std::lock_guard lock(settingsMu_);
+    return settings_;
+}
+
+void App::setSecretStore(SecretStore* store) { passwords_.setSystemStore(store); }
+
+// Asks the credential store for both passwords even when the environment or
+// the settings file gives one: the answer also tells whether the store works
+// and whether a password is kept there.
+void App::loadStoredPasswords() {
+    std::lock_guard saving(saveMu_);
+    for (const char* database : {"RAPOR", "DAPODIK"}) {
+        auto stored = passwords_.readStored(database);
+        if (!stored) continue;
+        const std::string key = settingKey(database, "PASSWORD");
+        std::lock_guard lock(settingsMu_);
+        const bool rapor = std::string(database) == "RAPOR";
+        (rapor ? passwordStored_.rapor : passwordStored_.dapodik) = true;
+        if (settings_.fromEnvironment.count(key) || settings_.fromFile.count(key)) continue;
+        (rapor ? settings_.rapor : settings_.dapodik).password = *stored;
+    }
+}
+
+void App::installPool() {
+    const Settings s = settings();
+    std::unique_ptr<Pool> pool;
     try {
         PoolLimits limits;
-        limits.maxOpen = settings_.raporPoolMax;
-        pool_ = std::make_unique<Pool>(connectionString(settings_.rapor), limits);
+        limits.maxOpen = s.raporPoolMax;
+        pool = std::make_unique<Pool>(connectionString(s.rapor), limits);
     } catch (const std::exception& e) {
         Log("ERROR", "DB Open Error: " + errorText(e));
         return;
     }
-    db_.store(pool_.get(), std::memory_order_release);
-    try {
-        pool_->ping();
-        Log("INFO",
-            "Koneksi ke PostgreSQL " + settings_.rapor.host + ":" + std::to_string(settings_.rapor.port) + " sukses!");
-    } catch (const std::exception& e) {
-        Log("WARN", "DB Ping Warning: " + errorText(e));
+    Pool* old = nullptr;
+    {
+        std::lock_guard lock(poolsMu_);
+        pools_.push_back(std::move(pool));
+        old = db_.exchange(pools_.back().get(), std::memory_order_acq_rel);
+    }
+    // Calls in flight keep using the old pool; it lives until exit.
+    if (old) old->retire();
+}
+
+// A server that is down now is no reason to stop: the pool stays stored and
+// connects on demand once the server answers.
+void App::openPool() {
+    {
+        std::lock_guard saving(saveMu_);
+        installPool();
+    }
+    Pool* pool = db();
+    if (!pool) return;
+    const Settings s = settings();
+    std::string error;
+    if (tryRun(*pool, error, [](pqxx::connection& cx) {
+            pqxx::nontransaction tx(cx);
+            tx.exec("SELECT 1");
+            return true;
+        })) {
+        Log("INFO", "Koneksi ke PostgreSQL " + s.rapor.host + ":" + std::to_string(s.rapor.port) + " sukses!");
+    } else {
+        Log("WARN", "DB Ping Warning: " + error);
     }
 }
 
 void App::shutdown() {
     if (Pool* pool = db()) pool->closeIdle();
+}
+
+// On failure: the settings all the same, with `terhubung` false and the
+// reason; never a password.
+PengaturanKoneksi App::GetPengaturanKoneksi() {
+    Settings s;
+    PengaturanKoneksi out;
+    {
+        std::lock_guard lock(settingsMu_);
+        s = settings_;
+        out.rapor = visible(s, "RAPOR", s.rapor, passwordStored_.rapor);
+        out.dapodik = visible(s, "DAPODIK", s.dapodik, passwordStored_.dapodik);
+    }
+    out.penyimpanan = passwords_.systemStoreWorks() ? "keychain" : "file";
+    if (!db()) {
+        out.alasan = "Koneksi database Wirantu sedang disiapkan.";
+        return out;
+    }
+    out.pesan_server = connectFailure(s.rapor);
+    out.terhubung = out.pesan_server.empty();
+    if (!out.terhubung) out.alasan = alasanKoneksi(out.pesan_server);
+    return out;
+}
+
+// On failure: "error" with the check's message, or the reason and the
+// client's text of a failed connection; "warning" when the server answered
+// but the tables could not be read. Nothing is stored or logged.
+ActionResponse App::UjiKoneksi(const PermintaanKoneksi& masukan) {
+    const PermintaanKoneksi req = rapikanPermintaan(masukan);
+    if (auto salah = periksaPermintaan(req); !salah.empty()) return {"error", salah};
+    const std::string database = namaBasis(req.basis);
+    const Settings s = settings();
+    const DbSettings& now = database == "RAPOR" ? s.rapor : s.dapodik;
+    if (req.password.empty() && !now.password.empty() && !serverSama(req, now.host, now.port, now.user))
+        return {"error", kIsiKataSandi};
+    const DbSettings db{req.host, static_cast<int>(req.port), req.user,
+                        req.password.empty() ? now.password : req.password, req.dbname};
+
+    auto pool = checkPool(db);
+    std::string error;
+    auto version = tryRun(*pool, error, [](pqxx::connection& cx) { return cx.server_version(); });
+    if (!version) return failedConnection(error);
+    const std::string reached = "Terhubung ke server PostgreSQL " + versiServer(*version) + ".";
+
+    if (database == "RAPOR") {
+        auto isi = readSingle<std::pair<long long, long long>>(*pool, error, kSqlIsiRapor, [](const pqxx::row& r) {
+            return std::make_pair(r[0].as<long long>(), r[1].as<long long>());
+        });
+        if (!isi) return {"warning", reached + " Namun tabel Wirantu tidak dapat dibaca.\n" + error};
+        return {"success", reached + " Ditemukan " + std::to_string(isi->first) + " sekolah dan " +
+                               std::to_string(isi->second) + " semester."};
+    }
+    auto alamat = readSingle<long long>(*pool, error, kSqlHitungAlamatDapodik,
+                                        [](const pqxx::row& r) { return r[0].as<long long>(); });
+    if (!alamat) return {"warning", reached + " Namun tabel peserta_didik tidak dapat dibaca.\n" + error};
+    return {"success", reached + " Ditemukan " + std::to_string(*alamat) + " data alamat peserta didik."};
+}
+
+// On failure: "error" with the check's message and nothing changed; a
+// "warning" when the values could not be stored (they are used until the
+// program closes). Values the environment sets are neither changed nor
+// stored. The password is never logged.
+ActionResponse App::SimpanPengaturanKoneksi(const PermintaanKoneksi& masukan) {
+    const PermintaanKoneksi req = rapikanPermintaan(masukan);
+    if (auto salah = periksaPermintaan(req); !salah.empty()) return {"error", salah};
+    const std::string database = namaBasis(req.basis);
+    const bool rapor = database == "RAPOR";
+    const std::string judul = judulBasis(req.basis);
+
+    std::lock_guard saving(saveMu_);
+    const Settings now = settings();
+    const DbSettings before = rapor ? now.rapor : now.dapodik;
+    DbSettings after = before;
+    SettingChanges changes;
+    std::vector<std::string> fromEnvironment;
+    auto take = [&](const char* field, std::string& target, const std::string& value) {
+        const std::string key = settingKey(database, upper(field));
+        if (now.fromEnvironment.count(key)) {
+            fromEnvironment.push_back(field);
+            return;
+        }
+        target = value;
+        changes.emplace_back(key, value);
+    };
+    take("host", after.host, req.host);
+    std::string port;  // stays empty when the environment sets the port
+    take("port", port, std::to_string(req.port));
+    if (!port.empty()) after.port = static_cast<int>(req.port);
+    take("user", after.user, req.user);
+    take("dbname", after.dbname, req.dbname);
+    const bool passwordFromEnvironment = now.fromEnvironment.count(settingKey(database, "PASSWORD")) > 0;
+    const bool newPassword = !req.password.empty() && !passwordFromEnvironment;
+    if (!req.password.empty() && passwordFromEnvironment) fromEnvironment.push_back("password");
+    // The password in effect stays with the server it was given for.
+    const bool sameServer = after.host == before.host && after.port == before.port && after.user == before.user;
+    if (!newPassword && !sameServer && !before.password.empty()) {
+        return {"error", passwordFromEnvironment
+                             ? "Kata sandi diatur oleh variabel lingkungan untuk host, port dan pengguna semula; "
+                               "ketiganya tidak dapat diganti di sini."
+                             : kIsiKataSandi};
+    }
+
+    // Stored together or not at all: the password's place is decided first,
+    // then the settings file is written once.
+    std::string notStored;
+    std::optional<PasswordStore::Placed> placed;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(now.dataDir, ec)) {
+        notStored = "folder data \"" + now.dataDir.string() + "\" tidak ada";
+    } else {
+        if (newPassword) placed = passwords_.place(database, req.password, changes);
+        if (!changes.empty()) writeSettingsFile(settingsFile(now), changes, notStored);
+    }
+    if (newPassword) after.password = req.password;
+
+    {
+        std::lock_guard lock(settingsMu_);
+        (rapor ? settings_.rapor : settings_.dapodik) = after;
+        if (newPassword && notStored.empty()) {
+            (rapor ? passwordStored_.rapor : passwordStored_.dapodik) = true;
+            const std::string key = settingKey(database, "PASSWORD");
+            if (placed->place == PasswordStore::Place::SettingsFile)
+                settings_.fromFile.insert(key);
+            else
+                settings_.fromFile.erase(key);
+        }
+    }
+
+    const std::string where =
+        after.host + ":" + std::to_string(after.port) + ", database " + after.dbname + ", pengguna " + after.user;
+    std::string message;
+    if (notStored.empty()) {
+        std::string passwordPlace;
+        message = "Pengaturan koneksi " + judul + " disimpan.";
+        if (placed && placed->place == PasswordStore::Place::SystemStore) {
+            passwordPlace = "; kata sandi di penyimpanan kredensial sistem";
+            message += " Kata sandi disimpan di penyimpanan kredensial sistem.";
+        } else if (placed) {
+            passwordPlace =
+                "; kata sandi di berkas pengaturan (penyimpanan kredensial sistem: " + placed->systemError + ")";
+            message +=
+                " Kata sandi disimpan di berkas pengaturan yang hanya dapat dibaca pemilik akun, karena "
+                "penyimpanan kredensial sistem tidak tersedia.";
+        }
+        Log("INFO", "Pengaturan koneksi " + judul + " disimpan: " + where + passwordPlace);
+    } else {
+        message = "Pengaturan koneksi " + judul +
+                  " dipakai sampai program ditutup, tetapi tidak dapat disimpan: " + notStored + ".";
+        Log("WARN", "Pengaturan koneksi " + judul + " tidak dapat disimpan (" + notStored + "); dipakai: " + where);
+    }
+    if (!fromEnvironment.empty())
+        message += " Nilai dari variabel lingkungan tetap berlaku untuk: " + joined(fromEnvironment) + ".";
+
+    if (rapor) {
+        installPool();
+        // The administrator was verified against the database now left.
+        if (adminSession() &&
+            (after.host != before.host || after.port != before.port || after.dbname != before.dbname)) {
+            setAdminSession(false);
+            Log("INFO", "Sesi administrator diakhiri: Database Wirantu diganti");
+        }
+        const std::string failure = connectFailure(after);
+        if (failure.empty()) {
+            Log("INFO", "Koneksi ke PostgreSQL " + after.host + ":" + std::to_string(after.port) + " sukses!");
+        } else {
+            Log("WARN", "DB Ping Warning: " + failure);
+            message += " Namun database belum dapat dihubungi: " + alasanKoneksi(failure);
+        }
+    }
+    return {notStored.empty() ? "success" : "warning", message};
 }
 
 }  // namespace sorvanta

@@ -10,8 +10,13 @@ namespace {
 
 // One row per student; the ORDER BY only decides which regular class a
 // student in several of them is listed with (lowest grade, then class name).
-constexpr const char* kSqlDaftarMurid =
-    R"(SELECT DISTINCT ON (s.peserta_didik_id) s.peserta_didik_id::text, COALESCE(s.nm_siswa, '-'), COALESCE(s.nis, '-'), COALESCE(s.nisn, '-'), COALESCE(s.jenis_kelamin, ''), COALESCE(k.rombongan_belajar_id::text, ''), COALESCE(k.nm_kelas, '-'), COALESCE(k.tingkat_pendidikan_id, 0), COALESCE(s.alamat_siswa, ''), COALESCE(p.status_dalam_kel, ''), COALESCE(p.anak_ke::text, ''), COALESCE(p.sekolah_asal, ''), COALESCE(p.diterima_kelas, ''), COALESCE(p.alamat_ortu, ''), COALESCE(p.telepon_ortu, ''), COALESCE(p.alamat_wali, ''), COALESCE(p.telepon_wali, '') FROM tabel_anggotakelas a JOIN tabel_siswa s ON a.peserta_didik_id = s.peserta_didik_id JOIN tabel_kelas k ON a.rombongan_belajar_id = k.rombongan_belajar_id LEFT JOIN tabel_siswa_pelengkap p ON s.peserta_didik_id = p.peserta_didik_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1 ORDER BY s.peserta_didik_id, k.tingkat_pendidikan_id ASC, k.nm_kelas ASC, s.nm_siswa ASC)";
+// The statement is written in two parts so that one student's row can be
+// read by the same text with one more condition.
+constexpr const char* kSqlMuridSemester =
+    R"(SELECT DISTINCT ON (s.peserta_didik_id) s.peserta_didik_id::text, COALESCE(s.nm_siswa, '-'), COALESCE(s.nis, '-'), COALESCE(s.nisn, '-'), COALESCE(s.jenis_kelamin, ''), COALESCE(k.rombongan_belajar_id::text, ''), COALESCE(k.nm_kelas, '-'), COALESCE(k.tingkat_pendidikan_id, 0), COALESCE(s.alamat_siswa, ''), COALESCE(p.status_dalam_kel, ''), COALESCE(p.anak_ke::text, ''), COALESCE(p.sekolah_asal, ''), COALESCE(p.diterima_kelas, ''), COALESCE(p.alamat_ortu, ''), COALESCE(p.telepon_ortu, ''), COALESCE(p.alamat_wali, ''), COALESCE(p.telepon_wali, '') FROM tabel_anggotakelas a JOIN tabel_siswa s ON a.peserta_didik_id = s.peserta_didik_id JOIN tabel_kelas k ON a.rombongan_belajar_id = k.rombongan_belajar_id LEFT JOIN tabel_siswa_pelengkap p ON s.peserta_didik_id = p.peserta_didik_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1)";
+constexpr const char* kSqlSatuMurid = R"(AND s.peserta_didik_id = $2::uuid)";
+constexpr const char* kSqlUrutMurid =
+    R"(ORDER BY s.peserta_didik_id, k.tingkat_pendidikan_id ASC, k.nm_kelas ASC, s.nm_siswa ASC)";
 
 constexpr const char* kSqlAlamatSiswa =
     R"(UPDATE tabel_siswa SET alamat_siswa = NULLIF(TRIM($1), '') WHERE peserta_didik_id = $2::uuid)";
@@ -56,10 +61,22 @@ MuridItem readMurid(const pqxx::row& b) {
 // On failure: [] and one "GetMuridList error: ..." line.
 std::vector<MuridItem> App::GetMuridList(const std::string& semesterId) {
     if (!db()) return {};
-    auto daftar = readList<MuridItem>(*this, ListFailure::toLog("GetMuridList error: "), kSqlDaftarMurid, readMurid,
+    static const std::string sql = joinSql({kSqlMuridSemester, kSqlUrutMurid});
+    auto daftar = readList<MuridItem>(*this, ListFailure::toLog("GetMuridList error: "), sql, readMurid,
                                       semesterAtauAktif(semesterId));
     urutkanMurid(daftar);
     return daftar;
+}
+
+// One student's row exactly as GetMuridList lists it, so that the page can
+// show a save without fetching the whole list again: [] when the student is
+// not listed in the semester.
+// On failure: [] and one "GetMurid error: ..." line.
+std::vector<MuridItem> App::GetMurid(const std::string& semesterId, const std::string& pesertaDidikId) {
+    if (!db()) return {};
+    static const std::string sql = joinSql({kSqlMuridSemester, kSqlSatuMurid, kSqlUrutMurid});
+    return readList<MuridItem>(*this, ListFailure::toLog("GetMurid error: "), sql, readMurid,
+                               semesterAtauAktif(semesterId), pesertaDidikId);
 }
 
 // On failure: "error" with the message of the check or step that failed
@@ -78,8 +95,10 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
         capture.scope("tabel_siswa", kScopeSiswa, id);
         capture.scope("tabel_siswa_pelengkap", kScopeSiswa, id);
 
+        // The save's statements are prepared: a save is a handful of round
+        // trips, and the page sends one after another.
         auto alamat = step("Gagal memperbarui alamat siswa: ",
-                           [&] { return tx.exec_params(kSqlAlamatSiswa, req.alamat_siswa, id); });
+                           [&] { return execPrepared(tx, "murid_alamat", kSqlAlamatSiswa, req.alamat_siswa, id); });
 
         // A student that does not exist (or was deleted meanwhile) gets no
         // orphan complement row: nothing is committed.
@@ -90,20 +109,30 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
         // until commit: a second save waits there and, at the default READ
         // COMMITTED, counts afresh after this one has committed, so it sees
         // our row and updates it.
-        long long jumlah = step("Gagal memeriksa data pelengkap: ",
-                                [&] { return tx.exec_params1(kSqlHitungPelengkap, id)[0].as<long long>(); });
+        long long jumlah = step("Gagal memeriksa data pelengkap: ", [&] {
+            return execPrepared(tx, "murid_hitung_pelengkap", kSqlHitungPelengkap, id).at(0).at(0).as<long long>();
+        });
 
         step("Gagal menyimpan data pelengkap murid: ", [&] {
             if (jumlah == 0) {
-                capture.inserted(
-                    "tabel_siswa_pelengkap",
-                    tx.exec_params(kSqlTambahPelengkap + capture.returning("tabel_siswa_pelengkap"), id,
-                                   req.status_dalam_kel, anakKe.nilai, req.sekolah_asal, req.diterima_kelas,
-                                   req.alamat_ortu, req.telepon_ortu, req.alamat_wali, req.telepon_wali));
+                // A new complement row is rare (once per student): its key is
+                // read back for the journal while recording.
+                const std::string returning = capture.returning("tabel_siswa_pelengkap");
+                if (returning.empty()) {
+                    execPrepared(tx, "murid_tambah_pelengkap", kSqlTambahPelengkap, id, req.status_dalam_kel, anakKe.nilai,
+                                 req.sekolah_asal, req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
+                                 req.telepon_wali);
+                } else {
+                    capture.inserted("tabel_siswa_pelengkap",
+                                     tx.exec_params(kSqlTambahPelengkap + returning, id, req.status_dalam_kel,
+                                                    anakKe.nilai, req.sekolah_asal, req.diterima_kelas,
+                                                    req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
+                                                    req.telepon_wali));
+                }
             } else {
-                tx.exec_params(kSqlUbahPelengkap, req.status_dalam_kel, anakKe.nilai, req.sekolah_asal,
-                               req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali, req.telepon_wali,
-                               id);
+                execPrepared(tx, "murid_ubah_pelengkap", kSqlUbahPelengkap, req.status_dalam_kel, anakKe.nilai,
+                             req.sekolah_asal, req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
+                             req.telepon_wali, id);
             }
         });
 

@@ -1,5 +1,6 @@
-// Operations that exist only for the end-to-end tests (SORVANTA_TEST_OPS=1):
-// a slow call, and a call that emits events while it is still pending.
+// Operations that exist only for the end-to-end tests and the benchmarks
+// (SORVANTA_TEST_OPS=1): a slow call, a call that emits events while it is
+// still pending, and an echo (the smallest call through the whole bridge).
 #include <chrono>
 #include <thread>
 
@@ -19,5 +20,7 @@ std::int64_t App::UjiKejadian(const std::string& nama, std::int64_t jumlah, std:
     }
     return jumlah;
 }
+
+std::string App::UjiGema(const std::string& teks) { return teks; }
 
 }  // namespace sorvanta

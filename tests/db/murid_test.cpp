@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;
@@ -150,6 +152,44 @@ TEST_F(UjiMurid, TanpaPool) {
     EXPECT_EQ(r.status, "error");
     EXPECT_EQ(r.message, "Database tidak terhubung.");
     EXPECT_EQ(isiLog(), sebelum);
+}
+
+// ---- GetMurid -----------------------------------------------------------------
+
+// Every student's own row is exactly its row of the list: the same class for
+// a student of two classes (09), the same empty fields without a complement
+// row (05, 28).
+TEST_F(UjiMurid, SatuMuridSamaDenganBarisDaftar) {
+    const auto daftar = app().GetMuridList("20251");
+    ASSERT_EQ(daftar.size(), 27u);
+    for (const auto& m : daftar) {
+        const auto satu = app().GetMurid("20251", m.peserta_didik_id);
+        ASSERT_EQ(satu.size(), 1u) << m.nm_siswa;
+        EXPECT_EQ(nlohmann::json(satu[0]), nlohmann::json(m)) << m.nm_siswa;
+    }
+    EXPECT_EQ(app().GetMurid("", idSiswa("09")).at(0).nm_kelas, "7B") << "empty semester: the active one";
+}
+
+TEST_F(UjiMurid, SatuMuridTakTerdaftarKosong) {
+    struct Kasus {
+        const char* nama;
+        std::string semester;
+        std::string id;
+        bool adaLog;
+    };
+    const Kasus kasus[] = {
+        {"only in a class of another kind", "20251", idSiswa("27"), false},
+        {"no student of that id", "20251", idSiswa("99"), false},
+        {"another semester", "20241", idSiswa("01"), false},
+        {"not a uuid", "20251", "bukan-uuid", true},
+    };
+    for (const auto& k : kasus) {
+        const std::string sebelum = isiLog();
+        EXPECT_TRUE(app().GetMurid(k.semester, k.id).empty()) << k.nama;
+        const std::string baru = isiLog().substr(sebelum.size());
+        EXPECT_EQ(baru.find("[ERROR] GetMurid error: ") != std::string::npos, k.adaLog) << k.nama << ": " << baru;
+    }
+    EXPECT_TRUE(appTanpaPool()->GetMurid("20251", idSiswa("01")).empty());
 }
 
 // ---- UpdateDataMurid -------------------------------------------------------

@@ -322,6 +322,34 @@ TEST_F(KumpulanKoneksi, BatasKoneksiDanKoneksiMenganggurDitutup) {
     EXPECT_LE(std::stoi(nilai(hitung)), 2);
 }
 
+// Connections made ahead of need: as many as asked for and the limit allow,
+// and nothing at all (no exception either) while the server is away.
+TEST_F(KumpulanKoneksi, KoneksiDisiapkanLebihDulu) {
+    struct Kasus {
+        const char* nama;
+        std::size_t batas;
+        std::size_t diminta;
+        std::size_t siap;
+    };
+    const Kasus kasus[] = {
+        {"three asked, room for eight", 8, 3, 3}, {"three asked, room for two", 2, 3, 2}, {"none asked", 8, 0, 0}};
+    for (const auto& k : kasus) {
+        PoolLimits batas;
+        batas.maxOpen = k.batas;
+        Pool pool(connectionString(uji::settingsUji(dbname_, dataDir_).rapor), batas);
+        pool.warm(k.diminta);
+        EXPECT_EQ(pool.idleCount(), k.siap) << k.nama;
+        EXPECT_EQ(pool.openCount(), k.siap) << k.nama;
+        pool.warm(k.diminta);
+        EXPECT_EQ(pool.openCount(), k.siap) << k.nama << ": asking again opens no more";
+    }
+    auto s = uji::settingsUji(dbname_, dataDir_).rapor;
+    s.port = 1;  // nothing listens there
+    Pool tanpaServer(connectionString(s));
+    EXPECT_NO_THROW(tanpaServer.warm(3));
+    EXPECT_EQ(tanpaServer.openCount(), 0u);
+}
+
 // A call made while the same thread already holds a connection never waits
 // for itself, even at a limit of one.
 TEST_F(KumpulanKoneksi, PanggilanBersarangTidakMenungguDirinyaSendiri) {

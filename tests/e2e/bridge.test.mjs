@@ -45,6 +45,25 @@ test('a call with a wrong argument count or type is rejected and does not run', 
   assert.doesNotMatch(app.log(), /tidak boleh tercatat/);
 });
 
+test('the test-only echo operation and echo object exist only in test runs', async () => {
+  const echoed = await app.page.evaluate(async () => ({
+    text: await window.backend.App.UjiGema('gema "x"'),
+    object: typeof window.backend.echo?.echo,
+  }));
+  assert.deepEqual(echoed, { text: 'gema "x"', object: 'function' });
+
+  const shipped = new AppPage(await startProgram({ env: { SORVANTA_TEST_OPS: '', SORVANTA_RAPOR_PORT: String(await freePort()) } }));
+  try {
+    const offered = await shipped.page.evaluate(() => ({
+      keys: Object.keys(window.backend).sort(),
+      testOps: Object.keys(window.backend.App).filter((name) => name.startsWith('Uji')),
+    }));
+    assert.deepEqual(offered, { keys: ['App', 'events'], testOps: [] });
+  } finally {
+    await shipped.stop();
+  }
+});
+
 test('a slow call does not hold up a fast one', async () => {
   const order = await app.page.evaluate(async () => {
     const done = [];

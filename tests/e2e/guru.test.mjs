@@ -333,27 +333,7 @@ test('failed calls show an "Error" toast', async (t) => {
 
 test('a failed list call shows the error row and keeps the teacher cache', async (t) => {
   if (!env) return t.skip('no test database');
-  const kept = await page.evaluate(async () => {
-    const { pageState } = await import('/assets/js/ui/state.js');
-    const semesterId = pageState.semesterId;
-    const cache = pageState.guruCache;
-    pageState.semesterId = 20251;
-    try {
-      document.getElementById('nav-guru').click();
-      await new Promise((resolve) => {
-        const tbody = document.getElementById('tbodyGuru');
-        new MutationObserver((_, observer) => {
-          if (!tbody.querySelector('.spinner-border')) {
-            observer.disconnect();
-            resolve();
-          }
-        }).observe(tbody, { childList: true, subtree: true });
-      });
-    } finally {
-      pageState.semesterId = semesterId;
-    }
-    return pageState.guruCache === cache;
-  });
+  const kept = await app.openTabWithRejectedCall('guru', 'tbodyGuru', 'guruCache');
   assert.ok(kept, 'the teacher cache is kept');
   const cell = await page.$eval('#tbodyGuru td', (td) => [td.colSpan, td.className, td.textContent]);
   assert.deepEqual(cell.slice(0, 2), [6, 'text-center text-danger']);

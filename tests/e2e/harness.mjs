@@ -61,22 +61,80 @@ async function waitForDebugger(port, proc, deadlineMs) {
   throw new Error('remote debugging port never answered');
 }
 
-// Options: env (extra environment), dataDir (SORVANTA_DATA_DIR; a fresh
-// folder when not given), screen ("WxH").
-export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } = {}) {
+// Attaches puppeteer-core to the program's page through the remote
+// debugging port and waits for the bridge. Attaching again after
+// browser.disconnect() is allowed.
+export async function attachToPage(port) {
+  const browser = await puppeteer.connect({
+    browserURL: `http://127.0.0.1:${port}`,
+    defaultViewport: null,
+    protocolTimeout: 120000,
+  });
+  let page = null;
+  for (let i = 0; i < 100 && !page; i++) {
+    const pages = await browser.pages();
+    page = pages.find((p) => p.url().startsWith('sorvanta://app')) ?? null;
+    if (!page) await new Promise((r) => setTimeout(r, 100));
+  }
+  if (!page) {
+    browser.disconnect();
+    throw new Error('page sorvanta://app not found');
+  }
+  await page.waitForFunction(() => !!window.backend, { timeout: 30000 });
+  return { browser, page };
+}
+
+// The environment that puts a program on `display`: an X display (":N"), or
+// "offscreen" for Qt's offscreen platform.
+export function displayEnv(display) {
+  return display === 'offscreen' ? { QT_QPA_PLATFORM: 'offscreen' } : { DISPLAY: display };
+}
+
+// The command that starts the program: under a fresh xvfb-run, or directly
+// when a display is given; with `secretService` (a home folder) inside a
+// session bus of its own whose Secret Service is a gnome-keyring unlocked
+// with a fixed test password, its keyrings kept in that folder (so a second
+// start finds what the first stored).
+function programCommand(screen, display, secretService) {
+  const plain = display ? [BINARY] : ['xvfb-run', '-a', '-s', `-screen 0 ${screen}x24`, BINARY];
+  if (!secretService) return plain;
+  const quoted = plain.map((a) => `'${a.replace(/'/g, "'\\''")}'`).join(' ');
+  const script = `printf '%s' kunci-uji | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec ${quoted}`;
+  return ['dbus-run-session', '--', 'sh', '-c', script];
+}
+
+// Options: env (extra environment), unset (names removed from the
+// environment), dataDir (SORVANTA_DATA_DIR; a fresh folder when not given),
+// screen ("WxH"), display (run on that display, see displayEnv, instead of
+// under a fresh xvfb-run), secretService (a home folder: see programCommand).
+export async function startProgram({ env = {}, unset = [], dataDir, screen = '1920x1080', display, secretService } = {}) {
   const port = await freePort();
   const folder = dataDir ?? tempDir();
   const out = [];
   const err = [];
-  const proc = spawn('xvfb-run', ['-a', '-s', `-screen 0 ${screen}x24`, BINARY], {
-    env: {
-      ...process.env,
-      QTWEBENGINE_DISABLE_SANDBOX: '1', // tests run as root; never a shipped default
-      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-      SORVANTA_DATA_DIR: folder,
-      SORVANTA_TEST_OPS: '1',
-      ...env,
-    },
+  const environment = {
+    ...process.env,
+    ...(display ? displayEnv(display) : {}),
+    QTWEBENGINE_DISABLE_SANDBOX: '1', // tests run as root; never a shipped default
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+    SORVANTA_DATA_DIR: folder,
+    SORVANTA_TEST_OPS: '1',
+    ...env,
+  };
+  for (const name of unset) delete environment[name];
+  if (secretService) {
+    fs.mkdirSync(path.join(secretService, '.cache'), { recursive: true });
+    fs.mkdirSync(path.join(secretService, '.local/share'), { recursive: true });
+    Object.assign(environment, {
+      HOME: secretService,
+      XDG_DATA_HOME: path.join(secretService, '.local/share'),
+      XDG_RUNTIME_DIR: path.join(secretService, '.cache'),
+    });
+    delete environment.DBUS_SESSION_BUS_ADDRESS;
+  }
+  const [command, ...args] = programCommand(screen, display, secretService);
+  const proc = spawn(command, args, {
+    env: environment,
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -93,28 +151,18 @@ export async function startProgram({ env = {}, dataDir, screen = '1920x1080' } =
 
   try {
     await waitForDebugger(port, proc, 60000);
-    const browser = await puppeteer.connect({
-      browserURL: `http://127.0.0.1:${port}`,
-      defaultViewport: null,
-      protocolTimeout: 120000,
-    });
-    let page = null;
-    for (let i = 0; i < 100 && !page; i++) {
-      const pages = await browser.pages();
-      page = pages.find((p) => p.url().startsWith('sorvanta://app')) ?? null;
-      if (!page) await new Promise((r) => setTimeout(r, 100));
-    }
-    if (!page) throw new Error('page sorvanta://app not found');
-    await page.waitForFunction(() => !!window.backend, { timeout: 30000 });
+    const { browser, page } = await attachToPage(port);
     return {
       browser,
       page,
+      pid: proc.pid,
+      debugPort: port,
       dataDir: folder,
       stdout: () => out.join(''),
       stderr: () => err.join(''),
       exited,
       async stop() {
-        try { browser.disconnect(); } catch { /* ignore */ }
+        try { this.browser.disconnect(); } catch { /* ignore */ }
         await stop();
       },
     };

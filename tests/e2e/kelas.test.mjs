@@ -167,25 +167,7 @@ test('a refused save shows the backend message and keeps the dialog open', async
 test('a failed list call shows the error row', async (t) => {
   if (!env) return t.skip('no test database');
   // A semester id that is not a text makes the bridge reject the call.
-  await page.evaluate(async () => {
-    const { pageState } = await import('/assets/js/ui/state.js');
-    const semesterId = pageState.semesterId;
-    pageState.semesterId = { bukan: 'teks' };
-    try {
-      document.getElementById('nav-kelas').click();
-      await new Promise((resolve) => {
-        const tbody = document.getElementById('tbodyKelas');
-        new MutationObserver((_, observer) => {
-          if (!tbody.querySelector('.spinner-border')) {
-            observer.disconnect();
-            resolve();
-          }
-        }).observe(tbody, { childList: true, subtree: true });
-      });
-    } finally {
-      pageState.semesterId = semesterId;
-    }
-  });
+  await app.openTabWithRejectedCall('kelas', 'tbodyKelas', 'kelasList');
   const cell = await page.$eval('#tbodyKelas td', (td) => [td.colSpan, td.className, td.textContent]);
   assert.deepEqual(cell.slice(0, 2), [7, 'text-center text-danger']);
   assert.match(cell[2], /^Gagal memuat data kelas: \S/);

@@ -315,32 +315,62 @@ test('a refused save keeps the dialog open with its values', async (t) => {
   await app.closeModal('modalEditMurid');
 });
 
+test('a save shows the row as the database now holds it, without loading the whole list', async (t) => {
+  if (!env) return t.skip('no test database');
+  await setFilters({ kelas: '8A' });
+  await openEdit(JOKO);
+  await typeInto('editMuridAlamatOrtu', '  Jl. Spasi No. 7  ');
+  // Whether the table ever shows the loading row during the save.
+  const watch = await page.evaluateHandle(() => {
+    const tbody = document.getElementById('tbodyMurid');
+    const seen = { loading: false };
+    seen.observer = new MutationObserver(() => {
+      if (tbody.querySelector('.spinner-border')) seen.loading = true;
+    });
+    seen.observer.observe(tbody, { childList: true, subtree: true });
+    return seen;
+  });
+  await page.click('#btnSimpanEditMurid');
+  assert.match(await toastText(), /Berhasil/);
+  await editClosed();
+  // The database trims what the dialog sent; the page shows the stored text.
+  const shown = () =>
+    page.evaluate(async (id) => (await import('/assets/js/ui/state.js')).pageState.muridList.find((m) => m.peserta_didik_id === id).alamat_ortu, JOKO);
+  await app.until(shown, (text) => text === 'Jl. Spasi No. 7');
+  assert.equal(await watch.evaluate((seen) => (seen.observer.disconnect(), seen.loading)), false);
+  assert.equal((await tableRows()).length, 5);
+  await openEdit(JOKO);
+  assert.equal(await field('editMuridAlamatOrtu'), 'Jl. Spasi No. 7');
+  await app.closeModal('modalEditMurid');
+});
+
+test('a student moved to another class meanwhile: after the save the whole list is loaded', async (t) => {
+  if (!env) return t.skip('no test database');
+  const [K8A, K8B] = ['ce000000-0000-4000-8000-20251000008a', 'ce000000-0000-4000-8000-20251000008b'];
+  const move = (from, to) =>
+    sql(`UPDATE tabel_anggotakelas SET rombongan_belajar_id = '${to}' WHERE peserta_didik_id = '${JOKO}' AND rombongan_belajar_id = '${from}'`);
+  await setFilters({ kelas: '8A' });
+  await openEdit(JOKO);
+  move(K8A, K8B);
+  try {
+    await page.click('#btnSimpanEditMurid');
+    assert.match(await toastText(), /Berhasil/);
+    await editClosed();
+    await app.until(names, (list) => !list.includes('Joko Susilo'));
+    await setFilters({ kelas: '8B' });
+    assert.deepEqual((await tableRows()).find((cells) => cells[1] === 'Joko Susilo').slice(4, 5), ['8B']);
+  } finally {
+    move(K8B, K8A);
+  }
+  await openTab();
+});
+
 test('a failed list call shows the error row and keeps the list and count', async (t) => {
   if (!env) return t.skip('no test database');
   await setFilters();
   const before = await badge();
   // A semester id that is not a text makes the bridge reject the call.
-  const kept = await page.evaluate(async () => {
-    const { pageState } = await import('/assets/js/ui/state.js');
-    const semesterId = pageState.semesterId;
-    const list = pageState.muridList;
-    pageState.semesterId = { bukan: 'teks' };
-    try {
-      document.getElementById('nav-murid').click();
-      await new Promise((resolve) => {
-        const tbody = document.getElementById('tbodyMurid');
-        new MutationObserver((_, observer) => {
-          if (!tbody.querySelector('.spinner-border')) {
-            observer.disconnect();
-            resolve();
-          }
-        }).observe(tbody, { childList: true, subtree: true });
-      });
-    } finally {
-      pageState.semesterId = semesterId;
-    }
-    return pageState.muridList === list;
-  });
+  const kept = await app.openTabWithRejectedCall('murid', 'tbodyMurid', 'muridList');
   assert.ok(kept, 'the student list is kept');
   const cell = await page.$eval('#tbodyMurid td', (td) => [td.colSpan, td.className, td.textContent]);
   assert.equal(cell[0], 9);
@@ -361,8 +391,23 @@ test('a long list draws the rows in view and follows the scrolling', async (t) =
   await page.evaluate(() => window.scrollTo(0, 0));
   await openTab();
   assert.equal(await badge(), '527 Murid');
-  const top = await tableRows();
-  assert.ok(top.length > 20 && top.length < 100, `${top.length} rows drawn`);
+  // The rows in view come first, the window around them a moment later,
+  // and the rows in view stay the very same elements meanwhile.
+  const top = await app.until(tableRows, (rows) => rows.length > 40);
+  assert.ok(top.length < 100, `${top.length} rows drawn`);
+  const widened = await page.evaluate(async () => {
+    const search = document.getElementById('searchMurid');
+    search.dispatchEvent(new Event('input', { bubbles: true }));
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    const body = document.getElementById('tbodyMurid');
+    const first = { row: body.rows[0], count: body.rows.length };
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    return { before: first.count, after: body.rows.length, kept: first.row.isConnected, name: first.row.cells[1].textContent };
+  });
+  assert.ok(widened.before < 30, `first draw: ${widened.before} rows`);
+  assert.ok(widened.after > 40, `then: ${widened.after} rows`);
+  assert.ok(widened.kept, 'the rows drawn first are kept');
+  assert.equal(widened.name, 'Bagas Prasetyo');
   assert.deepEqual(top.slice(0, 2).map((cells) => cells.slice(0, 2)), [['1', 'Bagas Prasetyo'], ['2', 'Citra Dewi Anggraini']]);
 
   // At the bottom of the page the last students are drawn, in view.

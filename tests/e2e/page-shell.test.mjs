@@ -63,6 +63,28 @@ test('the backdrop requests no frames while the pointer rests, and some when it 
   await page.waitForFunction(() => /scale\(1\.06\)/.test(document.getElementById('login-parallax-bg').style.transform));
 });
 
+test('cards and the top bar are blurred only where the web view draws with a GPU', async () => {
+  const look = () =>
+    page.evaluate(async () => {
+      const { drawsWithGpu } = await import('/assets/js/ui/theme.js');
+      const blur = (el) => getComputedStyle(el).backdropFilter;
+      return {
+        gpu: drawsWithGpu(),
+        marked: document.documentElement.classList.contains('sv-blur'),
+        card: blur(document.querySelector('#view-app .card')),
+        navbar: blur(document.querySelector('#view-app .navbar')),
+      };
+    });
+  const now = await look();
+  assert.equal(now.marked, now.gpu, 'the class follows what the web view can do');
+  if (!now.gpu) assert.deepEqual([now.card, now.navbar], ['none', 'none']);
+
+  await page.evaluate(() => document.documentElement.classList.add('sv-blur'));
+  const blurred = await look();
+  assert.deepEqual([blurred.card, blurred.navbar], ['blur(12px)', 'blur(12px)']);
+  await page.evaluate((gpu) => document.documentElement.classList.toggle('sv-blur', gpu), now.gpu);
+});
+
 test('empty lookups give the empty-value options, which keep the form from being sent', async () => {
   const form = await page.evaluate(() => ({
     sekolah: [...document.querySelectorAll('#sekolahid option')].map((o) => [o.value, o.text]),

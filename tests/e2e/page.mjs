@@ -2,7 +2,7 @@
 // the screenshot script lives here, behind user actions (log in, open a tab,
 // read a table, answer a dialog, read a toast). Waits are on what the page
 // shows, never on the clock.
-import { dialogReady, readLog, startProgram, waitForLog } from './harness.mjs';
+import { attachToPage, dialogReady, readLog, startProgram, waitForLog } from './harness.mjs';
 
 export const ADMIN = { user: 'admin', password: 'Rahasia#2025' };
 
@@ -60,6 +60,19 @@ export class AppPage {
     return this.page.evaluate(async () => ({ ...(await import('/assets/js/ui/state.js')).pageState }));
   }
 
+  // Lets go of the page: the debugging client disconnects and the program
+  // runs on undisturbed (for a memory reading, say) until reattach().
+  detach() {
+    this.prog.browser.disconnect();
+  }
+
+  async reattach() {
+    const { browser, page } = await attachToPage(this.prog.debugPort);
+    this.prog.browser = browser;
+    this.prog.page = page;
+    this.page = page;
+  }
+
   // ---- Views and login ------------------------------------------------------
 
   async loginViewReady() {
@@ -112,6 +125,97 @@ export class AppPage {
     }));
   }
 
+  // ---- Connection settings ----------------------------------------------------
+
+  // The login view's notice about the report-card connection.
+  connectionNotice() {
+    return this.page.evaluate(() => ({
+      shown: !document.getElementById('alertKoneksi').classList.contains('d-none'),
+      reason: document.getElementById('alertKoneksiAlasan').textContent,
+      server: document.getElementById('alertKoneksiServer').textContent,
+    }));
+  }
+
+  // Waits until the notice is shown (true) or hidden (false).
+  waitForConnectionNotice(shown, timeoutMs = 20000) {
+    return this.until(() => this.connectionNotice(), (n) => n.shown === shown, timeoutMs);
+  }
+
+  // Opens the settings dialog from the login notice ("notice"), the link
+  // under the login card ("login") or the top bar ("app"), and waits until
+  // it shows the settings.
+  async openConnectionSettings(from = 'notice') {
+    const button = { notice: '#btnPengaturanKoneksi', login: '#btnPengaturanKoneksiLogin', app: '#btnPengaturanKoneksiApp' }[from];
+    await this.openModal('modalPengaturanKoneksi', () => this.page.click(button));
+    await this.page.waitForFunction(() => document.getElementById('infoPenyimpananTeks').textContent !== 'Memuat pengaturan...');
+  }
+
+  closeConnectionSettings() {
+    return this.closeModal('modalPengaturanKoneksi');
+  }
+
+  static connectionFieldId(basis, field) {
+    const cap = (t) => t.charAt(0).toUpperCase() + t.slice(1);
+    return `koneksi${cap(basis)}${cap(field)}`;
+  }
+
+  // One field of the dialog as the user sees it.
+  connectionField(basis, field) {
+    return this.page.$eval(`#${AppPage.connectionFieldId(basis, field)}`, (el) => ({
+      value: el.value,
+      disabled: el.disabled,
+      placeholder: el.placeholder,
+      problem: el.classList.contains('is-invalid')
+        ? (el.closest('.input-group') ?? el.parentElement).querySelector('.invalid-feedback').textContent
+        : '',
+      // The environment variable that sets the field, when one does.
+      fromEnvironment: document.querySelector(`[data-env-for="${el.id}"]`).title,
+    }));
+  }
+
+  // The note under a section about values the environment sets.
+  environmentNote(basis) {
+    return this.page.$eval(`#catatanLingkungan${basis.charAt(0).toUpperCase()}${basis.slice(1)}`, (el) => (el.classList.contains('d-none') ? '' : el.textContent));
+  }
+
+  // Types the given values ({host, port, user, dbname, password}) into one section.
+  async fillConnection(basis, values) {
+    for (const [field, text] of Object.entries(values)) {
+      await this.setValue(`#${AppPage.connectionFieldId(basis, field)}`, String(text));
+    }
+  }
+
+  storageNotice() {
+    return this.page.$eval('#infoPenyimpananTeks', (el) => el.textContent);
+  }
+
+  // The result box of a section: hidden (null) or its kind, text and small print.
+  connectionResult(basis) {
+    return this.page.$eval(`#hasilUji${basis.charAt(0).toUpperCase()}${basis.slice(1)}`, (box) => {
+      if (box.classList.contains('d-none')) return null;
+      return {
+        kind: box.classList.contains('alert-success') ? 'success' : 'danger',
+        text: box.firstElementChild ? box.firstElementChild.textContent : '',
+        detail: box.querySelector('.sv-server-text')?.textContent ?? '',
+      };
+    });
+  }
+
+  // Presses "Tes Koneksi" and waits until the button is given back.
+  async testConnection(basis) {
+    const button = `#btnUjiKoneksi${basis.charAt(0).toUpperCase()}${basis.slice(1)}`;
+    await this.page.click(button);
+    await this.page.waitForFunction((sel) => !document.querySelector(sel).disabled, {}, button);
+    await this.frame();
+    return this.connectionResult(basis);
+  }
+
+  // Presses "Simpan" and answers the toast that reports the save.
+  async saveConnection(basis) {
+    await this.page.click(`#btnSimpanKoneksi${basis.charAt(0).toUpperCase()}${basis.slice(1)}`);
+    return this.toast();
+  }
+
   // ---- Tabs and tables ------------------------------------------------------
 
   // Clicks the tab's navigation entry and waits until its loader has drawn:
@@ -125,6 +229,33 @@ export class AppPage {
       key,
     );
     await this.frame();
+  }
+
+  // Opens a tab whose loader call the bridge rejects (the semester id is no
+  // text for it), waits until the tab has drawn its answer and tells whether
+  // the page state's `kept` entry is still the object it was before.
+  async openTabWithRejectedCall(key, tbody, kept) {
+    return this.page.evaluate(async (tab, body, entry) => {
+      const { pageState } = await import('/assets/js/ui/state.js');
+      const semesterId = pageState.semesterId;
+      const before = pageState[entry];
+      pageState.semesterId = { bukan: 'teks' };
+      try {
+        document.getElementById(`nav-${tab}`).click();
+        await new Promise((resolve) => {
+          const target = document.getElementById(body);
+          new MutationObserver((_, observer) => {
+            if (!target.querySelector('.spinner-border')) {
+              observer.disconnect();
+              resolve();
+            }
+          }).observe(target, { childList: true, subtree: true });
+        });
+      } finally {
+        pageState.semesterId = semesterId;
+      }
+      return pageState[entry] === before;
+    }, key, tbody, kept);
   }
 
   // The text of every cell of every row of a table body, once drawn.

@@ -15,6 +15,7 @@ import {
   kelasOptions,
   perbaikiBody,
   perbaikiCounts,
+  replaceMurid,
   selectChoice,
   updateRequest,
 } from '../../frontend/assets/js/tabs/murid-rules.js';
@@ -290,3 +291,31 @@ test('edit dialog values and the save request', async (t) => {
   });
 });
 
+
+test('a saved student row replaces its old one only where it stays in place', async (t) => {
+  const cases = [
+    ['new complement data: replaced in place', murid('c', { ...list[2], status_dalam_kel: 'Anak Tiri', alamat_ortu: 'Jl. C' }), true],
+    ['own address emptied: replaced in place', murid('a', { ...list[0], alamat_siswa: '' }), true],
+    ['another class: whole list needed', murid('c', { ...list[2], rombongan_belajar_id: K8A, nm_kelas: '8A', tingkat: 8 }), false],
+    ['class renamed: whole list needed', murid('c', { ...list[2], nm_kelas: '7B baru' }), false],
+    ['grade changed: whole list needed', murid('c', { ...list[2], tingkat: 8 }), false],
+    ['student renamed: whole list needed', murid('c', { ...list[2], nm_siswa: 'Eka N.' }), false],
+    ['student not in the list: whole list needed', murid('z'), false],
+    ['nothing read: whole list needed', undefined, false],
+  ];
+  for (const [name, fresh, inPlace] of cases) {
+    await t.test(name, () => {
+      const before = JSON.stringify(list);
+      const replaced = replaceMurid(list, fresh);
+      assert.equal(JSON.stringify(list), before, 'the list given is left as it was');
+      if (!inPlace) {
+        assert.equal(replaced, null);
+        return;
+      }
+      assert.equal(ids(replaced), ids(list));
+      const at = list.findIndex((m) => m.peserta_didik_id === fresh.peserta_didik_id);
+      assert.equal(replaced[at], fresh);
+      assert.deepEqual(replaced.filter((_, i) => i !== at), list.filter((_, i) => i !== at));
+    });
+  }
+});

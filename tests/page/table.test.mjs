@@ -8,6 +8,7 @@ import {
   rowWindow,
   rowsHtml,
   spacerHtml,
+  viewWindow,
   windowCovers,
   WINDOW_ROWS,
 } from '../../frontend/assets/js/ui/table.js';
@@ -61,6 +62,18 @@ test('rows drawn for a long table', async (t) => {
   ];
   for (const [name, rows, count, view, expected] of covers) {
     await t.test(name, () => assert.equal(windowCovers(rows, count, view, guard), expected));
+  }
+
+  const views = [
+    ['table top in view: from the first row to the bottom edge and two more', 2000, at(300), { start: 0, end: 15 }],
+    ['scrolled into the middle: the rows in view and two on each side', 2000, at(-40000), { start: 998, end: 1022 }],
+    ['an odd first row starts one earlier', 2000, at(-40040), { start: 998, end: 1023 }],
+    ['at the end: up to the last row', 2000, at(-80000 + 600), { start: 1982, end: 2000 }],
+    ['fewer rows than the view holds', 5, at(0), { start: 0, end: 5 }],
+    ['table far below the view: nothing in view yet', 2000, at(5000), { start: 0, end: 2 }],
+  ];
+  for (const [name, count, view, expected] of views) {
+    await t.test(`first draw of a changed list: ${name}`, () => assert.deepEqual(viewWindow(count, view), expected));
   }
 
   await t.test('spacer rows stand in for the rows left out', () => {

@@ -2,6 +2,8 @@
 // login gate, through the same entry point the shell uses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
@@ -73,4 +75,78 @@ TEST(OperationsTest, EveryOperationIsListed) {
     auto names = operationNames();
     for (const char* n : {"GetAppInfo", "Log", "LogFrontend"})
         EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+}
+
+// The connection request is an object of texts and one whole-number port;
+// anything else is refused before the operation runs.
+TEST(OperationsTest, ConnectionRequestIsDecodedStrictly) {
+    const std::string nul("pa\0ss", 5);
+    const json refused[] = {
+        json::array({"rapor"}),
+        json::array({json::array({"rapor"})}),
+        json::array({{{"basis", "rapor"}, {"host", "h"}, {"port", "5432"}, {"dbname", "d"}}}),
+        json::array({{{"basis", "rapor"}, {"host", "h"}, {"port", 5432.5}, {"dbname", "d"}}}),
+        json::array({{{"basis", "rapor"}, {"host", "h"}, {"port", 5432}, {"dbname", "d"}, {"password", nul}}}),
+        json::array({{{"basis", "rapor"}, {"host", 127}, {"port", 5432}, {"dbname", "d"}}}),
+        json::array({{{"basis", "rapor"}, {"host", "h"}, {"port", 5432}, {"dbname", "d"}}, 1}),
+    };
+    for (const char* operation : {"UjiKoneksi", "SimpanPengaturanKoneksi"}) {
+        for (const auto& args : refused) {
+            auto r = callOperation(app(), operation, args.dump());
+            EXPECT_FALSE(r.ok) << operation << " " << args.dump();
+        }
+    }
+    // Missing fields read as empty, so the backend's own check answers.
+    auto r = callOperation(app(), "UjiKoneksi", R"([{"basis":"rapor","host":"h","dbname":"d"}])");
+    ASSERT_TRUE(r.ok) << r.json;
+    EXPECT_EQ(json::parse(r.json), json({{"status", "error"}, {"message", "Port harus berupa angka 1 sampai 65535."}}));
+}
+
+// The settings as the page sees them: every value but the passwords, and
+// where each value came from.
+TEST(OperationsTest, ConnectionSettingsNeverCarryAPassword) {
+    Settings s;
+    s.dataDir = "/nonexistent-sorvanta-test";
+    s.rapor = {"10.0.0.5", 6000, "postgres", "rahasia-rapor", "dbraporkemdikbud25"};
+    s.dapodik = {"127.0.0.1", 54532, "dapodik_user", "rahasia-dapodik", "pendataan"};
+    s.fromEnvironment = {"SORVANTA_RAPOR_PORT", "SORVANTA_DAPODIK_PASSWORD"};
+    s.fromFile = {"SORVANTA_RAPOR_PASSWORD"};
+    App a(s);
+    auto r = callOperation(a, "GetPengaturanKoneksi", "[]");
+    ASSERT_TRUE(r.ok) << r.json;
+    EXPECT_EQ(r.json.find("rahasia"), std::string::npos) << r.json;
+    auto j = json::parse(r.json);
+    EXPECT_EQ(j["rapor"], json({{"host", "10.0.0.5"},
+                                {"port", 6000},
+                                {"user", "postgres"},
+                                {"dbname", "dbraporkemdikbud25"},
+                                {"password_tersimpan", true},
+                                {"dari_env", {"port"}}}));
+    EXPECT_EQ(j["dapodik"]["password_tersimpan"], false);
+    EXPECT_EQ(j["dapodik"]["dari_env"], json({"password"}));
+    EXPECT_EQ(j["penyimpanan"], "file") << "no credential store in the core alone";
+    EXPECT_EQ(j["terhubung"], false);
+    EXPECT_FALSE(j["alasan"].get<std::string>().empty());
+}
+
+// Without the data folder nothing can be stored: the values are used for
+// this run and the answer says they were not kept.
+TEST(OperationsTest, SaveWithoutDataFolderIsAWarningNotASuccess) {
+    Settings s;
+    s.dataDir = "/nonexistent-sorvanta-test";
+    s.dapodik = {"127.0.0.1", 54532, "dapodik_user", "", "pendataan"};
+    App a(s);
+    testing::internal::CaptureStdout();
+    auto r = callOperation(
+        a, "SimpanPengaturanKoneksi",
+        R"([{"basis":"dapodik","host":"10.1.1.1","port":5433,"user":"dapo","password":"rahasia","dbname":"pd"}])");
+    auto out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(r.ok) << r.json;
+    auto j = json::parse(r.json);
+    EXPECT_EQ(j["status"], "warning");
+    EXPECT_NE(j["message"].get<std::string>().find("tidak dapat disimpan"), std::string::npos) << j["message"];
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent-sorvanta-test"));
+    EXPECT_EQ(a.settings().dapodik.host, "10.1.1.1");
+    EXPECT_EQ(a.settings().dapodik.password, "rahasia");
+    EXPECT_EQ(out.find("rahasia"), std::string::npos) << out;
 }

@@ -2,7 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <set>
+#include <vector>
 
 #include "core/settings.h"
 
@@ -154,4 +158,134 @@ TEST(SettingsTest, SettingsFileOthersMayReadIsWarnedAbout) {
         }
         fs::remove_all(dir);
     }
+}
+
+namespace {
+
+std::string isiBerkas(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// What the writer writes, the reader reads back unchanged, and everything
+// else in the file stays where it was.
+TEST(SettingsFileTest, RoundTripKeepsCommentsUnknownKeysAndAwkwardValues) {
+    auto dir = folderSementara();
+    const auto file = dir / "sorvanta.conf";
+    std::ofstream(file, std::ios::binary) << "# dipasang oleh operator\r\n"
+                                             "SORVANTA_RAPOR_HOST=10.0.0.5\r\n"
+                                             "\n"
+                                             "KUNCI_LAIN = biarkan saja \n"
+                                             "baris tanpa tanda sama dengan\n"
+                                             "  # komentar menjorok\n"
+                                             "SORVANTA_RAPOR_PASSWORD=lama\n"
+                                             "SORVANTA_RAPOR_PASSWORD=lebih lama";
+    const struct {
+        const char* name;
+        std::string value;
+    } values[] = {
+        {"blanks around and inside", "  kata sandi  dengan spasi  "},
+        {"quotes", "it's \"quoted\" 'both'"},
+        {"backslashes", "C:\\jalan\\ke\\\\sana\\"},
+        {"equals signs", "a=b==c="},
+        {"hash first", "#bukan komentar"},
+        {"empty", ""},
+    };
+    for (const auto& v : values) {
+        std::string error;
+        ASSERT_TRUE(writeSettingsFile(file,
+                                      {{"SORVANTA_RAPOR_PASSWORD", v.value},
+                                       {"SORVANTA_RAPOR_HOST", "127.0.0.1"},
+                                       {"SORVANTA_DAPODIK_PORT", "5433"}},
+                                      error))
+            << v.name << ": " << error;
+        auto read = readSettingsFile(file);
+        EXPECT_EQ(read["SORVANTA_RAPOR_PASSWORD"], v.value) << v.name;
+        EXPECT_EQ(loadSettings(envDari({{"SORVANTA_DATA_DIR", dir.string()}})).rapor.password, v.value) << v.name;
+    }
+    EXPECT_EQ(isiBerkas(file),
+              "# dipasang oleh operator\r\n"
+              "SORVANTA_RAPOR_HOST=127.0.0.1\r\n"
+              "\n"
+              "KUNCI_LAIN = biarkan saja \n"
+              "baris tanpa tanda sama dengan\n"
+              "  # komentar menjorok\n"
+              "SORVANTA_RAPOR_PASSWORD=\n"
+              "SORVANTA_RAPOR_PASSWORD=\n"
+              "SORVANTA_DAPODIK_PORT=5433\n");
+    fs::remove_all(dir);
+}
+
+TEST(SettingsFileTest, RemovedKeyLosesEveryLine) {
+    auto dir = folderSementara();
+    const auto file = dir / "sorvanta.conf";
+    std::ofstream(file) << "SORVANTA_RAPOR_PASSWORD=a\n# tetap\nSORVANTA_RAPOR_PASSWORD=b\nSORVANTA_RAPOR_PORT=6000\n";
+    std::string error;
+    ASSERT_TRUE(writeSettingsFile(file, {{"SORVANTA_RAPOR_PASSWORD", std::nullopt}}, error)) << error;
+    EXPECT_EQ(isiBerkas(file), "# tetap\nSORVANTA_RAPOR_PORT=6000\n");
+    fs::remove_all(dir);
+}
+
+// The new file replaces the old one in one rename: a second name of the old
+// file still shows the old content whole, and no temporary file is left.
+TEST(SettingsFileTest, ReplacesTheFileAtomicallyOwnerOnly) {
+    auto dir = folderSementara();
+    const auto file = dir / "sorvanta.conf";
+    std::ofstream(file) << "SORVANTA_RAPOR_PORT=6000\n";
+    fs::permissions(file,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    fs::create_hard_link(file, dir / "salinan-lama");
+    std::string error;
+    ASSERT_TRUE(writeSettingsFile(file, {{"SORVANTA_RAPOR_PORT", "7000"}}, error)) << error;
+    EXPECT_EQ(isiBerkas(dir / "salinan-lama"), "SORVANTA_RAPOR_PORT=6000\n");
+    EXPECT_EQ(isiBerkas(file), "SORVANTA_RAPOR_PORT=7000\n");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"salinan-lama", "sorvanta.conf"}));
+    EXPECT_TRUE(loadSettings(envDari({{"SORVANTA_DATA_DIR", dir.string()}})).warnings.empty());
+    fs::remove_all(dir);
+}
+
+TEST(SettingsFileTest, NewFileOnlyInAnExistingFolder) {
+    auto dir = folderSementara();
+    std::string error;
+    ASSERT_TRUE(writeSettingsFile(dir / "sorvanta.conf", {{"SORVANTA_DAPODIK_HOST", "127.0.0.1"}}, error)) << error;
+    EXPECT_EQ(isiBerkas(dir / "sorvanta.conf"), "SORVANTA_DAPODIK_HOST=127.0.0.1\n");
+    EXPECT_EQ(fs::status(dir / "sorvanta.conf").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    const auto missing = dir / "tidak-ada";
+    EXPECT_FALSE(writeSettingsFile(missing / "sorvanta.conf", {{"SORVANTA_DAPODIK_HOST", "x"}}, error));
+    EXPECT_NE(error.find("tidak ada"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(missing)) << "the program never creates the data folder";
+    fs::remove_all(dir);
+}
+
+TEST(SettingsFileTest, ValueWithLineBreakIsRefusedAndNothingWritten) {
+    auto dir = folderSementara();
+    const auto file = dir / "sorvanta.conf";
+    std::ofstream(file) << "SORVANTA_RAPOR_PASSWORD=lama\n";
+    for (const char* bad : {"baris\nbaru", "carriage\rreturn"}) {
+        std::string error;
+        EXPECT_FALSE(writeSettingsFile(file, {{"SORVANTA_RAPOR_PASSWORD", bad}}, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(isiBerkas(file), "SORVANTA_RAPOR_PASSWORD=lama\n");
+    }
+    fs::remove_all(dir);
+}
+
+TEST(SettingsTest, SourcesOfEachValueAreKnown) {
+    auto dir = folderSementara();
+    std::ofstream(dir / "sorvanta.conf") << "SORVANTA_RAPOR_HOST=10.0.0.5\nSORVANTA_RAPOR_PASSWORD=x\n"
+                                            "SORVANTA_DAPODIK_PORT=abc\n";
+    auto s = loadSettings(envDari(
+        {{"SORVANTA_DATA_DIR", dir.string()}, {"SORVANTA_RAPOR_PORT", "6000"}, {"SORVANTA_DAPODIK_PASSWORD", ""}}));
+    EXPECT_EQ(s.fromFile, (std::set<std::string>{"SORVANTA_RAPOR_HOST", "SORVANTA_RAPOR_PASSWORD"}))
+        << "a port that cannot be read was not taken";
+    EXPECT_EQ(s.fromEnvironment, (std::set<std::string>{"SORVANTA_RAPOR_PORT", "SORVANTA_DAPODIK_PASSWORD"}));
+    fs::remove_all(dir);
 }

@@ -2,8 +2,10 @@
 import { callApp } from './ui/bridge.js';
 import { whileBusy } from './ui/busy.js';
 import { openDonation } from './ui/donation.js';
+import { checkConnection } from './koneksi.js';
 import { errorText } from './ui/errors.js';
 import { pageLog } from './ui/log.js';
+import { wirePasswordReveal } from './ui/password.js';
 import { alertDialog, confirmDialog, hasDialogs, toast } from './ui/notify.js';
 import { pageState } from './ui/state.js';
 import { showAppView, showLoginView } from './ui/views.js';
@@ -51,15 +53,7 @@ export async function loadPickLists() {
 }
 
 export function wirePasswordToggle() {
-  const toggle = byId('togglePassword');
-  const field = byId('password');
-  const icon = byId('iconEye');
-  if (!toggle || !field || !icon) return;
-  toggle.addEventListener('click', () => {
-    const plain = field.classList.toggle('sv-password--plain');
-    icon.classList.toggle('bx-show', plain);
-    icon.classList.toggle('bx-hide', !plain);
-  });
+  wirePasswordReveal(byId('togglePassword'), byId('password'), byId('iconEye'));
 }
 
 function chosen(select) {
@@ -137,6 +131,8 @@ function refuse(answer) {
   status.className = 'text-center mb-3 fw-bold small text-danger';
   status.textContent = message;
   alertDialog('Gagal Masuk', message, 'error');
+  // A database that went away also refuses every login: say so.
+  checkConnection();
 }
 
 async function submitLogin(afterLogin) {

@@ -5,8 +5,10 @@ import { callApp, waitForBridge } from './ui/bridge.js';
 import { errorText } from './ui/errors.js';
 import { installErrorHooks, pageLog } from './ui/log.js';
 import { openTab, wireTabSwitcher } from './ui/tabs.js';
+import { applyTheme } from './ui/theme.js';
 import { setVersionLabels } from './ui/version.js';
 import { loadPickLists, wireDonationButton, wireLoginForm, wireLogout, wirePasswordToggle } from './login.js';
+import { watchConnection, wireSettingsDialog } from './koneksi.js';
 import * as dashboard from './tabs/dashboard.js';
 import * as kesiapan from './tabs/kesiapan.js';
 import * as murid from './tabs/murid.js';
@@ -43,11 +45,16 @@ async function startUp() {
   wireTabSwitcher(loaders);
   kesiapan.setNavigation((key) => openTab(key, loaders), () => dashboard.show());
   for (const tab of [guru, kelas, pembelajaran]) tab.wireDialogs();
+  wireSettingsDialog();
 
   await loadPickLists();
+  // From here on the login view says when the database cannot be reached,
+  // and fills its lists again once it can.
+  watchConnection(loadPickLists);
 }
 
 installErrorHooks(window);
+applyTheme();
 for (const tab of Object.values(tabs)) tab.init();
 
 if (document.readyState === 'loading') {

@@ -18,8 +18,17 @@ const CONDITIONS = {
 };
 
 // The text the search looks in: name, NIS, NISN and class name, lower-cased.
+// Made once per student record (a record is replaced, never changed), so a
+// keystroke in a large school only compares.
+const searchTexts = new WeakMap();
+
 export function searchText(murid) {
-  return [murid.nm_siswa, murid.nis, murid.nisn, murid.nm_kelas].map((v) => v || '').join(' ').toLowerCase();
+  let text = searchTexts.get(murid);
+  if (text === undefined) {
+    text = [murid.nm_siswa, murid.nis, murid.nisn, murid.nm_kelas].map((v) => v || '').join(' ').toLowerCase();
+    searchTexts.set(murid, text);
+  }
+  return text;
 }
 
 // The students that pass the class filter, the condition filter and the
@@ -196,4 +205,20 @@ export function updateRequest(read) {
     alamat_wali: read('editMuridAlamatWali'),
     telepon_wali: read('editMuridTeleponWali'),
   };
+}
+
+// The list with one student's row replaced by a fresh read of that row, or
+// null when the fresh row belongs elsewhere (another class, grade or name
+// changes its place and maybe the class filter) or the student is not in the
+// list: then only loading the whole list keeps it true.
+export function replaceMurid(list, fresh) {
+  const all = list || [];
+  const index = fresh ? all.findIndex((m) => m.peserta_didik_id === fresh.peserta_didik_id) : -1;
+  if (index < 0) return null;
+  const old = all[index];
+  const samePlace = ['rombongan_belajar_id', 'nm_kelas', 'tingkat', 'nm_siswa'].every((k) => old[k] === fresh[k]);
+  if (!samePlace) return null;
+  const copy = all.slice();
+  copy[index] = fresh;
+  return copy;
 }

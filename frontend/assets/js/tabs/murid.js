@@ -24,6 +24,7 @@ import {
   muridRowHtml,
   perbaikiBody,
   perbaikiCounts,
+  replaceMurid,
   selectChoice,
   updateRequest,
 } from './murid-rules.js';
@@ -45,10 +46,17 @@ function applyFilters(remeasure = false) {
   table.show(kept, { remeasure });
 }
 
+// The options are written only when the classes changed: rebuilding a
+// select's options on every load costs a style and layout pass for nothing.
+let kelasFilterHtml = null;
+
 function rebuildKelasFilter() {
   const select = byId('filterKelasMurid');
   const { html, value } = kelasFilter(pageState.muridList, select.value);
-  select.innerHTML = html;
+  if (html !== kelasFilterHtml) {
+    select.innerHTML = html;
+    kelasFilterHtml = html;
+  }
   select.value = value;
 }
 
@@ -67,6 +75,24 @@ export async function loadMurid() {
   pageState.muridList = Array.isArray(list) ? list : [];
   rebuildKelasFilter();
   applyFilters(true);
+}
+
+// After a save only the saved student's row can have changed (the save
+// writes nothing else): that row is read again from the database and put in
+// its place, instead of fetching and drawing the whole list (about 1 MB in a
+// large school). Should it belong elsewhere now, or not be readable, the
+// whole list is loaded as after any other write.
+async function refreshMurid(id) {
+  let rows;
+  try {
+    rows = await callApp('GetMurid', pageState.semesterId, id);
+  } catch {
+    return loadMurid();
+  }
+  const list = Array.isArray(rows) && rows.length === 1 ? replaceMurid(pageState.muridList, rows[0]) : null;
+  if (!list) return loadMurid();
+  pageState.muridList = list;
+  applyFilters();
 }
 
 // ---- Edit dialog ----------------------------------------------------------
@@ -112,12 +138,13 @@ function copyAddress() {
 
 async function saveEdit(event) {
   event.preventDefault();
+  const request = updateRequest((id) => byId(id).value);
   await whileBusy(byId('btnSimpanEditMurid'), 'Menyimpan...', () =>
     reportWrite(
-      () => callApp('UpdateDataMurid', updateRequest((id) => byId(id).value)),
+      () => callApp('UpdateDataMurid', request),
       () => {
         modal('modalEditMurid', 'hide');
-        loadMurid();
+        refreshMurid(request.peserta_didik_id);
       },
     ),
   );

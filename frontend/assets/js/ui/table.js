@@ -53,6 +53,20 @@ export function rowWindow(count, view, size = WINDOW_ROWS) {
   return { start, end: Math.min(count, start + size + 1) };
 }
 
+// The rows in view and `margin` more on each side (start even, as above):
+// what a changed list shows first. Laying out a screenful of rows instead of
+// the whole window keeps a keystroke in a search quick; the window follows
+// once the list has been left alone for a moment.
+export const VIEW_MARGIN = 2;
+export const SETTLE_MS = 250;
+
+export function viewWindow(count, view, margin = VIEW_MARGIN) {
+  const { first, last } = visibleRange(view);
+  let start = Math.max(0, Math.min(first - margin, count));
+  start -= start % 2;
+  return { start, end: Math.min(count, Math.max(start, last + margin)) };
+}
+
 // Whether the rows drawn still cover what the viewport shows, with a margin,
 // so that scrolling redraws only now and then.
 export function windowCovers(drawn, count, view, guard = WINDOW_GUARD) {
@@ -80,9 +94,11 @@ export function rowsHtml(items, rowHtml, start = 0, end = items.length) {
 
 // A table whose body is drawn from a list: three tbody elements (spacer
 // above, rows, spacer below) named by their ids. show(items) draws the list
-// at the next animation frame; several calls before it draw once. Scrolling
-// draws the rows that come into view, at most once per frame. message(html)
-// puts one row (loading, failure) into the table at once.
+// at the next animation frame; several calls before it draw once. A long
+// list is drawn first with the rows in view only, and with the whole window
+// SETTLE_MS after the last change. Scrolling draws the rows that come into
+// view, at most once per frame. message(html) puts one row (loading,
+// failure) into the table at once.
 export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml, rowHeight = ROW_HEIGHT, win = window }) {
   const doc = win.document;
   const el = (id) => doc.getElementById(id);
@@ -91,6 +107,8 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
   let anchor = null; // document y of the first row; measured once per list
   let frame = null; // the callback waiting for the next animation frame
   let stale = false; // the list changed since the last draw
+  let widen = false; // the rows in view are drawn; the whole window is due
+  let settle = null; // the timer that asks for the whole window
 
   const shown = () => el(body) && el(body).getClientRects().length > 0;
 
@@ -105,8 +123,9 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     return { top: anchor - win.scrollY, viewport: win.innerHeight, rowHeight };
   }
 
-  function draw() {
+  function draw(pick = rowWindow) {
     stale = false;
+    widen = false;
     if (!items.length) {
       drawn = { start: 0, end: 0 };
       setParts(emptyHtml);
@@ -114,7 +133,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     }
     // A hidden table has no position yet: it starts at its first row.
     const place = items.length > WINDOW_ROWS && shown() ? view() : { top: 0, viewport: win.innerHeight, rowHeight };
-    drawn = rowWindow(items.length, place);
+    drawn = pick(items.length, place);
     setParts(
       rowsHtml(items, rowHtml, drawn.start, drawn.end),
       spacerHtml(columns, drawn.start, rowHeight),
@@ -122,11 +141,39 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     );
   }
 
-  // One callback per frame: a changed list is drawn; otherwise the rows are
-  // drawn again only when scrolling has left the rows drawn.
+  // The whole window around the rows in view: the rows missing above and
+  // below are added, the rows already drawn stay the very same elements (a
+  // click on one of them in that moment still lands). An even number of
+  // rows goes above, so the stripes stay where they were.
+  function widenWindow() {
+    widen = false;
+    const whole = shown() ? rowWindow(items.length, view()) : rowWindow(items.length, { top: 0, viewport: win.innerHeight, rowHeight });
+    if (whole.start > drawn.start || whole.end < drawn.end) {
+      draw();
+      return;
+    }
+    el(body).insertAdjacentHTML('afterbegin', rowsHtml(items, rowHtml, whole.start, drawn.start));
+    el(body).insertAdjacentHTML('beforeend', rowsHtml(items, rowHtml, drawn.end, whole.end));
+    el(above).innerHTML = spacerHtml(columns, whole.start, rowHeight);
+    el(below).innerHTML = spacerHtml(columns, items.length - whole.end, rowHeight);
+    drawn = whole;
+  }
+
+  // One callback per frame: a changed list is drawn (a long one with the
+  // rows in view first); otherwise the window is completed when it is due,
+  // and the rows are drawn again when scrolling has left the rows drawn.
   function onFrame() {
     frame = null;
-    if (stale) draw();
+    if (stale && items.length > WINDOW_ROWS) {
+      draw(viewWindow);
+      widen = true;
+      win.clearTimeout(settle);
+      settle = win.setTimeout(() => {
+        settle = null;
+        if (widen) request();
+      }, SETTLE_MS);
+    } else if (stale) draw();
+    else if (widen && settle === null) widenWindow();
     else if (items.length > WINDOW_ROWS && shown() && !windowCovers(drawn, items.length, view())) draw();
   }
 
@@ -156,6 +203,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
       if (frame !== null) win.cancelAnimationFrame(frame);
       frame = null;
       stale = false;
+      widen = false;
       items = [];
       drawn = { start: 0, end: 0 };
       setParts(html);
