@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ fs::path folderSementara() {
         fs::temp_directory_path() / ("sorvanta-jurnal-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     fs::create_directories(dir);
     return dir;
+}
+
+std::string sekarang() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
 }
 
 }  // namespace
@@ -108,7 +118,8 @@ TEST(JournalTest, EntriesRowsAndTheNextStart) {
     const fs::path dir = folderSementara();
     std::vector<std::string> log;
     auto logger = [&](const std::string& level, const std::string& message) { log.push_back(level + " " + message); };
-    const Journal::Header h{"2025-07-14 08:05:09", "IsiAlamatOrtu", "Isi alamat ortu", "[]", "Admin", 0};
+    // Today's time: an older one would be pruned at the next start.
+    const Journal::Header h{sekarang(), "IsiAlamatOrtu", "Isi alamat ortu", "[]", "Admin", 0};
     const std::vector<RiwayatBaris> dua = {baris("1", "update", {{"k", "A"}}, {{"k", "B"}}),
                                            baris("2", "update", {{"k", "A"}}, {{"k", "B"}})};
     {

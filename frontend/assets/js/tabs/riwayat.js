@@ -46,7 +46,7 @@ function showAlert(id, shown) {
     box.textContent = '';
     return;
   }
-  box.className = `alert alert-${shown.kind} small mb-3`;
+  box.className = `alert alert-${shown.kind} small mb-3 sv-riwayat-pesan`;
   if (shown.html !== undefined) box.innerHTML = shown.html;
   else box.textContent = shown.text;
   box.style.display = '';
