@@ -56,7 +56,7 @@ test('the test-only echo operation and echo object exist only in test runs', asy
   try {
     const offered = await shipped.page.evaluate(() => ({
       keys: Object.keys(window.backend).sort(),
-      testOps: Object.keys(window.backend.App).filter((name) => name.startsWith('Uji')),
+      testOps: ['UjiGema', 'UjiTunda', 'UjiKejadian'].filter((name) => name in window.backend.App),
     }));
     assert.deepEqual(offered, { keys: ['App', 'events'], testOps: [] });
   } finally {
