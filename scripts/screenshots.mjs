@@ -219,6 +219,7 @@ try {
   await frames(10);
   shot('anggotakelas-pindah');
   await app.closeModal('modalPindahSiswa');
+  await app.backdropGone();
   await app.openTab('dashboard');
 
   // The address pull tab: the connection check, its confirmation, the
