@@ -187,7 +187,6 @@ try {
   await frames(10);
   shot('kelas-edit');
   await app.closeModal('modalEditWalas');
-  await app.backdropGone();
 
   // The assignment tab, then one class's subjects and the dialog of a
   // subject without a teacher.
@@ -203,7 +202,6 @@ try {
   await frames(10);
   shot('pembelajaran-edit');
   await app.closeModal('modalEditPembelajaran');
-  await app.backdropGone();
 
   // The membership tab with three ticked rows and a chosen target, then its
   // move dialog with a target chosen.
@@ -219,7 +217,6 @@ try {
   await frames(10);
   shot('anggotakelas-pindah');
   await app.closeModal('modalPindahSiswa');
-  await app.backdropGone();
   await app.openTab('dashboard');
 
   // The address pull tab: the connection check, its confirmation, the

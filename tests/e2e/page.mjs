@@ -324,7 +324,16 @@ export class AppPage {
       done: new Promise((resolve) => document.getElementById(modalId).addEventListener('shown.bs.modal', resolve, { once: true })),
     }), id);
     await action();
-    await this.page.evaluate((waiter) => waiter.done.then(() => true), shown);
+    // A click that opened nothing would leave the wait to the protocol's
+    // two-minute timeout: say so sooner, and by name.
+    await this.page.evaluate(
+      (waiter, modalId) => Promise.race([
+        waiter.done.then(() => true),
+        new Promise((resolve, reject) => setTimeout(() => reject(new Error(`#${modalId} did not open`)), 30000)),
+      ]),
+      shown,
+      id,
+    );
   }
 
   modalOpen(id) {
@@ -343,9 +352,14 @@ export class AppPage {
     return this.page.waitForFunction(() => !document.querySelector('.modal-backdrop'));
   }
 
+  // Closes the dialog and waits until its backdrop has gone too (a dialog
+  // still open below keeps its own), so that the next click lands.
   async closeModal(id) {
     await this.page.click(`#${id} .btn-close`);
     await this.modalClosed(id);
+    await this.page.waitForFunction(
+      () => document.querySelectorAll('.modal-backdrop').length <= document.querySelectorAll('.modal.show').length,
+    );
   }
 
   // ---- SweetAlert2 dialogs and toasts ---------------------------------------
