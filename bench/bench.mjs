@@ -235,9 +235,6 @@ async function backendFigures(page) {
 
 // The address pull against a prepared UPDATE loop over bare libpq on the
 // same rows, the read, and the pull's own pauses (one of 15 ms per ten rows).
-// ---- address pull: the lead enables this once JalankanTarikAlamat is in the
-// operation table; until then the program's driver reports "not available"
-// and both rows are skipped. ----
 async function addressPulls() {
   for (const [id, rows, env] of [['pull-2000', 2000, {}], ['pull-10000', 10000, LARGE_PULL]]) {
     const name = `address pull of about ${rows} rows`;

@@ -64,12 +64,6 @@ void restore(const Settings& s, const char* function) {
     tx.exec("VACUUM ANALYZE tabel_siswa");
 }
 
-bool offered(const std::string& operation) {
-    for (const auto& name : operationNames())
-        if (name == operation) return true;
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,16 +118,10 @@ int main(int argc, char** argv) {
                 }));
             }
         } else if (figure == "tarik-alamat") {
-            // The address pull is a later addition: until the operation
-            // table offers it, this figure is skipped, not failed.
-            if (!offered("JalankanTarikAlamat")) {
-                out["skipped"] = "not available";
-            } else {
-                for (int i = 0; i < runs; ++i) {
-                    restore(settings, "bench_reset_alamat");
-                    samples.push_back(
-                        millisecondsOf([&] { expectSuccess(call(app, "JalankanTarikAlamat", json::array())); }));
-                }
+            for (int i = 0; i < runs; ++i) {
+                restore(settings, "bench_reset_alamat");
+                samples.push_back(
+                    millisecondsOf([&] { expectSuccess(call(app, "JalankanTarikAlamat", json::array())); }));
             }
         } else {
             std::fprintf(stderr, "bench_core: unknown figure %s\n", figure.c_str());

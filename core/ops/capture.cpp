@@ -1,6 +1,8 @@
 #include "core/ops/capture.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <set>
 
 namespace sorvanta {
@@ -56,6 +58,22 @@ TableKeys TableKeys::read(pqxx::transaction_base& tx) {
     return keys;
 }
 
+TableKeys TableKeys::of(pqxx::transaction_base& tx) {
+    static std::mutex mu;
+    static std::map<std::string, TableKeys> known;  // by server and database
+    pqxx::connection_base& cx = tx.conn();
+    const auto text = [](const char* s) { return std::string(s ? s : ""); };
+    const std::string where = text(cx.hostname()) + ':' + text(cx.port()) + '/' + text(cx.dbname());
+    {
+        std::lock_guard lock(mu);
+        if (auto it = known.find(where); it != known.end()) return it->second;
+    }
+    TableKeys keys = underSavepoint(tx, [&] { return read(tx); });
+    std::lock_guard lock(mu);
+    known.emplace(where, keys);
+    return keys;
+}
+
 const TableKeys::Key* TableKeys::find(const std::string& table) const {
     auto it = keys_.find(table);
     return it == keys_.end() ? nullptr : &it->second;
@@ -68,7 +86,7 @@ RowCapture::RowCapture(pqxx::transaction_base& tx, Mode mode) : tx_(tx) {
     active_ = mode == Mode::Always || (call && call->active());
     if (!active_) return;
     try {
-        ownKeys_ = underSavepoint(tx_, [&] { return TableKeys::read(tx_); });
+        ownKeys_ = TableKeys::of(tx_);
     } catch (const std::exception& e) {
         note(std::string("Kunci tabel tidak dapat dibaca: ") + errorText(e) + ".");
     }
@@ -308,7 +326,7 @@ std::string ownName(const RiwayatBaris& row) {
 std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vector<RiwayatBaris>& rows) {
     TableKeys keys;
     try {
-        keys = underSavepoint(tx, [&] { return TableKeys::read(tx); });
+        keys = TableKeys::of(tx);
     } catch (const std::exception&) {
     }
 

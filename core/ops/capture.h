@@ -45,6 +45,9 @@ public:
     };
     // Reads the keys of every written table; throws the database's error.
     static TableKeys read(pqxx::transaction_base& tx);
+    // The same, read once per database (under a savepoint) and then kept:
+    // a table's primary key does not change under a running program.
+    static TableKeys of(pqxx::transaction_base& tx);
     const Key* find(const std::string& table) const;
 
 private:
