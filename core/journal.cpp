@@ -149,7 +149,8 @@ CREATE TABLE IF NOT EXISTS entri (
     status      TEXT    NOT NULL,
     pesan       TEXT    NOT NULL DEFAULT '',
     catatan     TEXT    NOT NULL DEFAULT '',
-    membatalkan INTEGER NOT NULL DEFAULT 0
+    membatalkan INTEGER NOT NULL DEFAULT 0,
+    basis       TEXT    NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS entri_waktu ON entri (waktu);
 CREATE INDEX IF NOT EXISTS entri_membatalkan ON entri (membatalkan);
@@ -164,7 +165,7 @@ CREATE TABLE IF NOT EXISTS baris (
     PRIMARY KEY (entri_id, urutan)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS baris_kunci ON baris (tabel, kunci, entri_id);
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )";
 
 // A prepared statement, finalised when it goes.
@@ -292,7 +293,7 @@ std::string dateOrEmpty(const std::string& text) {
 constexpr const char* kEntryColumns =
     "e.id, e.waktu, e.operasi, e.judul, e.status, e.pengguna, e.pesan, e.catatan, e.membatalkan, "
     "(SELECT COUNT(*) FROM baris b WHERE b.entri_id = e.id), "
-    "COALESCE((SELECT MAX(u.id) FROM entri u WHERE u.membatalkan = e.id AND u.status = 'berhasil'), 0)";
+    "COALESCE((SELECT MAX(u.id) FROM entri u WHERE u.membatalkan = e.id AND u.status = 'berhasil'), 0), e.basis";
 
 template <class Entry>
 void readEntry(const Statement& st, Entry& e, std::string& catatan) {
@@ -307,6 +308,7 @@ void readEntry(const Statement& st, Entry& e, std::string& catatan) {
     e.membatalkan = st.integer(8);
     e.jumlah_baris = st.integer(9);
     e.dibatalkan_oleh = st.integer(10);
+    e.basis = st.text(11);
     e.bisa_dibatalkan = bisaDibatalkan(e.status, e.jumlah_baris, catatan, e.dibatalkan_oleh);
 }
 
@@ -345,6 +347,13 @@ bool Journal::open() {
             if (!mode.step() || mode.text(0) != "wal") throw std::runtime_error("mode WAL tidak dapat dipakai");
         }
         exec(db_, "PRAGMA synchronous = FULL");
+        std::int64_t version = 0;
+        {
+            Statement v(db_, "PRAGMA user_version");
+            if (v.step()) version = v.integer(0);
+        }
+        // A file of the first version lacks the entries' database.
+        if (version == 1) exec(db_, "ALTER TABLE entri ADD COLUMN basis TEXT NOT NULL DEFAULT ''");
         exec(db_, kSchema);
 
         WriteTransaction tx(db_);
@@ -393,8 +402,8 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
     try {
         WriteTransaction tx(db_);
         Statement insert(db_,
-                         "INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, catatan, membatalkan) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7)");
+                         "INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, catatan, membatalkan, "
+                         "basis) VALUES (?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8)");
         insert.bind(1, h.waktu)
             .bind(2, h.operasi)
             .bind(3, h.judul)
@@ -402,6 +411,7 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
             .bind(5, h.pengguna)
             .bind(6, catatan)
             .bind(7, h.membatalkan)
+            .bind(8, h.basis)
             .run();
         const std::int64_t id = sqlite3_last_insert_rowid(db_);
         appendRows(db_, id, rows);
@@ -473,8 +483,8 @@ std::int64_t Journal::record(const Header& h, const std::string& status, const s
     std::lock_guard lock(mu_);
     try {
         Statement(db_,
-                  "INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, pesan, membatalkan) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+                  "INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, pesan, membatalkan, basis) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
             .bind(1, h.waktu)
             .bind(2, h.operasi)
             .bind(3, h.judul)
@@ -483,6 +493,7 @@ std::int64_t Journal::record(const Header& h, const std::string& status, const s
             .bind(6, status)
             .bind(7, pesan)
             .bind(8, h.membatalkan)
+            .bind(9, h.basis)
             .run();
         return sqlite3_last_insert_rowid(db_);
     } catch (const std::exception& e) {
@@ -546,7 +557,7 @@ std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
         if (!one.step()) return std::nullopt;
         RiwayatDetail d;
         readEntry(one, d, d.catatan);
-        d.argumen = parsedOrNull(one.text(11));
+        d.argumen = parsedOrNull(one.text(12));
 
         Statement rows(db_,
                        "SELECT tabel, kunci, jenis, sebelum, sesudah FROM baris WHERE entri_id = ?1 ORDER BY urutan");

@@ -67,6 +67,7 @@ public:
         std::string argumen;  // JSON text
         std::string pengguna;
         std::int64_t membatalkan = 0;
+        std::string basis;  // the report-card database written (databaseLabel)
     };
 
     // --- writes: one SQLite transaction each; failures are logged ------------

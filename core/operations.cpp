@@ -179,7 +179,8 @@ struct Operation {
 // The entry of one journaled call, opened before the operation runs.
 Journal::Header journalHeader(App& app, std::string_view name, const json& args) {
     std::string operasi(name);
-    return {localTimeNow(), operasi, judulRiwayat(operasi, args), args.dump(), app.adminName(), 0};
+    return {localTimeNow(), operasi,      judulRiwayat(operasi, args), args.dump(), app.adminName(), 0,
+            databaseLabel(app.settings().rapor)};
 }
 
 template <class R, class... A, std::size_t... I>

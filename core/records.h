@@ -289,9 +289,10 @@ struct RiwayatEntri {
     std::string pesan;
     std::int64_t membatalkan = 0;      // the entry this one undid, 0 for none
     std::int64_t dibatalkan_oleh = 0;  // the entry that undid this one, 0 for none
+    std::string basis;                 // the database it changed, "host:port/dbname"
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatEntri, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan,
-                                   pengguna, pesan, membatalkan, dibatalkan_oleh)
+                                   pengguna, pesan, membatalkan, dibatalkan_oleh, basis)
 
 // One page of the journal, newest first, with what the tab says about the
 // journal itself.
@@ -338,6 +339,8 @@ struct RiwayatDetail {
     std::string pesan;
     std::int64_t membatalkan = 0;
     std::int64_t dibatalkan_oleh = 0;
+    std::string basis;
+    bool basis_lain = false;  // it changed another database than the one connected now
     nlohmann::json argumen;
     std::string catatan;  // why the rows are incomplete, "" when they are not
     std::vector<RiwayatBaris> baris;
@@ -345,7 +348,7 @@ struct RiwayatDetail {
     std::int64_t baris_dipulihkan = 0;  // rows an undo would restore (a row changed twice counts once)
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDetail, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan,
-                                   pengguna, pesan, membatalkan, dibatalkan_oleh, argumen, catatan, baris, nama,
-                                   baris_dipulihkan)
+                                   pengguna, pesan, membatalkan, dibatalkan_oleh, basis, basis_lain, argumen, catatan,
+                                   baris, nama, baris_dipulihkan)
 
 }  // namespace sorvanta

@@ -81,4 +81,7 @@ bool writeSettingsFile(const std::filesystem::path& file, const SettingChanges& 
 // so a password with blanks, quotes or backslashes cannot add keywords.
 std::string connectionString(const DbSettings& db);
 
+// The database as people and the journal name it: "host:port/dbname".
+std::string databaseLabel(const DbSettings& db);
+
 }  // namespace sorvanta

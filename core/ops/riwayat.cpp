@@ -7,6 +7,7 @@
 #include "core/journal.h"
 #include "core/ops/capture.h"
 #include "core/ops/common.h"
+#include "core/settings.h"
 
 namespace sorvanta {
 
@@ -17,6 +18,11 @@ namespace {
 constexpr const char* kGagalBatal = "Gagal membatalkan entri: ";
 
 std::string nomor(std::int64_t id) { return "#" + std::to_string(id); }
+
+// Whether an entry's rows are in the database connected now. The same rows
+// (a copy of last year's database, say) may hold the same values elsewhere:
+// an undo there would write into the wrong database.
+bool sameDatabase(const std::string& entri, const std::string& sekarang) { return entri == sekarang; }
 
 // A value as the refusal names it: texts quoted, null as "kosong".
 std::string shown(const json& value) {
@@ -116,7 +122,14 @@ void restore(pqxx::work& tx, const TableKeys& keys, std::vector<RiwayatBaris> ro
 
 // On failure: the empty page with `tersedia` false and the reason when there
 // is no journal; an unreadable journal gives no entries and says why.
-RiwayatDaftar App::GetRiwayat(const RiwayatFilter& filter) { return journal().list(filter); }
+RiwayatDaftar App::GetRiwayat(const RiwayatFilter& filter) {
+    RiwayatDaftar daftar = journal().list(filter);
+    const std::string basis = databaseLabel(settings().rapor);
+    for (auto& e : daftar.entri) {
+        if (!sameDatabase(e.basis, basis)) e.bisa_dibatalkan = false;
+    }
+    return daftar;
+}
 
 // On failure: the zero record (id 0) for an entry that does not exist or
 // cannot be read; without the database the rows come without names.
@@ -124,6 +137,8 @@ RiwayatDetail App::GetRiwayatDetail(std::int64_t id) {
     auto detail = journal().entry(id);
     if (!detail) return {};
     detail->baris_dipulihkan = static_cast<std::int64_t>(netChanges(detail->baris).size());
+    detail->basis_lain = !sameDatabase(detail->basis, databaseLabel(settings().rapor));
+    if (detail->basis_lain) detail->bisa_dibatalkan = false;
     if (Pool* pool = db()) {
         try {
             pool->run([&](pqxx::connection& cx) {
@@ -146,6 +161,9 @@ ActionResponse App::BatalkanRiwayat(std::int64_t id) {
     if (!j.available()) return {"error", "Riwayat perubahan tidak tersedia."};
     const auto entri = j.entry(id);
     if (!entri) return {"error", "Entri riwayat " + nomor(id) + " tidak ditemukan."};
+    if (!sameDatabase(entri->basis, databaseLabel(settings().rapor)))
+        return {"error", "Entri " + nomor(id) + " mengubah database lain (" + entri->basis +
+                             "). Hubungkan program ke database itu untuk membatalkannya."};
     if (entri->dibatalkan_oleh != 0)
         return {"error", "Entri " + nomor(id) + " sudah dibatalkan oleh entri " + nomor(entri->dibatalkan_oleh) + "."};
     if (entri->status == "menunggu") return {"error", "Entri " + nomor(id) + " masih berjalan."};

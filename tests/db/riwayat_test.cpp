@@ -19,6 +19,7 @@
 
 #include "core/journal.h"
 #include "core/operations.h"
+#include "core/settings.h"
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;
@@ -380,6 +381,57 @@ TEST_F(UjiRiwayat, BarisTerhapusAtauMunculLagiMenolakPembatalan) {
 }
 
 // ---- undo of an undo, and all or nothing -------------------------------------------
+
+// A copy of the database made after an entry (last year's database kept
+// beside this year's, say) holds the same rows with the same values: an
+// undo there would write into the wrong database. It is refused there, and
+// the entry stays undoable where it was made.
+TEST_F(UjiRiwayat, PembatalanHanyaDiDatabaseYangDiubah) {
+    ASSERT_EQ(tulis("IsiAlamatOrtu", json::array({"20251", true})).status, "success");
+    const std::int64_t id = terakhir();
+    const std::string basis = databaseLabel(app().settings().rapor);
+    EXPECT_EQ(detail(id).basis, basis);
+    EXPECT_FALSE(detail(id).basis_lain);
+
+    const std::string salinan = dbname_ + "_salinan";
+    const std::string alamat01 =
+        "SELECT alamat_ortu FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '" + idSiswa("01") + "'";
+    app_.reset();
+    {
+        auto cx = uji::koneksiAdmin();
+        pqxx::nontransaction tx(*cx);
+        tx.exec("CREATE DATABASE " + tx.quote_name(salinan) + " TEMPLATE " + tx.quote_name(dbname_));
+    }
+    {
+        App lain(uji::settingsUji(salinan, dataDir_));
+        lain.openPool();
+        lain.setAdminSession(true);
+        const auto daftarLain = panggil(lain, "GetRiwayat", json::array({json::object()})).get<RiwayatDaftar>();
+        ASSERT_EQ(daftarLain.entri.size(), 1u);
+        EXPECT_FALSE(daftarLain.entri[0].bisa_dibatalkan);
+        const auto detailLain = panggil(lain, "GetRiwayatDetail", json::array({id})).get<RiwayatDetail>();
+        EXPECT_TRUE(detailLain.basis_lain);
+        EXPECT_FALSE(detailLain.bisa_dibatalkan);
+
+        auto cx = uji::koneksiAdmin(salinan);
+        const std::string sebelum = pqxx::nontransaction(*cx).exec1(alamat01)[0].c_str();
+        const auto hasil = panggil(lain, "BatalkanRiwayat", json::array({id})).get<ActionResponse>();
+        EXPECT_EQ(hasil.status, "error");
+        EXPECT_EQ(hasil.message, "Entri #" + std::to_string(id) + " mengubah database lain (" + basis +
+                                     "). Hubungkan program ke database itu untuk membatalkannya.");
+        EXPECT_EQ(pqxx::nontransaction(*cx).exec1(alamat01)[0].c_str(), sebelum) << "the copy is left as it is";
+    }
+    {
+        auto cx = uji::koneksiAdmin();
+        pqxx::nontransaction(*cx).exec("DROP DATABASE " + cx->quote_name(salinan) + " WITH (FORCE)");
+    }
+
+    app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
+    app_->openPool();
+    app().setAdminSession(true);
+    EXPECT_TRUE(detail(id).bisa_dibatalkan);
+    EXPECT_EQ(batalkan(id).status, "success");
+}
 
 TEST_F(UjiRiwayat, PembatalanDapatDibatalkanLagi) {
     const Potret awal = potret();

@@ -170,6 +170,10 @@ test('what the detail says above its rows', () => {
   assert.equal(detailNotice(entri({ catatan: 'Tabel x tidak punya kunci tunggal.' })).kind, 'danger');
   assert.match(detailNotice(entri({ status: 'tidak_lengkap' })).text, /^Entri tidak lengkap/);
   assert.equal(detailNotice(entri({ dibatalkan_oleh: 15 })).text, 'Entri ini sudah dibatalkan oleh entri #15.');
+  assert.deepEqual(detailNotice(entri({ basis: '10.0.0.5:5432/dbrapor24', basis_lain: true })), {
+    kind: 'warning',
+    text: 'Entri ini mengubah database lain (10.0.0.5:5432/dbrapor24). Hubungkan program ke database itu untuk membatalkannya.',
+  });
   assert.equal(moreText(200, 2000), 'Menampilkan 200 dari 2.000 baris.');
   assert.equal(moreText(12, 12), '');
 });

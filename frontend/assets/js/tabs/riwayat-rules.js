@@ -234,6 +234,7 @@ export function summaryHtml(detail) {
     ['Waktu', escapeHtml(detail.waktu)],
     ['Perubahan', `${escapeHtml(detail.judul)} <span class="small text-muted ms-1">${escapeHtml(detail.operasi)}</span>`],
     ['Pengguna', escapeHtml(detail.pengguna || '-')],
+    ['Database', escapeHtml(detail.basis || '-')],
     ['Hasil', statusBadge(detail)],
     ['Pesan', escapeHtml(detail.pesan || '-')],
     ['Argumen', escapeHtml(argumentsText(detail.argumen, names))],
@@ -259,6 +260,12 @@ export function detailNotice(detail) {
     };
   }
   if (detail.dibatalkan_oleh) return { kind: 'light', text: `Entri ini sudah dibatalkan oleh entri #${detail.dibatalkan_oleh}.` };
+  if (detail.basis_lain) {
+    return {
+      kind: 'warning',
+      text: `Entri ini mengubah database lain (${detail.basis || '-'}). Hubungkan program ke database itu untuk membatalkannya.`,
+    };
+  }
   return null;
 }
 
