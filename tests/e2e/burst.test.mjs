@@ -18,15 +18,10 @@ const connections = () =>
 before(async () => {
   env = testDbEnv();
   if (!env) return;
-  psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
-  app = await AppPage.start({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB, SORVANTA_RAPOR_POOL_MAX: String(LIMIT) } });
-  await app.login();
+  app = await AppPage.onFixtureCopy(env, DB, { extraEnv: { SORVANTA_RAPOR_POOL_MAX: String(LIMIT) } });
 });
 
-after(async () => {
-  await app?.stop();
-  if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB} WITH (FORCE)`);
-});
+after(() => app?.stop());
 
 test('a burst of 200 list calls is answered in full within the connection limit', async (t) => {
   if (!env) return t.skip('no test database');

@@ -20,15 +20,11 @@ const shownTexts = () =>
 before(async () => {
   env = testDbEnv();
   if (!env) return;
-  psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
-  app = await AppPage.start({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
+  app = await AppPage.onFixtureCopy(env, DB, { login: false });
   page = app.page;
 });
 
-after(async () => {
-  await app?.stop();
-  if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB}`);
-});
+after(() => app?.stop());
 
 test('before login the tiles show 0 and the profile "-"', async (t) => {
   if (!env) return t.skip('no test database');

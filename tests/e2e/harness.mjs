@@ -195,6 +195,20 @@ export function psql(env, database, sql) {
   }).trim();
 }
 
+// A suite's own copy of the report-card fixture as database `name`, made
+// before the suite and dropped after it; answers the settings that point the
+// program at it.
+export function makeFixtureCopy(env, name) {
+  psql(env, 'postgres', `CREATE DATABASE ${name} TEMPLATE rapor_template`);
+  return { ...env, SORVANTA_RAPOR_DBNAME: name };
+}
+
+// WITH (FORCE): a program that was just stopped may still be closing its
+// connections.
+export function dropFixtureCopy(env, name) {
+  psql(env, 'postgres', `DROP DATABASE IF EXISTS ${name} WITH (FORCE)`);
+}
+
 // Waits for a dialog and lets its opening animation finish: a click during
 // the zoom can land beside a button, on the backdrop, which dismisses it.
 export async function dialogReady(page, selector) {

@@ -24,16 +24,11 @@ const cardRead = () => app.until(summary, (text) => text.startsWith('Belum siap'
 before(async () => {
   env = testDbEnv();
   if (!env) return;
-  psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
-  app = await AppPage.start({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
+  app = await AppPage.onFixtureCopy(env, DB);
   page = app.page;
-  await app.login();
 });
 
-after(async () => {
-  await app?.stop();
-  if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB} WITH (FORCE)`);
-});
+after(() => app?.stop());
 
 test('the card lists every problem of the fixture with its count', async (t) => {
   if (!env) return t.skip('no test database');

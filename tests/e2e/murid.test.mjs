@@ -52,17 +52,12 @@ const dialogText = () => app.dialog();
 before(async () => {
   env = testDbEnv();
   if (!env) return;
-  psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
-  app = await AppPage.start({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
+  app = await AppPage.onFixtureCopy(env, DB);
   page = app.page;
-  await app.login();
   await openTab();
 });
 
-after(async () => {
-  await app?.stop();
-  if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB}`);
-});
+after(() => app?.stop());
 
 test('the table lists the active students with their class filter and count', async (t) => {
   if (!env) return t.skip('no test database');

@@ -2,7 +2,7 @@
 // the screenshot script lives here, behind user actions (log in, open a tab,
 // read a table, answer a dialog, read a toast). Waits are on what the page
 // shows, never on the clock.
-import { attachToPage, dialogReady, readLog, startProgram, waitForLog } from './harness.mjs';
+import { attachToPage, dialogReady, dropFixtureCopy, makeFixtureCopy, readLog, startProgram, waitForLog } from './harness.mjs';
 
 export const ADMIN = { user: 'admin', password: 'Rahasia#2025' };
 
@@ -27,8 +27,26 @@ export class AppPage {
     return app;
   }
 
-  stop() {
-    return this.prog.stop();
+  // The program on the suite's own copy of the fixture (database `db`, with
+  // `extraEnv` on top of the settings), logged in as the administrator
+  // unless `login` is false; stop() drops the copy again.
+  static async onFixtureCopy(env, db, { login = true, extraEnv = {} } = {}) {
+    let app;
+    try {
+      app = await AppPage.start({ env: { ...makeFixtureCopy(env, db), ...extraEnv } });
+      app.afterStop = () => dropFixtureCopy(env, db);
+      if (login) await app.login();
+      return app;
+    } catch (e) {
+      if (app) await app.stop();
+      else dropFixtureCopy(env, db);
+      throw e;
+    }
+  }
+
+  async stop() {
+    await this.prog.stop();
+    this.afterStop?.();
   }
 
   get dataDir() {

@@ -61,18 +61,13 @@ const registrations = (tt) =>
 before(async () => {
   env = testDbEnv();
   if (!env) return;
-  psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
-  app = await AppPage.start({ env: { ...env, SORVANTA_RAPOR_DBNAME: DB } });
+  app = await AppPage.onFixtureCopy(env, DB);
   page = app.page;
-  await app.login();
   await app.until(() => app.pageState(), (s) => s.guruCache.length === CACHE.length);
   await openTab();
 });
 
-after(async () => {
-  await app?.stop();
-  if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB}`);
-});
+after(() => app?.stop());
 
 test('the table lists every assignment by class and subject rank', async (t) => {
   if (!env) return t.skip('no test database');

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { psql, startProgram, tempDir, testDbEnv } from './harness.mjs';
+import { dropFixtureCopy, makeFixtureCopy, psql, startProgram, tempDir, testDbEnv } from './harness.mjs';
 import { AppPage } from './page.mjs';
 
 const DB = `riwayat_e2e_${process.pid}`;
@@ -58,13 +58,13 @@ async function start(dataDir) {
 before(async () => {
   env = testDbEnv();
   if (!env) return;
-  psql(env, 'postgres', `CREATE DATABASE ${DB} TEMPLATE rapor_template`);
+  makeFixtureCopy(env, DB);
   await start();
 });
 
 after(async () => {
   await app?.stop();
-  if (env) psql(env, 'postgres', `DROP DATABASE IF EXISTS ${DB}`);
+  if (env) dropFixtureCopy(env, DB);
 });
 
 test('a bulk completion, then Batalkan in the history tab: the students are as before', async (t) => {
