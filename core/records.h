@@ -327,19 +327,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatBaris, tabel, kunci, jenis, sebelum, s
 // One entry with its arguments and rows. `nama` gives the readable name of
 // every student, teacher, class, registration, membership and assignment id
 // found in the rows. A missing entry is the zero record (id 0).
-struct RiwayatDetail {
-    std::int64_t id = 0;
-    std::string waktu;
-    std::string operasi;
-    std::string judul;
-    std::int64_t jumlah_baris = 0;
-    std::string status;
-    bool bisa_dibatalkan = false;
-    std::string pengguna;
-    std::string pesan;
-    std::int64_t membatalkan = 0;
-    std::int64_t dibatalkan_oleh = 0;
-    std::string basis;
+struct RiwayatDetail : RiwayatEntri {
     bool basis_lain = false;  // it changed another database than the one connected now
     nlohmann::json argumen;
     std::string catatan;  // why the rows are incomplete, "" when they are not
