@@ -39,9 +39,9 @@ constexpr const char* kSqlRaporPerAnggota[] = {
 // The rows one move may change, locked and read first for the journal: the
 // membership ($1 id, $2 semester), then the report rows of the student ($1
 // student, $2 semester) and of the membership ($1 id).
-constexpr const char* kScopeAnggota = R"(t.anggota_rombel_id = $1 AND t.semester_id = $2)";
-constexpr const char* kScopeRaporPerSiswa = R"(t.peserta_didik_id = $1 AND t.semester_id = $2)";
-constexpr const char* kScopeRaporPerAnggota = R"(t.anggota_rombel_id = $1)";
+constexpr const char* kSqlCakupanAnggota = R"(t.anggota_rombel_id = $1 AND t.semester_id = $2)";
+constexpr const char* kSqlCakupanRaporPerSiswa = R"(t.peserta_didik_id = $1 AND t.semester_id = $2)";
+constexpr const char* kSqlCakupanRaporPerAnggota = R"(t.anggota_rombel_id = $1)";
 constexpr const char* kTabelRaporPerSiswa[] = {"tabel_cat_wali", "tabel_nilai_formatif", "tabel_sumatif_pas"};
 constexpr const char* kTabelRaporPerAnggota[] = {"tabel_deskripsi", "tabel_deskripsi_tengah", "tabel_ptspas"};
 
@@ -117,7 +117,7 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
             if (siswa.empty() || siswa[0][0].is_null()) continue;  // not a membership of this semester
             const std::string siswaId = siswa[0][0].as<std::string>();
 
-            capture.scope("tabel_anggotakelas", kScopeAnggota, id, semester);
+            capture.scope("tabel_anggotakelas", kSqlCakupanAnggota, id, semester);
             const auto berubah = step(
                 kGagalSimpan,
                 [&] { return tx.exec_params(kSqlPindahAnggota, rombelTujuanId, id, semester).affected_rows(); },
@@ -126,8 +126,8 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
             ++dipindah;
 
             // Report rows follow the student; finding none is normal.
-            for (const char* tabel : kTabelRaporPerSiswa) capture.scope(tabel, kScopeRaporPerSiswa, siswaId, semester);
-            for (const char* tabel : kTabelRaporPerAnggota) capture.scope(tabel, kScopeRaporPerAnggota, id);
+            for (const char* tabel : kTabelRaporPerSiswa) capture.scope(tabel, kSqlCakupanRaporPerSiswa, siswaId, semester);
+            for (const char* tabel : kTabelRaporPerAnggota) capture.scope(tabel, kSqlCakupanRaporPerAnggota, id);
             step(kGagalSimpan, [&] {
                 for (const char* sql : kSqlRaporPerSiswa) tx.exec_params(sql, rombelTujuanId, siswaId, semester);
                 for (const char* sql : kSqlRaporPerAnggota) tx.exec_params(sql, rombelTujuanId, id);

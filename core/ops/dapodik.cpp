@@ -25,7 +25,7 @@ constexpr const char* kSqlUbahAlamat =
     R"(UPDATE "tabel_siswa" SET "alamat_siswa" = $1 WHERE "peserta_didik_id"::uuid = $2::uuid)";
 constexpr const char* kNamaUbahAlamat = "tarik_alamat_ubah";
 // The one row an address update can change, locked and read first.
-constexpr const char* kScopeSiswa = R"(t."peserta_didik_id"::uuid = $1::uuid)";
+constexpr const char* kSqlCakupanSiswa = R"(t."peserta_didik_id"::uuid = $1::uuid)";
 
 constexpr const char* kKejadianProgres = "tarik-alamat-progress";
 constexpr auto kJedaProgres = std::chrono::milliseconds(15);
@@ -122,7 +122,7 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
                         if (pulled.recording()) {
                             pqxx::work tx(cx);
                             RowCapture capture(tx, keys);
-                            capture.scope("tabel_siswa", kScopeSiswa, daftar[i].id);
+                            capture.scope("tabel_siswa", kSqlCakupanSiswa, daftar[i].id);
                             auto r = tx.exec_prepared(kNamaUbahAlamat, susunAlamat(daftar[i]), daftar[i].id);
                             auto rows = capture.finish();
                             tx.commit();

@@ -47,9 +47,9 @@ constexpr const char* kSqlHapusPtk =
 
 // The rows the local-teacher writes may change ($1: the teacher id), locked
 // and read first for the journal.
-constexpr const char* kScopeGuru = R"(t.ptk_id = $1)";
-constexpr const char* kScopeGuruLokal = R"(t.ptk_id = $1 AND t.status_keaktifan_id = 3)";
-constexpr const char* kScopeSemuaLokal = R"(t.status_keaktifan_id = 3)";
+constexpr const char* kSqlCakupanGuru = R"(t.ptk_id = $1)";
+constexpr const char* kSqlCakupanGuruLokal = R"(t.ptk_id = $1 AND t.status_keaktifan_id = 3)";
+constexpr const char* kSqlCakupanSemuaLokal = R"(t.status_keaktifan_id = 3)";
 
 constexpr const char* kPesanBukanPending = "Data tidak ditemukan atau guru belum berstatus Pending.";
 
@@ -151,7 +151,7 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
 ActionResponse App::ToggleStatusGuru(const std::string& ptkId, std::int64_t nilai) {
     return runRecordedWrite(
         db(), "Gagal mengubah status: ", "Status guru lokal berhasil diperbarui.",
-        [&](RowCapture& capture) { capture.scope("tabel_ptk", kScopeGuruLokal, ptkId); }, kSqlUbahStatus, nilai, ptkId);
+        [&](RowCapture& capture) { capture.scope("tabel_ptk", kSqlCakupanGuruLokal, ptkId); }, kSqlUbahStatus, nilai, ptkId);
 }
 
 // On failure: "error" with the database's text alone.
@@ -160,7 +160,7 @@ ActionResponse App::KelolaSemuaLokal() {
     // Acts on what it counted: the count and the update are two statements.
     std::string gagal;
     const long long pending = readSingle<long long>(*db(), gagal, kSqlHitungPending, readCount).value_or(0);
-    auto semuaLokal = [](RowCapture& capture) { capture.scope("tabel_ptk", kScopeSemuaLokal); };
+    auto semuaLokal = [](RowCapture& capture) { capture.scope("tabel_ptk", kSqlCakupanSemuaLokal); };
     if (pending > 0)
         return runRecordedWrite(db(), "", "Seluruh guru lokal berhasil diaktifkan.", semuaLokal, kSqlAktifkanSemua);
     return runRecordedWrite(db(), "", "Seluruh guru lokal dikembalikan ke status Pending.", semuaLokal,
@@ -186,9 +186,9 @@ ActionResponse App::HapusGuruLokal(const std::string& ptkId) {
             // waits for any change to its row: unless that removed exactly
             // the teacher, its registrations and complement row stay too.
             RowCapture capture(tx);
-            capture.scope("tabel_ptk", kScopeGuru, ptkId);
-            capture.scope("tabel_ptk_terdaftar", kScopeGuru, ptkId);
-            capture.scope("tabel_ptk_pelengkap", kScopeGuru, ptkId);
+            capture.scope("tabel_ptk", kSqlCakupanGuru, ptkId);
+            capture.scope("tabel_ptk_terdaftar", kSqlCakupanGuru, ptkId);
+            capture.scope("tabel_ptk_pelengkap", kSqlCakupanGuru, ptkId);
             const auto terhapus = step("Gagal menghapus: ", [&] {
                 tx.exec_params(kSqlHapusTerdaftar, ptkId);
                 tx.exec_params(kSqlHapusPelengkap, ptkId);

@@ -12,7 +12,7 @@ constexpr const char* kSqlDaftarKelas =
     R"(SELECT r.rombongan_belajar_id, r.nm_kelas AS nama_rombel, r.jenis_rombel, r.tingkat_pendidikan_id AS tingkat, COALESCE(k.nama_kurikulum, '-') AS nama_kurikulum, COALESCE(p.nama, '-') AS nama_guru, COALESCE(p.ptk_id::text, '') AS ptk_id, COALESCE(pel.gelar_depan, '') AS gelar_depan, COALESCE(pel.gelar_belakang, '') AS gelar_belakang, (SELECT COUNT(*) FROM tabel_anggotakelas ak WHERE ak.rombongan_belajar_id = r.rombongan_belajar_id) AS jml_siswa FROM tabel_kelas r LEFT JOIN tabel_ptk p ON r.ptk_id = p.ptk_id LEFT JOIN tabel_ptk_pelengkap pel ON p.ptk_id = pel.ptk_id LEFT JOIN tabel_kurikulum k ON r.kurikulum_id = k.kurikulum_id WHERE r.semester_id = $1 GROUP BY r.rombongan_belajar_id, r.nm_kelas, r.jenis_rombel, r.tingkat_pendidikan_id, k.nama_kurikulum, p.nama, p.ptk_id, pel.gelar_depan, pel.gelar_belakang ORDER BY (CASE WHEN r.jenis_rombel = 1 THEN 1 WHEN r.jenis_rombel = 51 THEN 2 ELSE 3 END) ASC, r.tingkat_pendidikan_id ASC, r.nm_kelas ASC)";
 
 constexpr const char* kSqlUbahWaliKelas = R"(UPDATE tabel_kelas SET ptk_id = $1 WHERE rombongan_belajar_id = $2)";
-constexpr const char* kScopeKelas = R"(t.rombongan_belajar_id = $1)";
+constexpr const char* kSqlCakupanKelas = R"(t.rombongan_belajar_id = $1)";
 
 KelasItem readKelas(const pqxx::row& b) {
     KelasItem k;
@@ -48,7 +48,7 @@ ActionResponse App::UpdateWaliKelas(const std::string& rombelId, const std::stri
     if (rombelId.empty() || ptkId.empty()) return {"error", "Parameter Rombel atau Guru tidak boleh kosong."};
     return runRecordedWrite(
         db(), "Gagal update wali kelas: ", "Wali kelas berhasil diperbarui.",
-        [&](RowCapture& capture) { capture.scope("tabel_kelas", kScopeKelas, rombelId); }, kSqlUbahWaliKelas, ptkId,
+        [&](RowCapture& capture) { capture.scope("tabel_kelas", kSqlCakupanKelas, rombelId); }, kSqlUbahWaliKelas, ptkId,
         rombelId);
 }
 

@@ -28,7 +28,7 @@ constexpr const char* kSqlTambahPelengkap =
     R"(INSERT INTO tabel_siswa_pelengkap ( pelengkap_siswa_id, peserta_didik_id, status_dalam_kel, anak_ke, sekolah_asal, diterima_kelas, alamat_ortu, telepon_ortu, alamat_wali, telepon_wali ) VALUES ( uuid_generate_v4(), $1::uuid, NULLIF(TRIM($2), ''), $3, NULLIF(TRIM($4), ''), NULLIF(TRIM($5), ''), NULLIF(TRIM($6), ''), NULLIF(TRIM($7), ''), NULLIF(TRIM($8), ''), NULLIF(TRIM($9), '') ))";
 
 // The rows the save can change, locked and read first for the journal.
-constexpr const char* kScopeSiswa = R"(t.peserta_didik_id = $1::uuid)";
+constexpr const char* kSqlCakupanSiswa = R"(t.peserta_didik_id = $1::uuid)";
 
 constexpr const char* kSqlUbahPelengkap =
     R"(UPDATE tabel_siswa_pelengkap SET status_dalam_kel = NULLIF(TRIM($1), ''), anak_ke = $2, sekolah_asal = NULLIF(TRIM($3), ''), diterima_kelas = NULLIF(TRIM($4), ''), alamat_ortu = NULLIF(TRIM($5), ''), telepon_ortu = NULLIF(TRIM($6), ''), alamat_wali = NULLIF(TRIM($7), ''), telepon_wali = NULLIF(TRIM($8), '') WHERE peserta_didik_id = $9::uuid)";
@@ -92,8 +92,8 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
         // The student's row first: it is the lock a second save waits on.
         RowCapture capture(tx);
-        capture.scope("tabel_siswa", kScopeSiswa, id);
-        capture.scope("tabel_siswa_pelengkap", kScopeSiswa, id);
+        capture.scope("tabel_siswa", kSqlCakupanSiswa, id);
+        capture.scope("tabel_siswa_pelengkap", kSqlCakupanSiswa, id);
 
         // The save's statements are prepared: a save is a handful of round
         // trips, and the page sends one after another.

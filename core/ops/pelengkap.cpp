@@ -30,7 +30,7 @@ constexpr const char* kSqlHanyaAlamatKosong = R"(AND (p.alamat_ortu IS NULL OR T
 
 // Every complement row of an active student of semester $1: all the rows
 // the statements below may change, locked and read first for the journal.
-constexpr const char* kScopePelengkapAktif =
+constexpr const char* kSqlCakupanPelengkapAktif =
     R"(t.peserta_didik_id IN (SELECT a.peserta_didik_id FROM tabel_anggotakelas a JOIN tabel_kelas k ON a.rombongan_belajar_id = k.rombongan_belajar_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1))";
 
 // Gives every active student of the semester that has none a complement row
@@ -52,7 +52,7 @@ ActionResponse App::PerbaikiPelengkap(const std::string& semesterId) {
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
         RowCapture capture(tx);
-        capture.scope("tabel_siswa_pelengkap", kScopePelengkapAktif, semester);
+        capture.scope("tabel_siswa_pelengkap", kSqlCakupanPelengkapAktif, semester);
         step("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester, capture); });
         const auto status = step("Gagal memperbarui status anak: ",
                                  [&] { return tx.exec_params(sqlStatus, "Anak Kandung", semester).affected_rows(); });
@@ -76,7 +76,7 @@ ActionResponse App::IsiAlamatOrtu(const std::string& semesterId, bool timpa) {
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
         RowCapture capture(tx);
-        capture.scope("tabel_siswa_pelengkap", kScopePelengkapAktif, semester);
+        capture.scope("tabel_siswa_pelengkap", kSqlCakupanPelengkapAktif, semester);
         step("Gagal menyiapkan baris pelengkap: ", [&] { ensurePelengkapSiswaAktif(tx, semester, capture); });
         const auto jumlah = step("Gagal menyalin alamat ke alamat ortu: ", [&] {
             return tx.exec_params(timpa ? sqlTimpa : sqlIsiKosong, semester).affected_rows();

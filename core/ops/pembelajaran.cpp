@@ -36,7 +36,7 @@ constexpr const char* kSqlPasangGuru =
 constexpr const char* kSqlKosongkanGuru =
     R"(UPDATE tabel_pembelajaran SET ptk_terdaftar_id = NULL, status_di_kurikulum = 1 WHERE pembelajaran_id = $1)";
 
-constexpr const char* kScopePembelajaran = R"(t.pembelajaran_id = $1)";
+constexpr const char* kSqlCakupanPembelajaran = R"(t.pembelajaran_id = $1)";
 
 constexpr const char* kGagalDaftar = "Gagal mendaftarkan guru: ";
 constexpr const char* kGagalUbah = "Gagal update guru pembelajaran: ";
@@ -80,7 +80,7 @@ ActionResponse App::UpdateGuruMapel(const std::string& pembelajaranId, const std
 
     // An empty teacher id clears the assignment's teacher.
     auto pembelajaran = [&](RowCapture& capture) {
-        capture.scope("tabel_pembelajaran", kScopePembelajaran, pembelajaranId);
+        capture.scope("tabel_pembelajaran", kSqlCakupanPembelajaran, pembelajaranId);
     };
     if (ptkId.empty())
         return runRecordedWrite(db(), kGagalUbah, kBerhasilUbah, pembelajaran, kSqlKosongkanGuru, pembelajaranId);
