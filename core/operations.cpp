@@ -178,9 +178,14 @@ struct Operation {
 
 // The entry of one journaled call, opened before the operation runs.
 Journal::Header journalHeader(App& app, std::string_view name, const json& args) {
-    std::string operasi(name);
-    return {localTimeNow(), operasi,      judulRiwayat(operasi, args), args.dump(), app.adminName(), 0,
-            databaseLabel(app.settings().rapor)};
+    Journal::Header h;
+    h.waktu = localTimeNow();
+    h.operasi = std::string(name);
+    h.judul = judulRiwayat(h.operasi, args);
+    h.argumen = args.dump();
+    h.pengguna = app.adminName();
+    h.basis = databaseLabel(app.settings().rapor);
+    return h;
 }
 
 template <class R, class... A, std::size_t... I>

@@ -300,9 +300,7 @@ std::string quoted(const std::string& v) {
 }
 }  // namespace
 
-std::string databaseLabel(const DbSettings& db) {
-    return db.host + ':' + std::to_string(db.port) + '/' + db.dbname;
-}
+std::string databaseLabel(const DbSettings& db) { return db.host + ':' + std::to_string(db.port) + '/' + db.dbname; }
 
 std::string connectionString(const DbSettings& db) {
     return "host=" + quoted(db.host) + " port=" + quoted(std::to_string(db.port)) + " user=" + quoted(db.user) +

@@ -126,7 +126,8 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
             ++dipindah;
 
             // Report rows follow the student; finding none is normal.
-            for (const char* tabel : kTabelRaporPerSiswa) capture.scope(tabel, kSqlCakupanRaporPerSiswa, siswaId, semester);
+            for (const char* tabel : kTabelRaporPerSiswa)
+                capture.scope(tabel, kSqlCakupanRaporPerSiswa, siswaId, semester);
             for (const char* tabel : kTabelRaporPerAnggota) capture.scope(tabel, kSqlCakupanRaporPerAnggota, id);
             step(kGagalSimpan, [&] {
                 for (const char* sql : kSqlRaporPerSiswa) tx.exec_params(sql, rombelTujuanId, siswaId, semester);

@@ -151,7 +151,8 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
 ActionResponse App::ToggleStatusGuru(const std::string& ptkId, std::int64_t nilai) {
     return runRecordedWrite(
         db(), "Gagal mengubah status: ", "Status guru lokal berhasil diperbarui.",
-        [&](RowCapture& capture) { capture.scope("tabel_ptk", kSqlCakupanGuruLokal, ptkId); }, kSqlUbahStatus, nilai, ptkId);
+        [&](RowCapture& capture) { capture.scope("tabel_ptk", kSqlCakupanGuruLokal, ptkId); }, kSqlUbahStatus, nilai,
+        ptkId);
 }
 
 // On failure: "error" with the database's text alone.

@@ -48,8 +48,8 @@ ActionResponse App::UpdateWaliKelas(const std::string& rombelId, const std::stri
     if (rombelId.empty() || ptkId.empty()) return {"error", "Parameter Rombel atau Guru tidak boleh kosong."};
     return runRecordedWrite(
         db(), "Gagal update wali kelas: ", "Wali kelas berhasil diperbarui.",
-        [&](RowCapture& capture) { capture.scope("tabel_kelas", kSqlCakupanKelas, rombelId); }, kSqlUbahWaliKelas, ptkId,
-        rombelId);
+        [&](RowCapture& capture) { capture.scope("tabel_kelas", kSqlCakupanKelas, rombelId); }, kSqlUbahWaliKelas,
+        ptkId, rombelId);
 }
 
 }  // namespace sorvanta

@@ -119,15 +119,14 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
                 // read back for the journal while recording.
                 const std::string returning = capture.returning("tabel_siswa_pelengkap");
                 if (returning.empty()) {
-                    execPrepared(tx, "murid_tambah_pelengkap", kSqlTambahPelengkap, id, req.status_dalam_kel, anakKe.nilai,
-                                 req.sekolah_asal, req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
-                                 req.telepon_wali);
+                    execPrepared(tx, "murid_tambah_pelengkap", kSqlTambahPelengkap, id, req.status_dalam_kel,
+                                 anakKe.nilai, req.sekolah_asal, req.diterima_kelas, req.alamat_ortu, req.telepon_ortu,
+                                 req.alamat_wali, req.telepon_wali);
                 } else {
                     capture.inserted("tabel_siswa_pelengkap",
                                      tx.exec_params(kSqlTambahPelengkap + returning, id, req.status_dalam_kel,
-                                                    anakKe.nilai, req.sekolah_asal, req.diterima_kelas,
-                                                    req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
-                                                    req.telepon_wali));
+                                                    anakKe.nilai, req.sekolah_asal, req.diterima_kelas, req.alamat_ortu,
+                                                    req.telepon_ortu, req.alamat_wali, req.telepon_wali));
                 }
             } else {
                 execPrepared(tx, "murid_ubah_pelengkap", kSqlUbahPelengkap, req.status_dalam_kel, anakKe.nilai,
