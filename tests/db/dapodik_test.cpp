@@ -373,7 +373,6 @@ TEST_F(UjiDapodik, SumberDayaDilepas) {
 
 // ---- Scale ----------------------------------------------------------------------
 
-
 // The large school on both sides, with 22 more streets in Dapodik: 2,000
 // rows to pull. The pull costs its pauses (one per ten rows) plus a small
 // cost per row; a run that took a connection or prepared a statement for

@@ -20,10 +20,9 @@ const std::string kAhmad = "a1000000-0000-4000-8000-000000000002";
 const std::string k7A = "ce000000-0000-4000-8000-20251000007a";
 const std::string k7B = "ce000000-0000-4000-8000-20251000007b";
 
-const std::vector<std::string> kKode = {"pelengkap_tidak_ada", "status_keluarga_kosong", "diterima_kosong",
-                                        "alamat_ortu_kosong",  "alamat_siswa_kosong",    "kelas_ganda",
-                                        "rapor_tidak_ikut",    "wali_kelas_kosong",      "pengampu_kosong",
-                                        "nisn_ganda"};
+const std::vector<std::string> kKode = {
+    "pelengkap_tidak_ada", "status_keluarga_kosong", "diterima_kosong",   "alamat_ortu_kosong", "alamat_siswa_kosong",
+    "kelas_ganda",         "rapor_tidak_ikut",       "wali_kelas_kosong", "pengampu_kosong",    "nisn_ganda"};
 
 // Repairs every problem of the fixture's 20251: complement rows complete,
 // addresses filled, student 09 in one class only, report rows in their
@@ -94,11 +93,14 @@ void PrintTo(const KasusSatuMasalah& k, std::ostream* os) { *os << k.nama; }
 const KasusSatuMasalah kKasus[] = {
     {"tanpa_pelengkap", "DELETE FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '" + kZahra + "'",
      "pelengkap_tidak_ada", 1, kZahra, "Belum punya baris data pelengkap"},
-    {"status_spasi", "UPDATE tabel_siswa_pelengkap SET status_dalam_kel = '  ' WHERE peserta_didik_id = '" + kZahra + "'",
+    {"status_spasi",
+     "UPDATE tabel_siswa_pelengkap SET status_dalam_kel = '  ' WHERE peserta_didik_id = '" + kZahra + "'",
      "status_keluarga_kosong", 1, kZahra, "Status dalam keluarga kosong"},
-    {"diterima_null", "UPDATE tabel_siswa_pelengkap SET diterima_kelas = NULL WHERE peserta_didik_id = '" + kZahra + "'",
+    {"diterima_null",
+     "UPDATE tabel_siswa_pelengkap SET diterima_kelas = NULL WHERE peserta_didik_id = '" + kZahra + "'",
      "diterima_kosong", 1, kZahra, "Diterima di kelas kosong"},
-    {"alamat_ortu_kosong", "UPDATE tabel_siswa_pelengkap SET alamat_ortu = '' WHERE peserta_didik_id = '" + kZahra + "'",
+    {"alamat_ortu_kosong",
+     "UPDATE tabel_siswa_pelengkap SET alamat_ortu = '' WHERE peserta_didik_id = '" + kZahra + "'",
      "alamat_ortu_kosong", 1, kZahra, "Alamat ortu kosong, alamat murid: Jl. Murid 01"},
     {"alamat_ortu_dan_murid_kosong",
      "UPDATE tabel_siswa_pelengkap SET alamat_ortu = NULL WHERE peserta_didik_id = '" + kZahra +
@@ -113,10 +115,12 @@ const KasusSatuMasalah kKasus[] = {
          "'a2000000-0000-4000-8000-202510010001'",
      "rapor_tidak_ikut", 1, kZahra, "3 baris rapor tercatat di kelas lain"},
     {"wali_kelas_pending",
-     "UPDATE tabel_kelas SET ptk_id = 'b1000000-0000-4000-8000-000000000012' WHERE rombongan_belajar_id = '" + k7A + "'",
+     "UPDATE tabel_kelas SET ptk_id = 'b1000000-0000-4000-8000-000000000012' WHERE rombongan_belajar_id = '" + k7A +
+         "'",
      "wali_kelas_kosong", 1, k7A, "Wali kelas Rudi Hartono masih guru lokal Pending"},
     {"wali_kelas_tidak_ditemukan",
-     "UPDATE tabel_kelas SET ptk_id = 'b1000000-0000-4000-8000-000000000099' WHERE rombongan_belajar_id = '" + k7A + "'",
+     "UPDATE tabel_kelas SET ptk_id = 'b1000000-0000-4000-8000-000000000099' WHERE rombongan_belajar_id = '" + k7A +
+         "'",
      "wali_kelas_kosong", 1, k7A, "Guru wali kelas tidak ditemukan"},
     {"pengampu_kosong",
      "UPDATE tabel_pembelajaran SET ptk_terdaftar_id = NULL WHERE pembelajaran_id = "
@@ -126,9 +130,8 @@ const KasusSatuMasalah kKasus[] = {
      "UPDATE tabel_pembelajaran SET ptk_terdaftar_id = 'b3000000-0000-4000-8000-999999999999' WHERE pembelajaran_id = "
      "'b4000000-0000-4000-8000-202517a00010'",
      "pengampu_kosong", 1, "b4000000-0000-4000-8000-202517a00010", "Pendaftaran guru tidak ditemukan"},
-    {"nisn_dua_murid",
-     "UPDATE tabel_siswa SET nisn = '9900000001' WHERE peserta_didik_id = '" + kAhmad + "'", "nisn_ganda", 2,
-     kAhmad, "NISN 9900000001 dipakai 2 murid"},
+    {"nisn_dua_murid", "UPDATE tabel_siswa SET nisn = '9900000001' WHERE peserta_didik_id = '" + kAhmad + "'",
+     "nisn_ganda", 2, kAhmad, "NISN 9900000001 dipakai 2 murid"},
     // Not an active student of 20251: left after 20242, or only in the Pramuka group.
     {"murid_lama_tidak_dihitung",
      "DELETE FROM tabel_siswa_pelengkap WHERE peserta_didik_id = 'a1000000-0000-4000-8000-000000000029'", "", 0, "",
@@ -215,7 +218,8 @@ TEST_F(UjiKesiapan, SatuSnapshotUntukSemuaPemeriksaan) {
     // The assignment check (the ninth) sleeps once, through a view in place
     // of its table; the NISN check comes after it.
     sql("ALTER TABLE tabel_pembelajaran RENAME TO tabel_pembelajaran_asli; "
-        "CREATE VIEW tabel_pembelajaran AS SELECT * FROM tabel_pembelajaran_asli WHERE (SELECT pg_sleep(1)) IS NOT NULL");
+        "CREATE VIEW tabel_pembelajaran AS SELECT * FROM tabel_pembelajaran_asli WHERE (SELECT pg_sleep(1)) IS NOT "
+        "NULL");
     std::map<std::string, KesiapanItem> hasil;
     std::thread t([&] { hasil = periksa(); });
     ASSERT_TRUE(tungguSesi(1)) << "the check never reached its sleep";
