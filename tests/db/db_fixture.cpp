@@ -130,6 +130,13 @@ std::string DbTest::isiLog() {
     return ss.str();
 }
 
+void DbTest::tidurSaatMenambah(const std::string& tabel) {
+    sql("CREATE FUNCTION uji_tidur() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN PERFORM pg_sleep(1); RETURN NEW; END $$; "
+        "CREATE TRIGGER uji_tidur BEFORE INSERT ON " +
+        tabel + " FOR EACH ROW EXECUTE FUNCTION uji_tidur()");
+}
+
 bool DbTest::tungguSesi(int jumlah) {
     const std::string q = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + dbname_ +
                           "' AND (wait_event = 'PgSleep' OR wait_event_type = 'Lock')";

@@ -96,6 +96,9 @@ protected:
     std::string isiLog();
     // Loads the large school's generator into the test database.
     void loadLargeSchool();
+    // Makes every INSERT into `tabel` sleep a second inside its transaction
+    // (a test-only trigger), so that a second call can be started meanwhile.
+    void tidurSaatMenambah(const std::string& tabel);
     // Waits (up to 5 s) until `jumlah` sessions on the test database sleep
     // in pg_sleep or wait for a lock; false when they never do.
     bool tungguSesi(int jumlah);

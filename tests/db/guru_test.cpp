@@ -374,9 +374,7 @@ TEST_F(UjiGuru, TambahTransaksiTakBisaDimulai) {
 // serialisation the second would also count no such teacher and insert a
 // second one.
 TEST_F(UjiGuru, TambahBersamaanSatuGuru) {
-    sql("CREATE FUNCTION uji_tidur() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN PERFORM pg_sleep(1); RETURN NEW; END $$; "
-        "CREATE TRIGGER uji_tidur BEFORE INSERT ON tabel_ptk FOR EACH ROW EXECUTE FUNCTION uji_tidur()");
+    tidurSaatMenambah("tabel_ptk");
     ActionResponse hasil1, hasil2;
     std::thread t1([&] { hasil1 = app().SimpanGuruLokal("Budi Santoso", "", "L", "Garut", "1990-02-03", "20251"); });
     ASSERT_TRUE(tungguSesi(1)) << "the first add never reached its INSERT";

@@ -370,9 +370,7 @@ class MuridSimpanBersamaan : public UjiMurid, public ::testing::WithParamInterfa
 
 TEST_P(MuridSimpanBersamaan, TepatSatuBarisPelengkap) {
     const std::string id = GetParam();
-    sql("CREATE FUNCTION uji_tidur() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN PERFORM pg_sleep(1); RETURN NEW; END $$; "
-        "CREATE TRIGGER uji_tidur BEFORE INSERT ON tabel_siswa_pelengkap FOR EACH ROW EXECUTE FUNCTION uji_tidur()");
+    tidurSaatMenambah("tabel_siswa_pelengkap");
 
     MuridUpdateRequest pertama = permintaan(id);
     pertama.telepon_ortu = "111";

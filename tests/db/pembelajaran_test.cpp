@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -466,20 +465,7 @@ TEST_F(UjiPembelajaran, PendaftaranGagalDimulai) {
 // started while it sleeps. Without serialisation the second one would also
 // find no registration and insert a second one.
 TEST_F(UjiPembelajaran, DuaPanggilanBersamaanSatuPendaftaran) {
-    sql("CREATE FUNCTION uji_tidur() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN PERFORM pg_sleep(1); RETURN NEW; END $$; "
-        "CREATE TRIGGER uji_tidur BEFORE INSERT ON tabel_ptk_terdaftar FOR EACH ROW EXECUTE FUNCTION uji_tidur()");
-    // Waits until `jumlah` sessions on the test database sleep or wait for a lock.
-    auto tungguSesi = [&](int jumlah) {
-        const std::string q = "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + dbname_ +
-                              "' AND (wait_event = 'PgSleep' OR wait_event_type = 'Lock')";
-        for (int i = 0; i < 500; ++i) {
-            if (std::stoi(nilai(q)) >= jumlah) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    };
-
+    tidurSaatMenambah("tabel_ptk_terdaftar");
     ActionResponse hasil1, hasil2;
     std::thread t1([&] { hasil1 = app().UpdateGuruMapel(idPem("7a", "10"), idGuru("06"), "20251"); });
     ASSERT_TRUE(tungguSesi(1)) << "the first call never reached its INSERT";
