@@ -212,7 +212,7 @@ ActionResponse App::BatalkanRiwayat(std::int64_t id) {
                 return {"error", refusal(j, id, rows, selisih)};
             }
 
-            const TableKeys keys = step(kGagalBatal, [&] { return TableKeys::read(tx); });
+            const TableKeys keys = step(kGagalBatal, [&] { return TableKeys::of(tx); });
             step(kGagalBatal, [&] { restore(tx, keys, rows); });
             commitRecorded(tx, capture, kGagalBatal);
             Log("INFO",
