@@ -29,7 +29,7 @@
 #include "core/app.h"
 #include "core/json_stream.h"
 #include "core/operations.h"
-#include "core/settings.h"
+#include "core/config/settings.h"
 
 using namespace sorvanta;
 using nlohmann::json;

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <thread>
 
-#include "core/journal.h"
-#include "core/pool.h"
-#include "core/title_bar.h"
+#include "core/db/access.h"
+#include "core/db/pool.h"
+#include "core/journal/journal.h"
+#include "core/platform/title_bar.h"
 
 namespace sorvanta {
 
@@ -57,6 +58,73 @@ void App::startup(ShellContext* ctx) {
     // The login view asks for its three pick lists at once while the page is
     // still starting: their connections are made now, during the page load.
     if (Pool* pool = db()) pool->warm(3);
+}
+
+Settings App::settings() const {
+    std::lock_guard lock(settingsMu_);
+    return settings_;
+}
+
+void App::setSecretStore(SecretStore* store) { passwords_.setSystemStore(store); }
+
+// Asks the credential store for both passwords even when the environment or
+// the settings file gives one: the answer also tells whether the store works
+// and whether a password is kept there.
+void App::loadStoredPasswords() {
+    std::lock_guard saving(saveMu_);
+    for (const char* database : {"RAPOR", "DAPODIK"}) {
+        auto stored = passwords_.readStored(database);
+        if (!stored) continue;
+        const std::string key = settingKey(database, "PASSWORD");
+        std::lock_guard lock(settingsMu_);
+        const bool rapor = std::string(database) == "RAPOR";
+        (rapor ? passwordStored_.rapor : passwordStored_.dapodik) = true;
+        if (settings_.fromEnvironment.count(key) || settings_.fromFile.count(key)) continue;
+        (rapor ? settings_.rapor : settings_.dapodik).password = *stored;
+    }
+}
+
+void App::installPool() {
+    const Settings s = settings();
+    std::unique_ptr<Pool> pool;
+    try {
+        PoolLimits limits;
+        limits.maxOpen = s.raporPoolMax;
+        pool = std::make_unique<Pool>(connectionString(s.rapor), limits);
+    } catch (const std::exception& e) {
+        Log("ERROR", "DB Open Error: " + errorText(e));
+        return;
+    }
+    Pool* old = nullptr;
+    {
+        std::lock_guard lock(poolsMu_);
+        pools_.push_back(std::move(pool));
+        old = db_.exchange(pools_.back().get(), std::memory_order_acq_rel);
+    }
+    // Calls in flight keep using the old pool; it lives until exit.
+    if (old) old->retire();
+}
+
+// A server that is down now is no reason to stop: the pool stays stored and
+// connects on demand once the server answers.
+void App::openPool() {
+    {
+        std::lock_guard saving(saveMu_);
+        installPool();
+    }
+    Pool* pool = db();
+    if (!pool) return;
+    const Settings s = settings();
+    std::string error;
+    if (ping(*pool, error)) {
+        Log("INFO", "Koneksi ke PostgreSQL " + s.rapor.host + ":" + std::to_string(s.rapor.port) + " sukses!");
+    } else {
+        Log("WARN", "DB Ping Warning: " + error);
+    }
+}
+
+void App::shutdown() {
+    if (Pool* pool = db()) pool->closeIdle();
 }
 
 }  // namespace sorvanta

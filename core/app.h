@@ -13,8 +13,8 @@
 
 #include "core/activity_log.h"
 #include "core/records.h"
-#include "core/secret_store.h"
-#include "core/settings.h"
+#include "core/config/secret_store.h"
+#include "core/config/settings.h"
 
 namespace sorvanta {
 

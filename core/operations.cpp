@@ -12,10 +12,11 @@
 
 #include "core/activity_log.h"
 #include "core/app.h"
-#include "core/journal.h"
+#include "core/journal/call.h"
+#include "core/journal/rules.h"
 #include "core/json_stream.h"
 #include "core/records.h"
-#include "core/settings.h"
+#include "core/config/settings.h"
 
 namespace sorvanta {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-#include "core/secret_store.h"
+#include "core/config/secret_store.h"
 
 namespace QKeychain {
 class Job;

@@ -8,13 +8,13 @@
 
 #include "core/app.h"
 #include "core/call_workers.h"
-#include "core/settings.h"
+#include "core/config/settings.h"
 #include "shell/asset_scheme.h"
 #include "shell/keychain_store.h"
 #include "shell/main_window.h"
 
 #ifndef _WIN32
-#include "core/title_bar_standin.h"
+#include "core/platform/title_bar_standin.h"
 #endif
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/app.h"
 #include "core/call_workers.h"
-#include "core/window_start.h"
+#include "core/platform/window_start.h"
 
 class Bridge;
 class QWebEngineView;

@@ -2,8 +2,8 @@
 // regular classes of a semester, and moving memberships (with the report
 // data that carries the class id) to another class.
 #include "core/app.h"
-#include "core/ops/capture.h"
-#include "core/ops/common.h"
+#include "core/journal/capture.h"
+#include "core/db/access.h"
 
 namespace sorvanta {
 

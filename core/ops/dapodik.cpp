@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/app.h"
-#include "core/ops/capture.h"
-#include "core/ops/common.h"
+#include "core/journal/capture.h"
+#include "core/db/access.h"
 #include "core/ops/dapodik_rules.h"
-#include "core/precise_wait.h"
+#include "core/platform/precise_wait.h"
 
 namespace sorvanta {
 

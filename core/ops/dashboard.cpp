@@ -1,6 +1,6 @@
 // Dashboard figures of one semester.
 #include "core/app.h"
-#include "core/ops/common.h"
+#include "core/db/access.h"
 
 namespace sorvanta {
 

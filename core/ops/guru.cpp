@@ -1,8 +1,8 @@
 // Teachers and local teachers: the teacher list and the local teachers'
 // add, activate or set pending, and delete.
 #include "core/app.h"
-#include "core/ops/capture.h"
-#include "core/ops/common.h"
+#include "core/journal/capture.h"
+#include "core/db/access.h"
 #include "core/ops/guru_rules.h"
 
 namespace sorvanta {

@@ -1,7 +1,7 @@
 // Classes of a semester and their homeroom teachers.
 #include "core/app.h"
-#include "core/ops/capture.h"
-#include "core/ops/common.h"
+#include "core/journal/capture.h"
+#include "core/db/access.h"
 #include "core/ops/guru_rules.h"
 
 namespace sorvanta {

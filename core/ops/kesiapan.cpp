@@ -4,7 +4,7 @@
 #include <map>
 
 #include "core/app.h"
-#include "core/ops/common.h"
+#include "core/db/access.h"
 
 namespace sorvanta {
 

@@ -1,13 +1,13 @@
-// The report-card connection pool, and the connection settings of both
-// databases that the page reads, tests and saves.
+// The connection settings of both databases that the page reads, tests
+// and saves.
 #include <filesystem>
 #include <system_error>
 
 #include "core/app.h"
-#include "core/ops/common.h"
+#include "core/db/access.h"
 #include "core/ops/dapodik_rules.h"
 #include "core/ops/koneksi_rules.h"
-#include "core/pool.h"
+#include "core/db/pool.h"
 
 namespace sorvanta {
 
@@ -69,77 +69,6 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 }  // namespace
-
-Settings App::settings() const {
-    std::lock_guard lock(settingsMu_);
-    return settings_;
-}
-
-void App::setSecretStore(SecretStore* store) { passwords_.setSystemStore(store); }
-
-// Asks the credential store for both passwords even when the environment or
-// the settings file gives one: the answer also tells whether the store works
-// and whether a password is kept there.
-void App::loadStoredPasswords() {
-    std::lock_guard saving(saveMu_);
-    for (const char* database : {"RAPOR", "DAPODIK"}) {
-        auto stored = passwords_.readStored(database);
-        if (!stored) continue;
-        const std::string key = settingKey(database, "PASSWORD");
-        std::lock_guard lock(settingsMu_);
-        const bool rapor = std::string(database) == "RAPOR";
-        (rapor ? passwordStored_.rapor : passwordStored_.dapodik) = true;
-        if (settings_.fromEnvironment.count(key) || settings_.fromFile.count(key)) continue;
-        (rapor ? settings_.rapor : settings_.dapodik).password = *stored;
-    }
-}
-
-void App::installPool() {
-    const Settings s = settings();
-    std::unique_ptr<Pool> pool;
-    try {
-        PoolLimits limits;
-        limits.maxOpen = s.raporPoolMax;
-        pool = std::make_unique<Pool>(connectionString(s.rapor), limits);
-    } catch (const std::exception& e) {
-        Log("ERROR", "DB Open Error: " + errorText(e));
-        return;
-    }
-    Pool* old = nullptr;
-    {
-        std::lock_guard lock(poolsMu_);
-        pools_.push_back(std::move(pool));
-        old = db_.exchange(pools_.back().get(), std::memory_order_acq_rel);
-    }
-    // Calls in flight keep using the old pool; it lives until exit.
-    if (old) old->retire();
-}
-
-// A server that is down now is no reason to stop: the pool stays stored and
-// connects on demand once the server answers.
-void App::openPool() {
-    {
-        std::lock_guard saving(saveMu_);
-        installPool();
-    }
-    Pool* pool = db();
-    if (!pool) return;
-    const Settings s = settings();
-    std::string error;
-    if (tryRun(*pool, error, [](pqxx::connection& cx) {
-            pqxx::nontransaction tx(cx);
-            tx.exec("SELECT 1");
-            return true;
-        })) {
-        Log("INFO", "Koneksi ke PostgreSQL " + s.rapor.host + ":" + std::to_string(s.rapor.port) + " sukses!");
-    } else {
-        Log("WARN", "DB Ping Warning: " + error);
-    }
-}
-
-void App::shutdown() {
-    if (Pool* pool = db()) pool->closeIdle();
-}
 
 // On failure: the settings all the same, with `terhubung` false and the
 // reason; never a password.

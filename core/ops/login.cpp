@@ -6,7 +6,7 @@
 #include <openssl/evp.h>
 
 #include "core/app.h"
-#include "core/ops/common.h"
+#include "core/db/access.h"
 #include "core/text.h"
 
 namespace sorvanta {

@@ -1,6 +1,6 @@
 // Lookups of the login view: schools, semesters and the active semester.
 #include "core/app.h"
-#include "core/ops/common.h"
+#include "core/db/access.h"
 
 namespace sorvanta {
 

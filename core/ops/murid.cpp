@@ -1,8 +1,8 @@
 // Student records: the list of a semester and saving one student.
 #include "core/app.h"
 #include "core/ops/murid_rules.h"
-#include "core/ops/capture.h"
-#include "core/ops/common.h"
+#include "core/journal/capture.h"
+#include "core/db/access.h"
 
 namespace sorvanta {
 

@@ -1,7 +1,7 @@
 // Bulk completion of the active students' complement rows.
 #include "core/app.h"
-#include "core/ops/capture.h"
-#include "core/ops/common.h"
+#include "core/journal/capture.h"
+#include "core/db/access.h"
 
 namespace sorvanta {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/operations.h"
-#include "core/pool.h"
+#include "core/db/pool.h"
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;

@@ -15,7 +15,7 @@
 #include <pqxx/pqxx>
 
 #include "core/app.h"
-#include "core/settings.h"
+#include "core/config/settings.h"
 
 namespace uji {
 

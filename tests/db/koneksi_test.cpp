@@ -14,9 +14,9 @@
 #include <sstream>
 #include <thread>
 
-#include "core/ops/common.h"
+#include "core/db/access.h"
 #include "core/ops/koneksi_rules.h"
-#include "core/pool.h"
+#include "core/db/pool.h"
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/pool.h"
+#include "core/db/pool.h"
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;

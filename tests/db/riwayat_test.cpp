@@ -17,9 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "core/journal.h"
+#include "core/journal/journal.h"
+#include "core/journal/rules.h"
 #include "core/operations.h"
-#include "core/settings.h"
+#include "core/config/settings.h"
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;

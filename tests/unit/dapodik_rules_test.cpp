@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/ops/dapodik_rules.h"
-#include "core/precise_wait.h"
+#include "core/platform/precise_wait.h"
 
 using namespace sorvanta;
 

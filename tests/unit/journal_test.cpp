@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/journal.h"
+#include "core/journal/call.h"
+#include "core/journal/rules.h"
 
 using namespace sorvanta;
 using nlohmann::json;

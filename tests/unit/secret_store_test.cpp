@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "core/secret_store.h"
+#include "core/config/secret_store.h"
 
 using namespace sorvanta;
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "core/settings.h"
+#include "core/config/settings.h"
 
 using namespace sorvanta;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/title_bar.h"
+#include "core/platform/title_bar.h"
 
 using namespace sorvanta;
 using namespace std::chrono;

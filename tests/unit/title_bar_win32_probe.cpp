@@ -1,6 +1,6 @@
 // Linked by the cross-compile test only: proves the Windows title-bar layer
 // compiles and links against the real Windows headers and libraries.
-#include "core/title_bar.h"
+#include "core/platform/title_bar.h"
 
 int main() {
     sorvanta::ReadySignal ready;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/window_start.h"
+#include "core/platform/window_start.h"
 
 using sorvanta::WindowStart;
 using A = WindowStart::Action;

@@ -1,4 +1,4 @@
-#include "core/window_start.h"
+#include "core/platform/window_start.h"
 
 namespace sorvanta {
 

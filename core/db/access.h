@@ -15,7 +15,7 @@
 #include <pqxx/pqxx>
 
 #include "core/app.h"
-#include "core/pool.h"
+#include "core/db/pool.h"
 #include "core/records.h"
 #include "core/text.h"
 
@@ -173,6 +173,16 @@ auto tryRun(Pool& pool, std::string& error, F&& fn) -> std::optional<std::invoke
         error = errorText(e);
         return std::nullopt;
     }
+}
+
+// Whether the server answers a trivial statement; its text in `error` if not.
+inline bool ping(Pool& pool, std::string& error) {
+    return tryRun(pool, error, [](pqxx::connection& cx) {
+               pqxx::nontransaction tx(cx);
+               tx.exec("SELECT 1");
+               return true;
+           })
+        .has_value();
 }
 
 // The first row of a statement, read with `read`. Empty with an empty

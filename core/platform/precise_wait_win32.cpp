@@ -1,6 +1,6 @@
 // The Windows wait: a high-resolution waitable timer (Windows 10 1803 and
 // later), else a sleep with the system timer raised to 1 ms for its length.
-#include "core/precise_wait.h"
+#include "core/platform/precise_wait.h"
 
 #include <windows.h>
 #include <timeapi.h>

@@ -1,9 +1,9 @@
-#include "core/title_bar_standin.h"
+#include "core/platform/title_bar_standin.h"
 
 #include <map>
 #include <mutex>
 
-#include "core/title_bar.h"
+#include "core/platform/title_bar.h"
 
 namespace sorvanta {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/settings.h"
+#include "core/config/settings.h"
 
 namespace sorvanta {
 

@@ -1,5 +1,5 @@
 // Elsewhere than on Windows the system's own sleep is already precise.
-#include "core/precise_wait.h"
+#include "core/platform/precise_wait.h"
 
 #include <thread>
 

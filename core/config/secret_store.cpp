@@ -1,4 +1,4 @@
-#include "core/secret_store.h"
+#include "core/config/secret_store.h"
 
 #include <cctype>
 

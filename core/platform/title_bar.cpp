@@ -1,4 +1,4 @@
-#include "core/title_bar.h"
+#include "core/platform/title_bar.h"
 
 #include <thread>
 

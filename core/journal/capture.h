@@ -17,42 +17,11 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
-#include "core/journal.h"
-#include "core/ops/common.h"
+#include "core/db/access.h"
+#include "core/journal/call.h"
+#include "core/journal/tables.h"
 
 namespace sorvanta {
-
-// A table the program writes: the only tables the journal records and an
-// undo may change. Names of tables and columns in statements come from here
-// and from the database's catalog, never from the page or the journal file.
-struct JournaledTable {
-    const char* name;
-    const char* owner;  // the column naming whom a row belongs to
-    const char* kind;   // what that column holds: "siswa", "guru", "kelas", ...
-    int rank;           // 0: other rows may refer to it (re-inserted first, deleted last)
-};
-
-// The table of that name, or nullptr when the program does not write it.
-const JournaledTable* journaledTable(std::string_view name);
-
-// Each written table's key: its single-column primary key as the catalog
-// names it, and that column's type.
-class TableKeys {
-public:
-    struct Key {
-        std::string column;
-        std::string type;
-    };
-    // Reads the keys of every written table; throws the database's error.
-    static TableKeys read(pqxx::transaction_base& tx);
-    // The same, read once per database (under a savepoint) and then kept:
-    // a table's primary key does not change under a running program.
-    static TableKeys of(pqxx::transaction_base& tx);
-    const Key* find(const std::string& table) const;
-
-private:
-    std::map<std::string, Key> keys_;
-};
 
 class RowCapture {
 public:
@@ -163,12 +132,5 @@ ActionResponse runRecordedWrite(Pool* pool, const char* phrase, const char* done
         },
         phrase);
 }
-
-// Gives each row its readable name and answers the readable name of every
-// student, teacher, class, registration, membership and assignment id found
-// in the rows: one query per kind (and one per table whose rows name their
-// owner only through the key), each under a savepoint of `tx`. What cannot
-// be found keeps no name.
-std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vector<RiwayatBaris>& rows);
 
 }  // namespace sorvanta

@@ -1,6 +1,6 @@
 // The real title-bar functions, loaded from user32.dll and dwmapi.dll the
 // first time they are needed.
-#include "core/title_bar.h"
+#include "core/platform/title_bar.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "core/pool.h"
+#include "core/db/pool.h"
 
 #include <algorithm>
 #include <stdexcept>

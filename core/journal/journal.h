@@ -25,20 +25,6 @@ namespace sorvanta {
 inline constexpr const char* kJournalFile = "riwayat.sqlite";
 inline constexpr std::int64_t kJournalPageSize = 100;
 
-// The entry's title in plain words, from the operation's name and its
-// arguments (a JSON array, as the page sent them).
-std::string judulRiwayat(const std::string& operasi, const nlohmann::json& argumen);
-
-// Whether an entry can be undone: it finished or was cut short, it changed
-// rows and all of them were recorded, and nothing has undone it yet.
-bool bisaDibatalkan(const std::string& status, std::int64_t jumlahBaris, const std::string& catatan,
-                    std::int64_t dibatalkanOleh);
-
-// One row's net change over the rows of an entry that name it, in order (a
-// row moved twice by one call, say): the first values before, the last
-// after. Rows that end as they began are left out.
-std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows);
-
 class Journal {
 public:
     using Logger = std::function<void(const std::string& level, const std::string& message)>;
@@ -111,51 +97,6 @@ private:
     std::string reason_;
     std::mutex mu_;
     sqlite3* db_ = nullptr;
-};
-
-// One page call of a write operation as the journal records it. The
-// operation table opens it around the call; the write's transactions give it
-// their rows just before they commit (commitRecorded in core/ops/capture.h),
-// and the answer closes it. While it lives it is this thread's current call,
-// so a write that runs another (re-alignment moving through class moves)
-// adds to the same entry. Without a journal it does nothing.
-class JournalCall {
-public:
-    JournalCall(Journal* journal, Journal::Header header);
-    ~JournalCall();
-    JournalCall(const JournalCall&) = delete;
-    JournalCall& operator=(const JournalCall&) = delete;
-
-    // The call this thread runs, or nullptr.
-    static JournalCall* current();
-    // Whether rows are recorded at all (a journal that is open and has not
-    // failed for this call).
-    bool active() const { return journal_ && !broken_; }
-
-    // The rows of a transaction about to commit; the first time, the entry is
-    // written "menunggu" with them.
-    void beforeCommit(const std::vector<RiwayatBaris>& rows, const std::string& catatan);
-    // That commit failed: the rows given last are dropped again.
-    void commitFailed();
-    // Rows whose own small transactions have already committed.
-    void committed(const std::vector<RiwayatBaris>& rows, const std::string& catatan);
-    // This call undoes entry `id` (recorded with the entry).
-    void undoes(std::int64_t id) { header_.membatalkan = id; }
-    // Closes the entry with the answer and its message: "gagal" for an
-    // "error", otherwise "berhasil".
-    void finish(const ActionResponse& answer);
-
-    std::int64_t id() const { return id_; }
-
-private:
-    void lost();
-
-    Journal* journal_;
-    Journal::Header header_;
-    JournalCall* outer_;
-    std::int64_t id_ = 0;
-    std::int64_t lastBatch_ = 0;
-    bool broken_ = false;
 };
 
 }  // namespace sorvanta

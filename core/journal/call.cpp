@@ -1,0 +1,65 @@
+#include "core/journal/call.h"
+
+#include <utility>
+
+namespace sorvanta {
+
+namespace {
+thread_local JournalCall* tlsCall = nullptr;
+}
+
+JournalCall::JournalCall(Journal* journal, Journal::Header header)
+    : journal_(journal && journal->available() ? journal : nullptr), header_(std::move(header)), outer_(tlsCall) {
+    tlsCall = this;
+}
+
+JournalCall::~JournalCall() { tlsCall = outer_; }
+
+JournalCall* JournalCall::current() { return tlsCall; }
+
+void JournalCall::beforeCommit(const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
+    if (!active()) return;
+    if (id_ == 0) {
+        id_ = journal_->begin(header_, rows, catatan);
+        lastBatch_ = 1;
+        // Without its entry the call's rows cannot be told apart: the rest of
+        // the call is not recorded (the failure is logged).
+        if (id_ == 0) broken_ = true;
+        return;
+    }
+    lastBatch_ = journal_->append(id_, rows, catatan);
+    if (lastBatch_ == 0) lost();
+}
+
+void JournalCall::lost() {
+    // Rows that may be in the database are missing from the entry: it must
+    // not be undone as if they were all there.
+    journal_->note(id_, "Sebagian baris tidak tercatat.");
+}
+
+void JournalCall::commitFailed() {
+    if (!active() || id_ == 0 || lastBatch_ == 0) return;
+    journal_->dropRows(id_, lastBatch_);
+}
+
+void JournalCall::committed(const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
+    if (!active() || (rows.empty() && catatan.empty())) return;
+    if (id_ == 0) {
+        beforeCommit(rows, catatan);
+        return;
+    }
+    if (journal_->append(id_, rows, catatan) == 0) lost();
+}
+
+void JournalCall::finish(const ActionResponse& answer) {
+    if (!active()) return;
+    // A warning (the pull finding no address) is no failure.
+    const std::string status = answer.status == "error" ? "gagal" : "berhasil";
+    if (id_ == 0) {
+        journal_->record(header_, status, answer.message);
+        return;
+    }
+    journal_->finish(id_, status, answer.message);
+}
+
+}  // namespace sorvanta

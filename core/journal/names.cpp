@@ -1,0 +1,178 @@
+#include "core/journal/names.h"
+
+#include <set>
+
+#include "core/db/access.h"
+#include "core/journal/tables.h"
+
+namespace sorvanta {
+
+using nlohmann::json;
+
+// ---- readable names -----------------------------------------------------------
+
+namespace {
+
+struct Kind {
+    const char* kind;
+    const char* column;  // columns of this name hold ids of this kind
+    const char* sql;     // $1: the ids, as a uuid array
+};
+
+// Registrations come before teachers: an assignment of old data keeps a
+// teacher's own id where a registration belongs, so what is no registration
+// is looked up as a teacher next.
+constexpr Kind kKinds[] = {
+    {"siswa", "peserta_didik_id",
+     R"(SELECT peserta_didik_id::text, COALESCE(nm_siswa, '-') FROM tabel_siswa WHERE peserta_didik_id = ANY($1::uuid[]))"},
+    {"pendaftaran", "ptk_terdaftar_id",
+     R"(SELECT r.ptk_terdaftar_id::text, COALESCE(p.nama, '-') || ' (' || COALESCE(r.tahun_ajaran_id, '-') || ')' FROM tabel_ptk_terdaftar r LEFT JOIN tabel_ptk p ON p.ptk_id = r.ptk_id WHERE r.ptk_terdaftar_id = ANY($1::uuid[]))"},
+    {"guru", "ptk_id", R"(SELECT ptk_id::text, COALESCE(nama, '-') FROM tabel_ptk WHERE ptk_id = ANY($1::uuid[]))"},
+    {"kelas", "rombongan_belajar_id",
+     R"(SELECT rombongan_belajar_id::text, COALESCE(nm_kelas, '-') FROM tabel_kelas WHERE rombongan_belajar_id = ANY($1::uuid[]))"},
+    {"anggota", "anggota_rombel_id",
+     R"(SELECT a.anggota_rombel_id::text, COALESCE(s.nm_siswa, '-') FROM tabel_anggotakelas a LEFT JOIN tabel_siswa s ON s.peserta_didik_id = a.peserta_didik_id WHERE a.anggota_rombel_id = ANY($1::uuid[]))"},
+    {"pembelajaran", "pembelajaran_id",
+     R"(SELECT p.pembelajaran_id::text, COALESCE(p.nama_mata_pelajaran, '-') || ' (' || COALESCE(k.nm_kelas, '-') || ')' FROM tabel_pembelajaran p LEFT JOIN tabel_kelas k ON k.rombongan_belajar_id = p.rombongan_belajar_id WHERE p.pembelajaran_id = ANY($1::uuid[]))"},
+};
+
+bool looksLikeUuid(const std::string& s) {
+    if (s.size() != 36) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+const char* kindOfColumn(const std::string& column) {
+    for (const auto& k : kKinds) {
+        if (column == k.column) return k.kind;
+    }
+    return nullptr;
+}
+
+// The value of `column` in the row's values, before or after ("" if none).
+std::string valueOf(const RiwayatBaris& row, const std::string& column) {
+    for (const json* side : {&row.sesudah, &row.sebelum}) {
+        if (side->is_object() && side->contains(column) && (*side)[column].is_string())
+            return (*side)[column].get<std::string>();
+    }
+    return "";
+}
+
+// A name the row carries itself, for rows whose owner is gone.
+std::string ownName(const RiwayatBaris& row) {
+    for (const char* column : {"nama", "nm_siswa", "nm_kelas", "nama_mata_pelajaran"}) {
+        std::string v = valueOf(row, column);
+        if (!v.empty()) return v;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vector<RiwayatBaris>& rows) {
+    TableKeys keys;
+    try {
+        keys = TableKeys::of(tx);
+    } catch (const std::exception&) {
+    }
+
+    // Each row's owner: its key, a value it recorded, or (for an update that
+    // did not touch it) the row as it stands now.
+    std::vector<std::string> owners(rows.size());
+    std::map<std::string, std::vector<std::string>> unknown;  // table -> keys
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const JournaledTable* t = journaledTable(rows[i].tabel);
+        const TableKeys::Key* key = keys.find(rows[i].tabel);
+        if (!t || !key) continue;
+        if (key->column == t->owner) {
+            owners[i] = rows[i].kunci;
+        } else {
+            owners[i] = valueOf(rows[i], t->owner);
+            if (owners[i].empty()) unknown[rows[i].tabel].push_back(rows[i].kunci);
+        }
+    }
+    std::map<std::pair<std::string, std::string>, std::string> ownerByKey;
+    for (const auto& [table, list] : unknown) {
+        const TableKeys::Key* key = keys.find(table);
+        const std::string sql = "SELECT t." + tx.quote_name(key->column) + "::text, t." +
+                                tx.quote_name(journaledTable(table)->owner) + "::text FROM " + tx.quote_name(table) +
+                                " t WHERE t." + tx.quote_name(key->column) + " = ANY($1::" + key->type + "[])";
+        try {
+            for (const auto& r : underSavepoint(tx, [&] { return tx.exec_params(sql, textArray(list)); })) {
+                if (!r[1].is_null()) ownerByKey[{table, r[0].as<std::string>()}] = r[1].as<std::string>();
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!owners[i].empty()) continue;
+        auto it = ownerByKey.find({rows[i].tabel, rows[i].kunci});
+        if (it != ownerByKey.end()) owners[i] = it->second;
+    }
+
+    // Every id of a known kind: the owners and the values of id columns.
+    std::map<std::string, std::set<std::string>> ids;
+    auto add = [&](const char* kind, const std::string& id) {
+        if (kind && looksLikeUuid(id)) ids[kind].insert(id);
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (const JournaledTable* t = journaledTable(rows[i].tabel)) add(t->kind, owners[i]);
+        for (const json* side : {&rows[i].sebelum, &rows[i].sesudah}) {
+            if (!side->is_object()) continue;
+            for (const auto& [kolom, nilai] : side->items()) {
+                if (nilai.is_string()) add(kindOfColumn(kolom), nilai.get<std::string>());
+            }
+        }
+    }
+
+    std::map<std::string, std::string> names;
+    for (const auto& k : kKinds) {
+        std::set<std::string>& wanted = ids[k.kind];
+        // What was no registration may be a teacher's own id.
+        if (std::string_view(k.kind) == "guru") {
+            for (const auto& id : ids["pendaftaran"]) {
+                if (!names.count(id)) wanted.insert(id);
+            }
+        }
+        if (wanted.empty()) continue;
+        try {
+            const std::vector<std::string> list(wanted.begin(), wanted.end());
+            for (const auto& r : underSavepoint(tx, [&] { return tx.exec_params(k.sql, textArray(list)); })) {
+                names.emplace(r[0].as<std::string>(), r[1].as<std::string>());
+            }
+        } catch (const std::exception&) {
+        }
+    }
+
+    // A row the write deleted is gone from the database: the name it carried
+    // names it, and the rows that belonged to it.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const JournaledTable* t = journaledTable(rows[i].tabel);
+        const TableKeys::Key* key = keys.find(rows[i].tabel);
+        if (t && key && key->column == t->owner && !owners[i].empty()) {
+            if (std::string own = ownName(rows[i]); !own.empty()) names.emplace(owners[i], own);
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto it = owners[i].empty() ? names.end() : names.find(owners[i]);
+        if (it != names.end()) {
+            rows[i].nama = it->second;
+            continue;
+        }
+        // Its owner is gone too (a deleted teacher's registration): named
+        // by the student or teacher it names.
+        rows[i].nama = ownName(rows[i]);
+        for (const char* column : {"peserta_didik_id", "ptk_id", "anggota_rombel_id"}) {
+            if (!rows[i].nama.empty()) break;
+            auto named = names.find(valueOf(rows[i], column));
+            if (named != names.end()) rows[i].nama = named->second;
+        }
+    }
+    return names;
+}
+
+}  // namespace sorvanta
