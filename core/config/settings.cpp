@@ -39,6 +39,9 @@ std::filesystem::path defaultDataDir(const EnvLookup& env) {
 
 namespace {
 
+// Blanks, tabs and line ends around a line of the settings file, as a hand
+// edit leaves them; ASCII only, so a value that begins or ends with any other
+// character (a password, say) is taken as written.
 std::string trim(const std::string& s) {
     const char* ws = " \t\r\n";
     auto a = s.find_first_not_of(ws);
@@ -149,7 +152,7 @@ Settings loadSettings(const EnvLookup& env) {
     applySettings(s.dapodik, "SORVANTA_DAPODIK_", env, s.fromEnvironment);
     for (const EnvLookup& from : {EnvLookup(fromFile), env}) {
         if (auto v = from("SORVANTA_RAPOR_POOL_MAX")) {
-            if (auto n = readCount(*v, 100)) s.raporPoolMax = static_cast<std::size_t>(*n);
+            if (auto n = readCount(*v, 100)) s.poolMax = static_cast<std::size_t>(*n);
         }
         if (auto v = from("SORVANTA_RIWAYAT_HARI")) {
             if (auto n = readCount(*v, 36500)) s.riwayatHari = *n;

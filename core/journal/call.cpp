@@ -8,14 +8,21 @@ namespace {
 thread_local JournalCall* tlsCall = nullptr;
 }
 
-JournalCall::JournalCall(Journal* journal, Journal::Header header)
-    : journal_(journal && journal->available() ? journal : nullptr), header_(std::move(header)), outer_(tlsCall) {
+JournalCall::JournalCall(Journal* journal, Journal::Header header, std::vector<std::string> tables)
+    : journal_(journal && journal->available() ? journal : nullptr),
+      header_(std::move(header)),
+      tables_(std::move(tables)),
+      outer_(tlsCall) {
     tlsCall = this;
 }
 
 JournalCall::~JournalCall() { tlsCall = outer_; }
 
 JournalCall* JournalCall::current() { return tlsCall; }
+
+bool JournalCall::writes(const std::string& table) const {
+    return std::find(tables_.begin(), tables_.end(), table) != tables_.end();
+}
 
 void JournalCall::beforeCommit(const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
     if (!active()) return;

@@ -32,6 +32,13 @@ void RowCapture::note(const std::string& text) {
 }
 
 const TableKeys::Key* RowCapture::keyOf(const std::string& table) {
+    // A write names the tables it changes in its row of the operation table;
+    // rows of any other table are not the call's to record.
+    const JournalCall* call = JournalCall::current();
+    if (call && !call->writes(table)) {
+        note("Tabel " + table + " tidak disebut operasi ini; perubahannya tidak tercatat.");
+        return nullptr;
+    }
     const TableKeys::Key* key = journaledTable(table) ? keys_->find(table) : nullptr;
     if (!key) note("Tabel " + table + " tidak punya kunci tunggal; perubahannya tidak tercatat.");
     return key;

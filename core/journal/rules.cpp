@@ -6,50 +6,6 @@ namespace sorvanta {
 
 using nlohmann::json;
 
-namespace {
-
-std::string textArg(const json& args, std::size_t i) {
-    if (!args.is_array() || i >= args.size() || !args[i].is_string()) return "";
-    return args[i].get<std::string>();
-}
-
-}  // namespace
-
-std::string judulRiwayat(const std::string& operasi, const json& argumen) {
-    const bool hasArgs = argumen.is_array();
-    if (operasi == "UpdateDataMurid") return "Simpan data murid";
-    if (operasi == "PerbaikiPelengkap") return "Perbaiki pelengkap murid";
-    if (operasi == "IsiAlamatOrtu") {
-        const bool timpa = hasArgs && argumen.size() > 1 && argumen[1].is_boolean() && argumen[1].get<bool>();
-        return timpa ? "Isi alamat ortu (timpa semua)" : "Isi alamat ortu (yang kosong)";
-    }
-    if (operasi == "SelaraskanRapor") return "Selaraskan data rapor";
-    if (operasi == "SimpanGuruLokal") {
-        const std::string nama = textArg(argumen, 0);
-        return nama.empty() ? "Tambah guru lokal" : "Tambah guru lokal " + nama;
-    }
-    if (operasi == "ToggleStatusGuru") {
-        const bool aktifkan = hasArgs && argumen.size() > 1 && argumen[1].is_number_integer() && argumen[1] == 0;
-        return aktifkan ? "Aktifkan guru lokal" : "Jadikan guru lokal Pending";
-    }
-    if (operasi == "KelolaSemuaLokal") return "Beralih semua guru lokal";
-    if (operasi == "HapusGuruLokal") return "Hapus guru lokal";
-    if (operasi == "UpdateWaliKelas") return "Ubah wali kelas";
-    if (operasi == "UpdateGuruMapel")
-        return textArg(argumen, 1).empty() ? "Kosongkan guru mata pelajaran" : "Ubah guru mata pelajaran";
-    if (operasi == "PindahAnggotaKelas") {
-        const std::size_t n = hasArgs && argumen.size() > 2 && argumen[2].is_array() ? argumen[2].size() : 0;
-        return "Pindah " + std::to_string(n) + " murid ke kelas lain";
-    }
-    if (operasi == "JalankanTarikAlamat") return "Tarik alamat dari Dapodik";
-    if (operasi == "BatalkanRiwayat") {
-        if (hasArgs && !argumen.empty() && argumen[0].is_number_integer())
-            return "Batalkan entri #" + std::to_string(argumen[0].get<std::int64_t>());
-        return "Batalkan entri";
-    }
-    return operasi;
-}
-
 bool bisaDibatalkan(const std::string& status, std::int64_t jumlahBaris, const std::string& catatan,
                     std::int64_t dibatalkanOleh) {
     const bool selesai = status == "berhasil" || status == "gagal" || status == "tidak_lengkap";

@@ -1,5 +1,5 @@
-// The journal's pure rules: entry titles, whether an entry can be undone,
-// and the net change of a row over an entry.
+// The journal's pure rules: whether an entry can be undone and the net
+// change of a row over an entry.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,6 @@
 #include "core/records.h"
 
 namespace sorvanta {
-
-// The entry's title in plain words, from the operation's name and its
-// arguments (a JSON array, as the page sent them).
-std::string judulRiwayat(const std::string& operasi, const nlohmann::json& argumen);
 
 // Whether an entry can be undone: it finished or was cut short, it changed
 // rows and all of them were recorded, and nothing has undone it yet.

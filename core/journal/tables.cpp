@@ -11,21 +11,21 @@ using nlohmann::json;
 namespace {
 
 // Every table a write of the program changes, with whom its rows belong to.
-constexpr JournaledTable kTables[] = {
-    {"tabel_siswa", "peserta_didik_id", "siswa", 0},
-    {"tabel_siswa_pelengkap", "peserta_didik_id", "siswa", 1},
-    {"tabel_ptk", "ptk_id", "guru", 0},
-    {"tabel_ptk_pelengkap", "ptk_id", "guru", 1},
-    {"tabel_ptk_terdaftar", "ptk_terdaftar_id", "pendaftaran", 1},
-    {"tabel_kelas", "rombongan_belajar_id", "kelas", 0},
-    {"tabel_anggotakelas", "anggota_rombel_id", "anggota", 0},
-    {"tabel_pembelajaran", "pembelajaran_id", "pembelajaran", 0},
-    {"tabel_cat_wali", "peserta_didik_id", "siswa", 1},
-    {"tabel_nilai_formatif", "peserta_didik_id", "siswa", 1},
-    {"tabel_sumatif_pas", "peserta_didik_id", "siswa", 1},
-    {"tabel_deskripsi", "anggota_rombel_id", "anggota", 1},
-    {"tabel_deskripsi_tengah", "anggota_rombel_id", "anggota", 1},
-    {"tabel_ptspas", "anggota_rombel_id", "anggota", 1},
+const std::vector<JournaledTable> kTables = {
+    {"tabel_siswa", "Murid", "peserta_didik_id", "siswa", 0},
+    {"tabel_siswa_pelengkap", "Pelengkap murid", "peserta_didik_id", "siswa", 1},
+    {"tabel_ptk", "Guru", "ptk_id", "guru", 0},
+    {"tabel_ptk_pelengkap", "Gelar guru", "ptk_id", "guru", 1},
+    {"tabel_ptk_terdaftar", "Pendaftaran guru", "ptk_terdaftar_id", "pendaftaran", 1},
+    {"tabel_kelas", "Kelas", "rombongan_belajar_id", "kelas", 0},
+    {"tabel_anggotakelas", "Anggota kelas", "anggota_rombel_id", "anggota", 0},
+    {"tabel_pembelajaran", "Pembelajaran", "pembelajaran_id", "pembelajaran", 0},
+    {"tabel_cat_wali", "Catatan wali kelas", "peserta_didik_id", "siswa", 1},
+    {"tabel_nilai_formatif", "Nilai formatif", "peserta_didik_id", "siswa", 1},
+    {"tabel_sumatif_pas", "Nilai sumatif", "peserta_didik_id", "siswa", 1},
+    {"tabel_deskripsi", "Deskripsi rapor", "anggota_rombel_id", "anggota", 1},
+    {"tabel_deskripsi_tengah", "Deskripsi tengah semester", "anggota_rombel_id", "anggota", 1},
+    {"tabel_ptspas", "Nilai PTS/PAS", "anggota_rombel_id", "anggota", 1},
 };
 
 // The single-column primary key of each named table, where it has one.
@@ -36,6 +36,14 @@ constexpr const char* kSqlKunciTabel =
 constexpr std::string_view kKeyTypes[] = {"uuid", "integer", "bigint", "smallint", "text", "character varying"};
 
 }  // namespace
+
+const std::vector<JournaledTable>& journaledTables() { return kTables; }
+
+std::vector<std::string> journaledTableNames() {
+    std::vector<std::string> out;
+    for (const auto& t : kTables) out.emplace_back(t.name);
+    return out;
+}
 
 const JournaledTable* journaledTable(std::string_view name) {
     for (const auto& t : kTables) {

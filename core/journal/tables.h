@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pqxx/pqxx>
 
@@ -14,6 +15,7 @@ namespace sorvanta {
 // and from the database's catalog, never from the page or the journal file.
 struct JournaledTable {
     const char* name;
+    const char* label;  // what people call its rows
     const char* owner;  // the column naming whom a row belongs to
     const char* kind;   // what that column holds: "siswa", "guru", "kelas", ...
     int rank;           // 0: other rows may refer to it (re-inserted first, deleted last)
@@ -21,6 +23,9 @@ struct JournaledTable {
 
 // The table of that name, or nullptr when the program does not write it.
 const JournaledTable* journaledTable(std::string_view name);
+// Every table the program writes, in the catalogue's order.
+const std::vector<JournaledTable>& journaledTables();
+std::vector<std::string> journaledTableNames();
 
 // Each written table's key: its single-column primary key as the catalog
 // names it, and that column's type.

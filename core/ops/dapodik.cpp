@@ -33,7 +33,7 @@ constexpr auto kJedaProgres = std::chrono::milliseconds(15);
 constexpr const char* kDapodikTidakTerhubung =
     "Dapodik tidak terhubung (tidak terpasang di komputer yang sama dengan Wirantu).";
 
-DapoSiswa readDapoSiswa(const pqxx::row& b) {
+DapoSiswa dapoSiswaDariBaris(const pqxx::row& b) {
     return {b[0].as<std::string>(), b[1].as<std::string>(), b[2].as<std::string>(), b[3].as<std::string>(),
             b[4].as<std::string>()};
 }
@@ -154,22 +154,22 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
     return berhasil;
 }
 
-enum class DapodikPool { Ready, Refused, Unreachable };
+enum class PoolOpening { Ready, Refused, Unreachable };
 
 // Sets up the call's own pool to the Dapodik database and pings it; the
 // caller's `pool` holds it (or nothing) afterwards.
-DapodikPool openDapodik(const DbSettings& settings, std::unique_ptr<Pool>& pool) {
+PoolOpening bukaDapodik(const DbSettings& settings, std::unique_ptr<Pool>& pool) {
     try {
         pool = makeCheckedPool(connectionString(settings));
     } catch (const std::exception&) {
-        return DapodikPool::Refused;
+        return PoolOpening::Refused;
     }
     try {
         pool->ping();
     } catch (const std::exception&) {
-        return DapodikPool::Unreachable;
+        return PoolOpening::Unreachable;
     }
-    return DapodikPool::Ready;
+    return PoolOpening::Ready;
 }
 
 }  // namespace
@@ -180,17 +180,16 @@ DapodikPool openDapodik(const DbSettings& settings, std::unique_ptr<Pool>& pool)
 // Nothing is logged.
 DapodikStatus App::CekKoneksiDapodik() {
     std::unique_ptr<Pool> dapodik;
-    switch (openDapodik(settings().dapodik, dapodik)) {
-        case DapodikPool::Refused:
+    switch (bukaDapodik(settings().dapodik, dapodik)) {
+        case PoolOpening::Refused:
             return {false, "Gagal menghubungkan ke Dapodik lokal.", 0};
-        case DapodikPool::Unreachable:
+        case PoolOpening::Unreachable:
             return {false, kDapodikTidakTerhubung, 0};
-        case DapodikPool::Ready:
+        case PoolOpening::Ready:
             break;
     }
     std::string error;
-    auto jumlah = readSingle<std::int64_t>(*dapodik, error, kSqlHitungAlamatDapodik,
-                                           [](const pqxx::row& b) { return b[0].as<std::int64_t>(); });
+    auto jumlah = readSingle<std::int64_t>(*dapodik, error, kSqlHitungAlamatDapodik, firstColumn<std::int64_t>);
     if (!jumlah) return {true, "Terhubung ke Dapodik, namun gagal membaca tabel peserta_didik.", 0};
     return {true,
             "Dapodik aktif! Ditemukan " + std::to_string(*jumlah) + " data alamat peserta didik siap disinkronkan.",
@@ -217,18 +216,18 @@ ActionResponse App::JalankanTarikAlamat() {
     // Declared in the order they are opened, so that every way out releases
     // the rows before the pool.
     std::unique_ptr<Pool> dapodik;
-    switch (openDapodik(settings().dapodik, dapodik)) {
-        case DapodikPool::Refused:
+    switch (bukaDapodik(settings().dapodik, dapodik)) {
+        case PoolOpening::Refused:
             return {"error", "Gagal membuka koneksi database Dapodik."};
-        case DapodikPool::Unreachable:
+        case PoolOpening::Unreachable:
             return {"error", kDapodikTidakTerhubung};
-        case DapodikPool::Ready:
+        case PoolOpening::Ready:
             break;
     }
     lapor(5, 0, 0, "Mengambil data alamat murid dari Dapodik...");
 
     std::string error;
-    const auto daftar = readAll<DapoSiswa>(*dapodik, error, kSqlAlamatDapodik, readDapoSiswa);
+    const auto daftar = readAll<DapoSiswa>(*dapodik, error, kSqlAlamatDapodik, dapoSiswaDariBaris);
     if (!daftar) return {"error", "Gagal membaca query Dapodik: " + error};
     if (daftar->empty()) return {"warning", "Tidak ada data alamat yang dapat ditarik dari Dapodik."};
 

@@ -1,4 +1,4 @@
-// The change journal's pure rules (titles, undoability, a row's net change
+// The change journal's pure rules (undoability, a row's net change
 // over an entry) and its SQLite file on its own: entries, rows dropped after
 // a failed commit, and the next start's reading of an unfinished entry.
 #include <gtest/gtest.h>
@@ -47,27 +47,6 @@ std::string sekarang() {
 }
 
 }  // namespace
-
-TEST(JournalTest, TitlesInPlainWords) {
-    const struct {
-        const char* operasi;
-        json argumen;
-        const char* judul;
-    } cases[] = {
-        {"IsiAlamatOrtu", json::array({"20251", true}), "Isi alamat ortu (timpa semua)"},
-        {"IsiAlamatOrtu", json::array({"20251", false}), "Isi alamat ortu (yang kosong)"},
-        {"ToggleStatusGuru", json::array({"b1", 0}), "Aktifkan guru lokal"},
-        {"ToggleStatusGuru", json::array({"b1", 1}), "Jadikan guru lokal Pending"},
-        {"SimpanGuruLokal", json::array({"Budi", "", "L", "Garut", "1990-02-03", "20251"}), "Tambah guru lokal Budi"},
-        {"UpdateGuruMapel", json::array({"b4", "", "20251"}), "Kosongkan guru mata pelajaran"},
-        {"UpdateGuruMapel", json::array({"b4", "b1", "20251"}), "Ubah guru mata pelajaran"},
-        {"PindahAnggotaKelas", json::array({"20251", "ce", json::array({"a", "b", "c"})}),
-         "Pindah 3 murid ke kelas lain"},
-        {"BatalkanRiwayat", json::array({7}), "Batalkan entri #7"},
-        {"OperasiBaru", json::array(), "OperasiBaru"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(judulRiwayat(c.operasi, c.argumen), c.judul) << c.operasi;
-}
 
 TEST(JournalTest, WhatCanBeUndone) {
     EXPECT_TRUE(bisaDibatalkan("berhasil", 3, "", 0));
@@ -162,7 +141,7 @@ TEST(JournalTest, NoFolderNoJournalNoFile) {
     EXPECT_FALSE(fs::exists(dir));
 
     // A call without a journal does nothing at all.
-    JournalCall call(&j, {});
+    JournalCall call(&j, {}, {});
     EXPECT_FALSE(call.active());
     EXPECT_EQ(JournalCall::current(), &call);
     call.beforeCommit({baris("1", "update", {{"k", "A"}}, {{"k", "B"}})}, "");

@@ -29,6 +29,7 @@ import {
   riwayatErrorRow,
   riwayatRowHtml,
   summaryHtml,
+  tabelLabels,
   undoConfirm,
 } from './riwayat-rules.js';
 
@@ -38,6 +39,9 @@ let table = null;
 let page = 1;
 let detail = null;
 let shownRows = 0;
+// The backend's names of the journaled writes and written tables, asked
+// for once.
+let labels = null;
 
 function showAlert(id, shown) {
   const box = byId(id);
@@ -85,7 +89,7 @@ function drawMoreRows() {
   const rows = detail.baris || [];
   const end = Math.min(rows.length, shownRows + DETAIL_STEP);
   let html = '';
-  for (let i = shownRows; i < end; i++) html += barisRowHtml(rows[i], detail.nama || {});
+  for (let i = shownRows; i < end; i++) html += barisRowHtml(rows[i], detail.nama || {}, labels || {});
   byId('tbodyDetailRiwayat').insertAdjacentHTML('beforeend', html);
   shownRows = end;
   byId('infoLebihRiwayat').textContent = moreText(shownRows, rows.length);
@@ -182,7 +186,16 @@ export function init() {
 }
 
 // Runs every time the tab is opened: the newest entries, on the first page.
-export function show() {
+export async function show() {
   page = 1;
+  if (!labels) {
+    try {
+      const katalog = await callApp('GetKatalogRiwayat');
+      labels = tabelLabels(katalog.tabel);
+      byId('filterOperasiRiwayat').innerHTML = operasiOptions(katalog.operasi);
+    } catch {
+      // The filter then offers "all" only; rows show their table names.
+    }
+  }
   return loadRiwayat();
 }
