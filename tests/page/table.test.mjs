@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  WINDOW_ROWS,
   badge,
   emptyRow,
   errorRow,
@@ -10,7 +11,6 @@ import {
   spacerHtml,
   viewWindow,
   windowCovers,
-  WINDOW_ROWS,
 } from '../../frontend/assets/js/ui/table.js';
 import { whileBusy } from '../../frontend/assets/js/ui/busy.js';
 
