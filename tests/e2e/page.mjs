@@ -17,6 +17,8 @@ import { TarikAlamat } from './pages/tarikalamat.mjs';
 
 export const ADMIN = { user: 'admin', password: 'Rahasia#2025' };
 
+const TABS = [Dashboard, Murid, Guru, Kelas, AnggotaKelas, Pembelajaran, TarikAlamat, Riwayat];
+
 // axe-core's script, injected into the page for an accessibility audit.
 const AXE_SOURCE = createRequire(import.meta.url)('axe-core').source;
 
@@ -30,19 +32,10 @@ export class AppPage {
     this.prog = prog;
     this.page = prog.page;
     this.shell = new ShellPage(this);
-    this.dashboard = new Dashboard(this);
-    this.murid = new Murid(this);
-    this.guru = new Guru(this);
-    this.kelas = new Kelas(this);
-    this.anggotakelas = new AnggotaKelas(this);
-    this.pembelajaran = new Pembelajaran(this);
-    this.tarikalamat = new TarikAlamat(this);
-    this.riwayat = new Riwayat(this);
-  }
-
-  // The tabs' page objects, in the order of the navigation.
-  get tabs() {
-    return [this.dashboard, this.murid, this.guru, this.kelas, this.anggotakelas, this.pembelajaran, this.tarikalamat, this.riwayat];
+    // The tabs' page objects in the order of the navigation, each also
+    // reached by its tab's name (app.murid, app.guru, ...).
+    this.tabs = TABS.map((Tab) => new Tab(this));
+    for (const tab of this.tabs) this[tab.name] = tab;
   }
 
   // Starts the program (options as startProgram) and waits until the login
