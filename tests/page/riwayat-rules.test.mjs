@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   argumentsText,
-  barisRowHtml,
+  changeRowHtml,
   countLabel,
   detailNotice,
   fileInfo,
@@ -14,7 +14,7 @@ import {
   operasiOptions,
   tabelLabels,
   paging,
-  riwayatRowHtml,
+  rowHtml,
   statusBadge,
   undoConfirm,
   valueText,
@@ -120,7 +120,7 @@ test('status badges', () => {
 });
 
 test('one entry row: its own number, one line, every text escaped', () => {
-  const html = riwayatRowHtml(entri({ judul: 'Tambah guru lokal <b>Budi</b>', operasi: 'SimpanGuruLokal', jumlah_baris: 0 }));
+  const html = rowHtml(entri({ judul: 'Tambah guru lokal <b>Budi</b>', operasi: 'SimpanGuruLokal', jumlah_baris: 0 }));
   assert.ok(html.startsWith('<tr><td class="text-center small text-muted">#12</td>'));
   assert.ok(html.includes('Tambah guru lokal &lt;b&gt;Budi&lt;/b&gt;'));
   assert.ok(html.includes('<span class="sv-count">0</span>'), 'a count of 0 is shown');
@@ -146,7 +146,7 @@ test('values: null as "(kosong)", ids by name, the missing side as a dash', () =
 });
 
 test('one changed row of the detail', () => {
-  const html = barisRowHtml({
+  const html = changeRowHtml({
     tabel: 'tabel_siswa_pelengkap',
     kunci: 'a3-01',
     jenis: 'update',
@@ -158,7 +158,7 @@ test('one changed row of the detail', () => {
   assert.ok(html.includes('Zahra O&#039;Neil'));
   assert.ok(html.includes('<span class="badge badge-soft-primary">Diubah</span>'));
   assert.ok(html.includes('Jl. &lt;Melati&gt;'));
-  const added = barisRowHtml({ tabel: 'tabel_ptk', kunci: 'b1', jenis: 'insert', sebelum: null, sesudah: { nama: 'Budi' }, nama: '' });
+  const added = changeRowHtml({ tabel: 'tabel_ptk', kunci: 'b1', jenis: 'insert', sebelum: null, sesudah: { nama: 'Budi' }, nama: '' });
   assert.ok(added.includes('<div>tabel_ptk</div>'), 'a table the catalogue does not name shows as it is');
   assert.ok(added.includes('<span class="badge badge-soft-success">Ditambah</span>'));
   assert.ok(added.includes('<td class="sv-riwayat-nilai"><span class="text-muted">—</span></td>'));

@@ -108,7 +108,7 @@ export function statusBadge(entri) {
 }
 
 // One entry of the list; the number is the entry's own, not its place.
-export function riwayatRowHtml(entri) {
+export function rowHtml(entri) {
   const id = escapeHtml(String(entri.id));
   return (
     '<tr>' +
@@ -128,7 +128,7 @@ export function riwayatRowHtml(entri) {
 
 export const LOADING_ROW = loadingRow(COLUMNS, 'Memuat riwayat perubahan...');
 export const EMPTY_ROW = emptyRow(COLUMNS, 'Belum ada perubahan yang tercatat.');
-export const riwayatErrorRow = (text) => errorRow(COLUMNS, `Gagal memuat riwayat: ${text}`);
+export const failedRow = (text) => errorRow(COLUMNS, `Gagal memuat riwayat: ${text}`);
 
 // ---- Detail -----------------------------------------------------------------
 
@@ -140,7 +140,7 @@ const JENIS = {
   delete: ['danger', 'Dihapus'],
 };
 
-export function jenisBadge(jenis) {
+export function changeKindBadge(jenis) {
   const [kind, label] = JENIS[jenis] || ['neutral', jenis || '-'];
   return badge(kind, escapeHtml(label));
 }
@@ -166,13 +166,13 @@ export function valuesHtml(values, names = {}) {
   return lines.join('') || '<span class="text-muted">—</span>';
 }
 
-export function barisRowHtml(baris, names = {}, labels = {}) {
+export function changeRowHtml(baris, names = {}, labels = {}) {
   const nama = baris.nama ? `<div class="fw-bold text-dark">${escapeHtml(baris.nama)}</div>` : '';
   return (
     '<tr>' +
     `<td><div>${escapeHtml(tabelLabel(baris.tabel, labels))}</div><div class="small text-muted">${escapeHtml(baris.tabel)}</div></td>` +
     `<td>${nama}<div class="small text-muted sv-riwayat-kunci">${escapeHtml(baris.kunci)}</div></td>` +
-    `<td class="text-center">${jenisBadge(baris.jenis)}</td>` +
+    `<td class="text-center">${changeKindBadge(baris.jenis)}</td>` +
     `<td class="sv-riwayat-nilai">${valuesHtml(baris.sebelum, names)}</td>` +
     `<td class="sv-riwayat-nilai">${valuesHtml(baris.sesudah, names)}</td>` +
     '</tr>'
