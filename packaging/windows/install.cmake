@@ -18,7 +18,8 @@ if(TARGET Qt6Keychain::Qt6Keychain)
 endif()
 install(RUNTIME_DEPENDENCY_SET sorvanta_runtime DESTINATION bin
   DIRECTORIES ${RUNTIME_DIRECTORIES}
-  PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^[Qq]t6[A-Za-z]*\\.dll$"
+  # Qt6Core.dll and its kin, not qt6keychain.dll.
+  PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-" "^Qt6[A-Z][A-Za-z]*\\.dll$"
   POST_EXCLUDE_REGEXES "[Ss]ystem32")
 
 # Qt's libraries, plugins and the web engine (QtWebEngineProcess.exe, its

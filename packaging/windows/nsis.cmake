@@ -5,6 +5,7 @@ set(CPACK_GENERATOR NSIS)
 set(CPACK_SYSTEM_NAME win64)
 # The values below reach the NSIS script as written here.
 set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Sorvanta Wirantu Helper")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Sorvanta Wirantu Helper")
 set(CPACK_NSIS_PACKAGE_NAME "Sorvanta Wirantu Helper")
