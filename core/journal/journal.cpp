@@ -1,6 +1,7 @@
 #include "core/journal/journal.h"
 
 #include "core/journal/rules.h"
+#include "core/path_text.h"
 
 #include <sqlite3.h>
 
@@ -200,7 +201,7 @@ Journal::Journal(std::filesystem::path folder, std::int64_t days, Logger log)
     std::error_code ec;
     if (!std::filesystem::is_directory(folder_, ec)) {
         // The installation makes the folder; without it nothing is recorded.
-        reason_ = "Folder data program tidak ada (" + folder_.string() + "), sehingga perubahan tidak dicatat.";
+        reason_ = "Folder data program tidak ada (" + pathText(folder_) + "), sehingga perubahan tidak dicatat.";
         return;
     }
     if (!open()) {
@@ -215,7 +216,8 @@ Journal::~Journal() {
 
 bool Journal::open() {
     try {
-        if (sqlite3_open_v2(file_.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        // SQLite takes the name as UTF-8 on every system.
+        if (sqlite3_open_v2(pathText(file_).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK)
             throw std::runtime_error(db_ ? sqlite3_errmsg(db_) : "tidak dapat membuka berkas");
         sqlite3_busy_timeout(db_, 5000);
@@ -257,7 +259,7 @@ bool Journal::open() {
         }
         return true;
     } catch (const std::exception& e) {
-        reason_ = "Berkas riwayat " + file_.string() + " tidak dapat dibuka: " + e.what();
+        reason_ = "Berkas riwayat " + pathText(file_) + " tidak dapat dibuka: " + e.what();
         log_("WARN", reason_);
         return false;
     }
@@ -269,7 +271,9 @@ std::int64_t Journal::sizeOnDisk() const {
     std::int64_t total = 0;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(file_.string() + suffix, ec);
+        auto file = file_;
+        file += suffix;
+        const auto size = std::filesystem::file_size(file, ec);
         if (!ec) total += static_cast<std::int64_t>(size);
     }
     return total;

@@ -8,6 +8,7 @@
 #include "core/db/access.h"
 #include "core/ops/dapodik_rules.h"
 #include "core/ops/koneksi_rules.h"
+#include "core/path_text.h"
 #include "core/db/pool.h"
 
 namespace sorvanta {
@@ -234,7 +235,7 @@ ActionResponse App::SimpanPengaturanKoneksi(const PermintaanKoneksi& masukan) {
     std::optional<PasswordStore::Placed> placed;
     std::error_code ec;
     if (!std::filesystem::is_directory(now.dataDir, ec)) {
-        notStored = "folder data \"" + now.dataDir.string() + "\" tidak ada";
+        notStored = "folder data \"" + pathText(now.dataDir) + "\" tidak ada";
     } else {
         if (plan.newPassword) placed = passwords_.place(database, req.password, plan.changes);
         if (!plan.changes.empty()) writeSettingsFile(settingsFile(now), plan.changes, notStored);

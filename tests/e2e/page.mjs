@@ -167,6 +167,11 @@ export class AppPage {
     await this.waitForLog(/\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./, 20000);
   }
 
+  // The login view's two pick lists as shown: schools and semesters.
+  async loginChoices() {
+    return { schools: await this.optionTexts('#sekolahid'), semesters: await this.optionTexts('#semester') };
+  }
+
   shownViews() {
     return this.page.evaluate((views) => Object.fromEntries(
       Object.entries(views).map(([name, sel]) => [name, !document.querySelector(sel).classList.contains('d-none')]),

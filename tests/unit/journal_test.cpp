@@ -2,13 +2,13 @@
 // over an entry) and its SQLite file on its own: entries, rows dropped after
 // a failed commit, and the next start's reading of an unfinished entry.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <ctime>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/activity_log.h"
 #include "core/journal/call.h"
 #include "core/journal/rules.h"
 
@@ -31,20 +31,13 @@ std::string teks(const std::vector<RiwayatBaris>& rows) {
 
 fs::path folderSementara() {
     static int n = 0;
-    auto dir =
-        fs::temp_directory_path() / ("sorvanta-jurnal-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    auto dir = fs::temp_directory_path() /
+               ("sorvanta-jurnal-" + std::to_string(std::random_device{}()) + "-" + std::to_string(n++));
     fs::create_directories(dir);
     return dir;
 }
 
-std::string sekarang() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
+std::string sekarang() { return localTimeNow(); }
 
 }  // namespace
 
@@ -116,18 +109,21 @@ TEST(JournalTest, EntriesRowsAndTheNextStart) {
         EXPECT_EQ(j.record(h, "gagal", "Database tidak terhubung."), 2);
         EXPECT_FALSE(j.entry(99));
     }
-    // The next start: entry 1 never heard its outcome.
-    Journal j(dir, 180, logger);
-    const RiwayatDaftar d = j.list({});
-    ASSERT_EQ(d.total, 2);
-    EXPECT_EQ(d.entri[0].status, "gagal");
-    EXPECT_EQ(d.entri[0].pesan, "Database tidak terhubung.");
-    EXPECT_EQ(d.entri[1].status, "tidak_lengkap");
-    EXPECT_EQ(d.entri[1].jumlah_baris, 2);
-    EXPECT_TRUE(d.entri[1].bisa_dibatalkan);
-    EXPECT_EQ(d.jumlah_tidak_lengkap, 1);
-    EXPECT_GT(j.sizeOnDisk(), 0);
-    EXPECT_TRUE(log.empty()) << log.front();
+    // The next start: entry 1 never heard its outcome. (Closed before the
+    // folder goes: Windows keeps an open file's folder.)
+    {
+        Journal j(dir, 180, logger);
+        const RiwayatDaftar d = j.list({});
+        ASSERT_EQ(d.total, 2);
+        EXPECT_EQ(d.entri[0].status, "gagal");
+        EXPECT_EQ(d.entri[0].pesan, "Database tidak terhubung.");
+        EXPECT_EQ(d.entri[1].status, "tidak_lengkap");
+        EXPECT_EQ(d.entri[1].jumlah_baris, 2);
+        EXPECT_TRUE(d.entri[1].bisa_dibatalkan);
+        EXPECT_EQ(d.jumlah_tidak_lengkap, 1);
+        EXPECT_GT(j.sizeOnDisk(), 0);
+        EXPECT_TRUE(log.empty()) << log.front();
+    }
     fs::remove_all(dir);
 }
 
