@@ -19,6 +19,8 @@ namespace sorvanta {
 class JournalCall {
 public:
     JournalCall(Journal* journal, Journal::Header header);
+    // An entry opened but never finished (the operation threw) is closed as
+    // "gagal", so that it does not stay "menunggu" for the rest of the session.
     ~JournalCall();
     JournalCall(const JournalCall&) = delete;
     JournalCall& operator=(const JournalCall&) = delete;
@@ -53,6 +55,7 @@ private:
     std::int64_t id_ = 0;
     std::int64_t lastBatch_ = 0;
     bool broken_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace sorvanta
