@@ -297,12 +297,18 @@ int main(int argc, char** argv) {
             expect(PQprepare(cx, "alamat", statementOf(file, "kSqlAlamatSiswa").c_str(), 0, nullptr), "prepare");
             expect(PQprepare(cx, "hitung", statementOf(file, "kSqlHitungPelengkap").c_str(), 0, nullptr), "prepare");
             expect(PQprepare(cx, "ubah", statementOf(file, "kSqlUbahPelengkap").c_str(), 0, nullptr), "prepare");
-            const char* baca =
+            // Both rows in one statement, locked before and read after.
+            const std::string siswa =
                 "SELECT 's' || peserta_didik_id::text, row_to_json(t)::text FROM tabel_siswa t WHERE peserta_didik_id "
-                "= $1 UNION ALL SELECT 'p' || pelengkap_siswa_id::text, row_to_json(t)::text FROM "
-                "tabel_siswa_pelengkap t WHERE peserta_didik_id = $1";
-            expect(PQprepare(cx, "sebelum", (std::string(baca) + " FOR NO KEY UPDATE").c_str(), 0, nullptr), "prepare");
-            expect(PQprepare(cx, "sesudah", baca, 0, nullptr), "prepare");
+                "= $1";
+            const std::string pelengkap =
+                "SELECT 'p' || pelengkap_siswa_id::text, row_to_json(t)::text FROM tabel_siswa_pelengkap t WHERE "
+                "peserta_didik_id = $1";
+            const std::string baca = siswa + " UNION ALL " + pelengkap;
+            const std::string kunci = "WITH s AS (" + siswa + " FOR NO KEY UPDATE), p AS (" + pelengkap +
+                                      " FOR NO KEY UPDATE) SELECT * FROM s UNION ALL SELECT * FROM p";
+            expect(PQprepare(cx, "sebelum", kunci.c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "sesudah", baca.c_str(), 0, nullptr), "prepare");
             PGresult* first = PQexec(cx,
                                      "SELECT s.peserta_didik_id::text, COALESCE(s.alamat_siswa, '') FROM tabel_siswa s "
                                      "JOIN tabel_siswa_pelengkap p USING (peserta_didik_id) ORDER BY 1 LIMIT 1");
