@@ -188,7 +188,9 @@ void RowCapture::finishKeyed(const Rows& t, std::vector<RiwayatBaris>& out) {
     const std::string sql = "SELECT " + t.key->kunciSql(tx_, "t") + ", row_to_json(t)::text FROM " +
                             tx_.quote_name(t.table) + " t WHERE " + t.key->matchSql(tx_, t.table, "t", 1);
     try {
-        auto r = guarded([&] { return tx_.exec_params(sql, t.key->keyObjects(t.order)); });
+        // Keys this write read itself cannot fail to be found: no savepoint
+        // (two round trips) around the read.
+        auto r = tx_.exec_params(sql, t.key->keyObjects(t.order));
         for (const auto& row : r) after.emplace(row[0].as<std::string>(), row[1].as<std::string>());
     } catch (const std::exception& e) {
         missed(t.table, e);
@@ -216,7 +218,8 @@ void RowCapture::finishWhole(const Rows& t, std::vector<RiwayatBaris>& out) {
         const std::string sql = "SELECT t.ctid::text, row_to_json(t)::text, " + std::string(kSqlOwnVersion) + " FROM " +
                                 tx_.quote_name(t.table) + " t WHERE " + s.where;
         try {
-            for (const auto& row : guarded([&] { return s.read(sql); })) {
+            // The scope read the same way before: no savepoint around it.
+            for (const auto& row : s.read(sql)) {
                 const std::string ctid = row[0].as<std::string>();
                 if (t.wholeBefore.count(ctid)) {
                     stayed.insert(ctid);
