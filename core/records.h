@@ -330,8 +330,12 @@ struct RiwayatBaris {
     nlohmann::json sebelum;
     nlohmann::json sesudah;
     std::string nama;
+    // How the row was identified: its table's key columns ("a, b") or
+    // "baris utuh" (a table without a key: images in full); "" in entries
+    // of an older journal file, which recorded single keys only.
+    std::string identitas;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatBaris, tabel, kunci, jenis, sebelum, sesudah, nama)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatBaris, tabel, kunci, jenis, sebelum, sesudah, nama, identitas)
 
 // One entry with its arguments and rows. `nama` gives the readable name of
 // every student, teacher, class, registration, membership and assignment id

@@ -16,7 +16,10 @@ JournalCall::JournalCall(Journal* journal, Journal::Header header, std::vector<s
     tlsCall = this;
 }
 
-JournalCall::~JournalCall() { tlsCall = outer_; }
+JournalCall::~JournalCall() {
+    tlsCall = outer_;
+    if (active() && id_ != 0 && !finished_) journal_->finish(id_, "gagal", "Operasi berhenti sebelum selesai.");
+}
 
 JournalCall* JournalCall::current() { return tlsCall; }
 
@@ -59,6 +62,7 @@ void JournalCall::committed(const std::vector<RiwayatBaris>& rows, const std::st
 }
 
 void JournalCall::finish(const ActionResponse& answer) {
+    finished_ = true;
     if (!active()) return;
     // A warning (the pull finding no address) is no failure.
     const std::string status = answer.status == "error" ? "gagal" : "berhasil";

@@ -22,6 +22,8 @@ public:
     // `tables`: the tables the call may change; rows of others are not
     // recorded.
     JournalCall(Journal* journal, Journal::Header header, std::vector<std::string> tables);
+    // An entry opened but never finished (the operation threw) is closed as
+    // "gagal", so that it does not stay "menunggu" for the rest of the session.
     ~JournalCall();
     JournalCall(const JournalCall&) = delete;
     JournalCall& operator=(const JournalCall&) = delete;
@@ -58,6 +60,7 @@ private:
     std::int64_t id_ = 0;
     std::int64_t lastBatch_ = 0;
     bool broken_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace sorvanta

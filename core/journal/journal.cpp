@@ -42,10 +42,11 @@ CREATE TABLE IF NOT EXISTS baris (
     jenis    TEXT    NOT NULL,
     sebelum  TEXT    NOT NULL,
     sesudah  TEXT    NOT NULL,
+    identitas TEXT   NOT NULL DEFAULT '',
     PRIMARY KEY (entri_id, urutan)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS baris_kunci ON baris (tabel, kunci, entri_id);
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )";
 
 // A prepared statement, finalised when it goes.
@@ -136,8 +137,8 @@ std::int64_t appendRows(sqlite3* db, std::int64_t id, const std::vector<RiwayatB
     }
     const std::int64_t first = next;
     Statement insert(db,
-                     "INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                     "INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah, identitas) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     for (const auto& row : rows) {
         insert.bind(1, id)
             .bind(2, next++)
@@ -145,7 +146,8 @@ std::int64_t appendRows(sqlite3* db, std::int64_t id, const std::vector<RiwayatB
             .bind(4, row.kunci)
             .bind(5, row.jenis)
             .bind(6, jsonText(row.sebelum))
-            .bind(7, jsonText(row.sesudah));
+            .bind(7, jsonText(row.sesudah))
+            .bind(8, row.identitas);
         insert.run();
         insert.reset();
     }
@@ -235,6 +237,8 @@ bool Journal::open() {
         }
         // A file of the first version lacks the entries' database.
         if (version == 1) exec(db_, "ALTER TABLE entri ADD COLUMN basis TEXT NOT NULL DEFAULT ''");
+        // Files before the third recorded single keys only, without saying so.
+        if (version == 1 || version == 2) exec(db_, "ALTER TABLE baris ADD COLUMN identitas TEXT NOT NULL DEFAULT ''");
         exec(db_, kSchema);
 
         WriteTransaction tx(db_);
@@ -443,11 +447,12 @@ std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
         d.argumen = parsedOrNull(one.text(12));
 
         Statement rows(db_,
-                       "SELECT tabel, kunci, jenis, sebelum, sesudah FROM baris WHERE entri_id = ?1 ORDER BY urutan");
+                       "SELECT tabel, kunci, jenis, sebelum, sesudah, identitas FROM baris WHERE entri_id = ?1 "
+                       "ORDER BY urutan");
         rows.bind(1, id);
         while (rows.step()) {
-            d.baris.push_back(
-                {rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)), parsedOrNull(rows.text(4)), ""});
+            d.baris.push_back({rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)),
+                               parsedOrNull(rows.text(4)), "", rows.text(5)});
         }
         return d;
     } catch (const std::exception& e) {

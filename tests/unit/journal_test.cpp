@@ -11,6 +11,7 @@
 #include "core/activity_log.h"
 #include "core/journal/call.h"
 #include "core/journal/rules.h"
+#include "core/journal/tables.h"
 
 using namespace sorvanta;
 using nlohmann::json;
@@ -20,7 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 
 RiwayatBaris baris(const char* kunci, const char* jenis, json sebelum, json sesudah) {
-    return {"tabel_anggotakelas", kunci, jenis, std::move(sebelum), std::move(sesudah), ""};
+    return {"tabel_anggotakelas", kunci, jenis, std::move(sebelum), std::move(sesudah), "", ""};
+}
+
+// A row of a table without a key: whole images, known by no key.
+RiwayatBaris utuh(const char* jenis, json sebelum, json sesudah) {
+    return {"tabel_ptspas", "", jenis, std::move(sebelum), std::move(sesudah), "", kIdentitasBarisUtuh};
 }
 
 std::string teks(const std::vector<RiwayatBaris>& rows) {
@@ -83,6 +89,37 @@ TEST(JournalTest, NetChangeOfARow) {
          {baris("2", "update", {{"k", "A"}}, {{"k", "B"}}), baris("1", "update", {{"k", "A"}}, {{"k", "B"}}),
           baris("2", "update", {{"k", "B"}}, {{"k", "C"}})},
          R"(2 update {"k":"A"} {"k":"C"};1 update {"k":"A"} {"k":"B"};)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(teks(netChanges(c.rows)), c.net) << c.nama;
+}
+
+// Rows without a key net out as multisets of images, equal images being
+// interchangeable, and pair up again as updates by closeness.
+TEST(JournalTest, NetChangeOfRowsWithoutKey) {
+    const json a = {{"id", 1}, {"kelas", "A"}};
+    const json b = {{"id", 1}, {"kelas", "B"}};
+    const json c = {{"id", 1}, {"kelas", "C"}};
+    const json x = {{"id", 2}, {"kelas", "A"}};
+    const json y = {{"id", 2}, {"kelas", "B"}};
+    struct Case {
+        const char* nama;
+        std::vector<RiwayatBaris> rows;
+        std::string net;
+    };
+    const std::string ka = digestOf(a), kx = digestOf(x), kb = digestOf(b);
+    const Case cases[] = {
+        {"moved twice: one update from the first image to the last",
+         {utuh("update", a, b), utuh("update", b, c)},
+         ka + R"( update {"id":1,"kelas":"A"} {"id":1,"kelas":"C"};)"},
+        {"moved and moved back: nothing", {utuh("update", a, b), utuh("update", b, a)}, ""},
+        {"two rows: each paired with its closest image",
+         {utuh("update", x, y), utuh("update", a, b)},
+         kx + R"( update {"id":2,"kelas":"A"} {"id":2,"kelas":"B"};)" + ka +
+             R"( update {"id":1,"kelas":"A"} {"id":1,"kelas":"B"};)"},
+        {"equal duplicates: counted, not merged",
+         {utuh("insert", nullptr, b), utuh("insert", nullptr, b), utuh("delete", b, nullptr)},
+         kb + R"( insert null {"id":1,"kelas":"B"};)"},
+        {"deleted and made again the same: nothing", {utuh("delete", a, nullptr), utuh("insert", nullptr, a)}, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(teks(netChanges(c.rows)), c.net) << c.nama;
 }
