@@ -143,6 +143,16 @@ std::string padded(const char* text) {
     return buf;
 }
 
+// The address the pull writes for row `row` of the Dapodik read.
+std::string addressOf(PGresult* r, int row) {
+    std::string street = PQgetvalue(r, row, 1);
+    auto from = street.find_first_not_of(" \t\r\n");
+    auto to = street.find_last_not_of(" \t\r\n");
+    street = from == std::string::npos ? "" : street.substr(from, to - from + 1);
+    return street + ", RT/RW " + padded(PQgetvalue(r, row, 2)) + "/" + padded(PQgetvalue(r, row, 3)) + ", " +
+           PQgetvalue(r, row, 4);
+}
+
 // A row image before and after, as text; "" for a row that was not there.
 struct Image {
     std::string table, key, before, after;
@@ -384,12 +394,7 @@ int main(int argc, char** argv) {
                     expect(PQprepare(cx, "", kSqlTulisDanBaca, 0, nullptr), "prepare");
                     std::vector<Image> images;
                     for (int row = 0; row < rows; ++row) {
-                        std::string street = PQgetvalue(r, row, 1);
-                        auto from = street.find_first_not_of(" \t\r\n");
-                        auto to = street.find_last_not_of(" \t\r\n");
-                        street = from == std::string::npos ? "" : street.substr(from, to - from + 1);
-                        const std::string address = street + ", RT/RW " + padded(PQgetvalue(r, row, 2)) + "/" +
-                                                    padded(PQgetvalue(r, row, 3)) + ", " + PQgetvalue(r, row, 4);
+                        const std::string address = addressOf(r, row);
                         const char* values[] = {address.c_str(), PQgetvalue(r, row, 0)};
                         PGresult* w = PQexecPrepared(cx, "", 2, values, nullptr, nullptr, 0);
                         if (PQresultStatus(w) == PGRES_TUPLES_OK && PQntuples(w) == 1 &&
@@ -419,12 +424,7 @@ int main(int argc, char** argv) {
                     rows = PQntuples(r);
                     expect(PQprepare(cx, "", kSqlTulisAlamat, 0, nullptr), "prepare");
                     for (int row = 0; row < rows; ++row) {
-                        std::string street = PQgetvalue(r, row, 1);
-                        auto from = street.find_first_not_of(" \t\r\n");
-                        auto to = street.find_last_not_of(" \t\r\n");
-                        street = from == std::string::npos ? "" : street.substr(from, to - from + 1);
-                        const std::string address = street + ", RT/RW " + padded(PQgetvalue(r, row, 2)) + "/" +
-                                                    padded(PQgetvalue(r, row, 3)) + ", " + PQgetvalue(r, row, 4);
+                        const std::string address = addressOf(r, row);
                         const char* values[] = {address.c_str(), PQgetvalue(r, row, 0)};
                         PQclear(PQexecPrepared(cx, "", 2, values, nullptr, nullptr, 0));
                     }

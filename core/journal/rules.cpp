@@ -1,12 +1,25 @@
 #include "core/journal/rules.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <map>
-
-#include "core/journal/tables.h"
 
 namespace sorvanta {
 
 using nlohmann::json;
+
+std::string digestOf(const json& image) {
+    // FNV-1a over the canonical text (object keys sorted): the same image
+    // always gives the same digest, in this program and the next.
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : image.dump(-1, ' ', false, json::error_handler_t::replace)) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
 
 bool bisaDibatalkan(const std::string& status, std::int64_t jumlahBaris, const std::string& catatan,
                     std::int64_t dibatalkanOleh) {

@@ -12,6 +12,14 @@
 
 namespace sorvanta {
 
+// What the journal records as a row's identity when its table has no key:
+// the whole row image (as logical replication's REPLICA IDENTITY FULL).
+inline constexpr const char* kIdentitasBarisUtuh = "baris utuh";
+
+// The journal key of a row identified by its whole image: a digest of the
+// image's canonical text.
+std::string digestOf(const nlohmann::json& image);
+
 // Whether an entry can be undone: it finished or was cut short, it changed
 // rows and all of them were recorded, and nothing has undone it yet.
 bool bisaDibatalkan(const std::string& status, std::int64_t jumlahBaris, const std::string& catatan,

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
+#include "core/journal/rules.h"
+
 namespace sorvanta {
 
 // A table the program writes: the only tables the journal records and an
@@ -27,10 +29,6 @@ const JournaledTable* journaledTable(std::string_view name);
 // Every table the program writes, in the catalogue's order.
 const std::vector<JournaledTable>& journaledTables();
 std::vector<std::string> journaledTableNames();
-
-// What the journal records as a row's identity when its table has no key:
-// the whole row image (as logical replication's REPLICA IDENTITY FULL).
-inline constexpr const char* kIdentitasBarisUtuh = "baris utuh";
 
 // How each written table's rows are told apart, as the catalog has it now:
 // the columns of its primary key, else of its narrowest unique index over
@@ -67,9 +65,5 @@ public:
 private:
     std::map<std::string, Key> keys_;
 };
-
-// The journal key of a row identified by its whole image: a digest of the
-// image's canonical text.
-std::string digestOf(const nlohmann::json& image);
 
 }  // namespace sorvanta

@@ -11,7 +11,6 @@
 #include "core/activity_log.h"
 #include "core/journal/call.h"
 #include "core/journal/rules.h"
-#include "core/journal/tables.h"
 
 using namespace sorvanta;
 using nlohmann::json;
