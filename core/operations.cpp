@@ -17,6 +17,7 @@
 #include "core/json_stream.h"
 #include "core/records.h"
 #include "core/config/settings.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
@@ -177,13 +178,29 @@ struct Operation {
     std::function<CallResult(App&, std::string_view name, const json&, bool refuse)> run;
 };
 
+// The arguments as the journal keeps them: one whose JSON text is longer
+// than the record limit is kept as a text, cut and marked (a string by its
+// own characters, anything else by its JSON text).
+std::string recordedArguments(const json& args) {
+    json kept = json::array();
+    for (const auto& arg : args) {
+        if (arg.is_string() && arg.get_ref<const std::string&>().size() > kRecordedTextLimit)
+            kept.push_back(boundedText(arg.get_ref<const std::string&>()));
+        else if (!arg.is_string() && arg.dump().size() > kRecordedTextLimit)
+            kept.push_back(boundedText(arg.dump()));
+        else
+            kept.push_back(arg);
+    }
+    return kept.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 // The entry of one journaled call, opened before the operation runs.
 Journal::Header journalHeader(App& app, std::string_view name, const json& args) {
     Journal::Header h;
     h.waktu = localTimeNow();
     h.operasi = std::string(name);
-    h.judul = judulRiwayat(h.operasi, args);
-    h.argumen = args.dump();
+    h.judul = boundedText(judulRiwayat(h.operasi, args));
+    h.argumen = recordedArguments(args);
     h.pengguna = app.adminName();
     h.basis = databaseLabel(app.settings().rapor);
     return h;
@@ -214,6 +231,8 @@ CallResult runWith(App& app, R (App::*fn)(A...), std::string_view name, Journali
         JournalCall call(&app.journal(), journalHeader(app, name, args));
         R result = (app.*fn)(std::get<I>(values)...);
         call.finish(result);
+        // The change stands; only its record is missing, and the page says so.
+        if (call.unrecorded()) result.message += std::string("\n") + kTidakTercatat;
         return {true, encodeJson(result)};
     } else {
         R result = refuse ? refusedAnswer<R>() : (app.*fn)(std::get<I>(values)...);

@@ -306,9 +306,11 @@ struct RiwayatDaftar {
     std::int64_t ukuran_berkas = 0;  // bytes on disk, with SQLite's side files
     std::int64_t hari_simpan = 0;    // entries older than this are pruned at start
     std::int64_t jumlah_tidak_lengkap = 0;
+    // Writes of this run whose change the journal could not record.
+    std::int64_t jumlah_tidak_tercatat = 0;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDaftar, total, entri, halaman, per_halaman, tersedia, pesan, ukuran_berkas,
-                                   hari_simpan, jumlah_tidak_lengkap)
+                                   hari_simpan, jumlah_tidak_lengkap, jumlah_tidak_tercatat)
 
 // One row a write changed: its table and key, whether it was inserted,
 // updated or deleted, and column values as JSON objects (every column of an

@@ -177,11 +177,12 @@ auto tryRun(Pool& pool, std::string& error, F&& fn) -> std::optional<std::invoke
 
 // Whether the server answers a trivial statement; its text in `error` if not.
 inline bool ping(Pool& pool, std::string& error) {
-    return tryRun(pool, error, [](pqxx::connection& cx) {
-               pqxx::nontransaction tx(cx);
-               tx.exec("SELECT 1");
-               return true;
-           })
+    return tryRun(pool, error,
+                  [](pqxx::connection& cx) {
+                      pqxx::nontransaction tx(cx);
+                      tx.exec("SELECT 1");
+                      return true;
+                  })
         .has_value();
 }
 
@@ -198,6 +199,21 @@ std::optional<T> readFirst(Pool& pool, std::string& error, const std::string& sq
 template <class T, class Reader, class... P>
 std::optional<T> readSingle(Pool& pool, std::string& error, const std::string& sql, Reader&& read, P&&... params) {
     return detail::readOneRow<T>(true, pool, error, sql, std::forward<Reader>(read), std::forward<P>(params)...);
+}
+
+// Ids a write would store are looked up first: an id that names no row is
+// refused before anything is written. The look-up compares texts, so an id
+// of the wrong form is simply not found.
+inline constexpr const char* kGagalPeriksa = "Gagal memeriksa data: ";
+inline constexpr const char* kSqlAdaSemester = R"(SELECT EXISTS (SELECT 1 FROM semester WHERE semester_id = $1))";
+inline constexpr const char* kSemesterTidakAda = "Semester tidak ditemukan.";
+
+// Whether an EXISTS statement answers true; empty with the database's text
+// in `error` when it fails.
+template <class... P>
+std::optional<bool> readExists(Pool& pool, std::string& error, const std::string& sql, P&&... params) {
+    return readSingle<bool>(
+        pool, error, sql, [](const pqxx::row& b) { return b[0].as<bool>(); }, std::forward<P>(params)...);
 }
 
 // A failed step of a write: its fixed phrase followed by the database's text.

@@ -59,6 +59,43 @@ std::vector<Selisih> compareRows(const std::vector<RiwayatBaris>& rows, const Ro
     return out;
 }
 
+// Whether every row still holds what it held before the entry: an inserted
+// row is absent, a deleted one present, an updated one has its old values.
+bool holdBefore(const std::vector<RiwayatBaris>& rows, const RowCapture& capture) {
+    for (const RiwayatBaris& row : rows) {
+        const json* now = capture.before(row.tabel, row.kunci);
+        if (row.jenis == "insert") {
+            if (now) return false;
+            continue;
+        }
+        if (!now) return false;
+        if (row.jenis == "delete") continue;
+        for (const auto& [kolom, nilai] : row.sebelum.items()) {
+            if ((now->contains(kolom) ? (*now)[kolom] : json()) != nilai) return false;
+        }
+    }
+    return true;
+}
+
+// Locks and reads every row of `rows`, tables in the order they are
+// restored in.
+void captureRows(RowCapture& capture, const std::vector<RiwayatBaris>& rows) {
+    std::vector<std::string> tables;
+    for (const auto& row : rows) {
+        if (std::find(tables.begin(), tables.end(), row.tabel) == tables.end()) tables.push_back(row.tabel);
+    }
+    std::stable_sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
+        return journaledTable(a)->rank < journaledTable(b)->rank;
+    });
+    for (const auto& tabel : tables) {
+        std::vector<std::string> keys;
+        for (const auto& row : rows) {
+            if (row.tabel == tabel) keys.push_back(row.kunci);
+        }
+        capture.scopeKeys(tabel, keys);
+    }
+}
+
 // The answer of a refused undo: every differing row with its readable name
 // and, where a newer entry changed it, that entry.
 std::string refusal(Journal& journal, std::int64_t id, const std::vector<RiwayatBaris>& rows,
@@ -118,6 +155,34 @@ void restore(pqxx::work& tx, const TableKeys& keys, std::vector<RiwayatBaris> ro
 
 bool sameDatabase(const std::string& entri, const std::string& sekarang) { return entri == sekarang; }
 
+void settleOpenEntries(Journal& j, Pool* pool, const std::string& basis) {
+    if (!pool || !j.available()) return;
+    for (const std::int64_t id : j.unsettled(basis)) {
+        const auto entri = j.entry(id);
+        if (!entri) continue;
+        const std::vector<RiwayatBaris> rows = netChanges(entri->baris);
+        // Only a whole record of known tables can show that nothing took
+        // effect; anything else stays "tidak_lengkap".
+        bool readable = !rows.empty() && entri->catatan.empty();
+        for (const auto& row : rows) readable = readable && journaledTable(row.tabel) && row.sebelum.is_object();
+        if (!readable) {
+            j.settle(id, true);
+            continue;
+        }
+        try {
+            const bool applied = pool->run([&](pqxx::connection& cx) {
+                pqxx::work tx(cx);
+                RowCapture capture(tx, RowCapture::Mode::Always);
+                captureRows(capture, rows);
+                return !capture.catatan().empty() || !holdBefore(rows, capture);
+            });
+            j.settle(id, applied);
+        } catch (const std::exception&) {
+            // Compared again the next time.
+        }
+    }
+}
+
 // On failure: "error" saying why the entry cannot be undone, or naming every
 // row that changed since it (with the newer entry that changed it); nothing
 // is restored. "Gagal membatalkan entri: " + the database's text when a
@@ -125,6 +190,7 @@ bool sameDatabase(const std::string& entri, const std::string& sekarang) { retur
 ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::string& basis,
                          const std::function<void(const std::string&)>& logInfo) {
     if (!j.available()) return {"error", "Riwayat perubahan tidak tersedia."};
+    settleOpenEntries(j, pool, basis);
     const auto entri = j.entry(id);
     if (!entri) return {"error", "Entri riwayat " + nomor(id) + " tidak ditemukan."};
     if (!sameDatabase(entri->basis, basis))
@@ -133,6 +199,10 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
     if (entri->dibatalkan_oleh != 0)
         return {"error", "Entri " + nomor(id) + " sudah dibatalkan oleh entri " + nomor(entri->dibatalkan_oleh) + "."};
     if (entri->status == "menunggu") return {"error", "Entri " + nomor(id) + " masih berjalan."};
+    if (entri->status == "tidak_diterapkan")
+        return {"error", "Entri " + nomor(id) +
+                             " tidak diterapkan: program berhenti sebelum perubahannya tersimpan ke database, jadi "
+                             "tidak ada yang dibatalkan."};
     if (!entri->catatan.empty())
         return {"error", "Entri " + nomor(id) +
                              " tidak dapat dibatalkan karena perubahannya tidak tercatat lengkap: " + entri->catatan};
@@ -156,20 +226,7 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
             // Lock and read every row the entry changed, tables in the order
             // they are restored in, so the check and the restore see the same.
             RowCapture capture(tx, RowCapture::Mode::Always);
-            std::vector<std::string> tables;
-            for (const auto& row : rows) {
-                if (std::find(tables.begin(), tables.end(), row.tabel) == tables.end()) tables.push_back(row.tabel);
-            }
-            std::stable_sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
-                return journaledTable(a)->rank < journaledTable(b)->rank;
-            });
-            for (const auto& tabel : tables) {
-                std::vector<std::string> keys;
-                for (const auto& row : rows) {
-                    if (row.tabel == tabel) keys.push_back(row.kunci);
-                }
-                capture.scopeKeys(tabel, keys);
-            }
+            captureRows(capture, rows);
             if (!capture.catatan().empty()) return {"error", kGagalBatal + capture.catatan()};
 
             const auto selisih = compareRows(rows, capture);
