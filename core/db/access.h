@@ -89,6 +89,12 @@ std::vector<T> readRows(const pqxx::result& r, Reader&& read) {
     return out;
 }
 
+// A row reader for a statement of one column: its first value as T.
+template <class T>
+T firstColumn(const pqxx::row& row) {
+    return row[0].as<T>();
+}
+
 // Where a list operation reports a failed statement before it answers [].
 struct ListFailure {
     enum class Target { Stdout, ActivityLog };

@@ -1,6 +1,7 @@
 // The journal entry of one running write call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +24,11 @@ inline constexpr const char* kTidakTercatat =
 // opened at start but fails now, the call counts as unrecorded.
 class JournalCall {
 public:
-    JournalCall(Journal* journal, Journal::Header header);
+    // `tables`: the tables the call may change; rows of others are not
+    // recorded.
+    JournalCall(Journal* journal, Journal::Header header, std::vector<std::string> tables);
+    // An entry opened but never finished (the operation threw) is closed as
+    // "gagal", so that it does not stay "menunggu" for the rest of the session.
     ~JournalCall();
     JournalCall(const JournalCall&) = delete;
     JournalCall& operator=(const JournalCall&) = delete;
@@ -51,6 +56,7 @@ public:
     // Whether the journal failed to record this call's change (in whole or
     // in part).
     bool unrecorded() const { return unrecorded_; }
+    bool writes(const std::string& table) const;
 
 private:
     void lost();
@@ -59,11 +65,13 @@ private:
 
     Journal* journal_;
     Journal::Header header_;
+    std::vector<std::string> tables_;
     JournalCall* outer_;
     std::int64_t id_ = 0;
     std::int64_t lastBatch_ = 0;
     bool broken_ = false;
     bool unrecorded_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace sorvanta

@@ -50,7 +50,7 @@ constexpr const char* kTabelRaporPerAnggota[] = {"tabel_deskripsi", "tabel_deskr
 constexpr const char* kGagalSimpan = "Gagal menyimpan perubahan ke database: ";
 
 // One member; a NULL in one of the four ids makes the row unreadable.
-AnggotaKelasItem readAnggota(const pqxx::row& b) {
+AnggotaKelasItem anggotaDariBaris(const pqxx::row& b) {
     AnggotaKelasItem a;
     a.anggota_rombel_id = b[0].as<std::string>();
     a.peserta_didik_id = b[1].as<std::string>();
@@ -71,7 +71,7 @@ AnggotaKelasItem readAnggota(const pqxx::row& b) {
 std::vector<AnggotaKelasItem> App::GetAnggotaKelas(const std::string& semesterId, const std::string& rombelId) {
     if (!db()) return {};
     return readList<AnggotaKelasItem>(*this, ListFailure::toLog("GetAnggotaKelas error: "), kSqlAnggotaKelas,
-                                      readAnggota, semesterAtauAktif(semesterId), rombelId);
+                                      anggotaDariBaris, semesterAtauAktif(semesterId), rombelId);
 }
 
 // On failure: [] and one "ERROR" entry "CariAnggotaSiswa error: ...". A blank
@@ -81,7 +81,7 @@ std::vector<AnggotaKelasItem> App::CariAnggotaSiswa(const std::string& semesterI
     // The keyword goes in as typed: blanks around it and the wildcards % and _
     // inside it take part in the match.
     return readList<AnggotaKelasItem>(*this, ListFailure::toLog("CariAnggotaSiswa error: "), kSqlCariAnggota,
-                                      readAnggota, semesterAtauAktif(semesterId), "%" + keyword + "%");
+                                      anggotaDariBaris, semesterAtauAktif(semesterId), "%" + keyword + "%");
 }
 
 // On failure: "error" with the first check that applies ("Kelas tujuan

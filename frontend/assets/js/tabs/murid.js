@@ -3,41 +3,45 @@
 // murid-rules.js; this module reads the controls and writes the page.
 import { callApp } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
-import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
 import { confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
-import { windowedTable } from '../ui/table.js';
+import { asList, loadList, windowedTable } from '../ui/table.js';
+import { registerTab } from '../ui/tabs.js';
 import {
+  ADMITTED_VALUES,
   COLUMNS,
-  DITERIMA_VALUES,
   EMPTY_ROW,
   LOADING_ROW,
   STATUS_VALUES,
-  alamatBody,
-  alamatCounts,
+  addressCounts,
+  addressDialogBody,
+  classFilter,
   countLabel,
   editValues,
-  filterMurid,
-  kelasFilter,
-  muridErrorRow,
-  muridRowHtml,
-  perbaikiBody,
-  perbaikiCounts,
-  replaceMurid,
+  failedRow,
+  filterRows,
+  repairCounts,
+  repairDialogBody,
+  replaceStudent,
+  rowHtml,
   selectChoice,
   updateRequest,
 } from './murid-rules.js';
 
 const byId = (id) => document.getElementById(id);
+const ROWS = { loadingRow: LOADING_ROW, failedRow };
 
 // ---- List, filters and table ----------------------------------------------
 
 let table = null;
 
+// The students last loaded (GetMuridList of the login's semester).
+export let daftarMurid = [];
+
 // `remeasure`: the list was loaded anew, not only filtered.
 function applyFilters(remeasure = false) {
-  const kept = filterMurid(pageState.muridList, {
+  const kept = filterRows(daftarMurid, {
     kelasId: byId('filterKelasMurid').value,
     kondisi: byId('filterStatusMurid').value,
     search: byId('searchMurid').value,
@@ -48,32 +52,26 @@ function applyFilters(remeasure = false) {
 
 // The options are written only when the classes changed: rebuilding a
 // select's options on every load costs a style and layout pass for nothing.
-let kelasFilterHtml = null;
+let classFilterHtml = null;
 
-function rebuildKelasFilter() {
+function rebuildClassFilter() {
   const select = byId('filterKelasMurid');
-  const { html, value } = kelasFilter(pageState.muridList, select.value);
-  if (html !== kelasFilterHtml) {
+  const { html, value } = classFilter(daftarMurid, select.value);
+  if (html !== classFilterHtml) {
     select.innerHTML = html;
-    kelasFilterHtml = html;
+    classFilterHtml = html;
   }
   select.value = value;
 }
 
 // The student-list loader: runs each time the tab opens and after every
 // successful write. A failure keeps the previous list and count.
-export async function loadMurid() {
+async function loadStudents() {
   if (!table) return;
-  table.message(LOADING_ROW);
-  let list;
-  try {
-    list = await callApp('GetMuridList', pageState.semesterId);
-  } catch (err) {
-    table.message(muridErrorRow(errorText(err)));
-    return;
-  }
-  pageState.muridList = Array.isArray(list) ? list : [];
-  rebuildKelasFilter();
+  const loaded = await loadList(table, ROWS, () => callApp('GetMuridList', pageState.semesterId));
+  if (!loaded) return;
+  daftarMurid = asList(loaded.answer);
+  rebuildClassFilter();
   applyFilters(true);
 }
 
@@ -82,16 +80,16 @@ export async function loadMurid() {
 // its place, instead of fetching and drawing the whole list (about 1 MB in a
 // large school). Should it belong elsewhere now, or not be readable, the
 // whole list is loaded as after any other write.
-async function refreshMurid(id) {
+async function refreshStudent(id) {
   let rows;
   try {
     rows = await callApp('GetMurid', pageState.semesterId, id);
   } catch {
-    return loadMurid();
+    return loadStudents();
   }
-  const list = Array.isArray(rows) && rows.length === 1 ? replaceMurid(pageState.muridList, rows[0]) : null;
-  if (!list) return loadMurid();
-  pageState.muridList = list;
+  const list = Array.isArray(rows) && rows.length === 1 ? replaceStudent(daftarMurid, rows[0]) : null;
+  if (!list) return loadStudents();
+  daftarMurid = list;
   applyFilters();
 }
 
@@ -112,7 +110,7 @@ function setSelect(id, offered, stored) {
 }
 
 function openEdit(id) {
-  const murid = pageState.muridList.find((m) => m.peserta_didik_id === id);
+  const murid = daftarMurid.find((m) => m.peserta_didik_id === id);
   if (!murid) {
     toast('Peringatan', 'Data murid tidak ditemukan.', 'warning');
     return;
@@ -120,7 +118,7 @@ function openEdit(id) {
   const values = editValues(murid);
   for (const [field, value] of Object.entries(values)) {
     if (field === 'editMuridStatusKel') setSelect(field, STATUS_VALUES, value);
-    else if (field === 'editMuridDiterimaKelas') setSelect(field, DITERIMA_VALUES, value);
+    else if (field === 'editMuridDiterimaKelas') setSelect(field, ADMITTED_VALUES, value);
     else byId(field).value = value;
   }
   modal('modalEditMurid', 'show');
@@ -144,7 +142,7 @@ async function saveEdit(event) {
       () => callApp('UpdateDataMurid', request),
       () => {
         modal('modalEditMurid', 'hide');
-        refreshMurid(request.peserta_didik_id);
+        refreshStudent(request.peserta_didik_id);
       },
     ),
   );
@@ -155,11 +153,11 @@ async function saveEdit(event) {
 // Runs one bulk operation with its button disabled and reports the answer;
 // the list is reloaded after a success.
 function runBulk(button, operation, ...args) {
-  return whileBusy(button, null, () => reportWrite(() => callApp(operation, pageState.semesterId, ...args), loadMurid));
+  return whileBusy(button, null, () => reportWrite(() => callApp(operation, pageState.semesterId, ...args), loadStudents));
 }
 
 async function perbaikiPelengkap() {
-  const counts = perbaikiCounts(pageState.muridList);
+  const counts = repairCounts(daftarMurid);
   if (!hasDialogs()) {
     toast('Error', 'Komponen dialog tidak tersedia.', 'error');
     return;
@@ -167,7 +165,7 @@ async function perbaikiPelengkap() {
   const confirmed = await confirmDialog({
     title: 'Perbaiki Pelengkap Murid?',
     icon: 'question',
-    html: perbaikiBody(counts),
+    html: repairDialogBody(counts),
     confirmText: 'Ya, Perbaiki',
   });
   if (!confirmed) return;
@@ -175,14 +173,14 @@ async function perbaikiPelengkap() {
 }
 
 async function isiAlamatOrtu() {
-  const counts = alamatCounts(pageState.muridList);
+  const counts = addressCounts(daftarMurid);
   if (!hasDialogs()) {
     toast('Error', 'Komponen dialog tidak tersedia.', 'error');
     return;
   }
   // The overwrite choice, or null when the dialog was dismissed.
   const timpa = await confirmChoice(
-    { title: 'Isi Alamat Ortu', icon: 'question', html: alamatBody(counts), confirmText: 'Salin Sekarang' },
+    { title: 'Isi Alamat Ortu', icon: 'question', html: addressDialogBody(counts), confirmText: 'Salin Sekarang' },
     (popup) => Boolean(popup.querySelector('#swalModeOrtuSemua:checked')),
   );
   if (timpa === null) return;
@@ -191,15 +189,14 @@ async function isiAlamatOrtu() {
 
 // ---- Wiring ---------------------------------------------------------------
 
-// Wires the tab's controls once, when the page script loads.
-export function init() {
+function init() {
   if (!byId('tbodyMurid')) return;
   table = windowedTable({
     above: 'tbodyMuridAtas',
     body: 'tbodyMurid',
     below: 'tbodyMuridBawah',
     columns: COLUMNS,
-    rowHtml: muridRowHtml,
+    rowHtml: rowHtml,
     emptyHtml: EMPTY_ROW,
   });
   byId('filterKelasMurid').addEventListener('change', () => applyFilters());
@@ -215,7 +212,15 @@ export function init() {
   byId('btnIsiAlamatOrtu').addEventListener('click', isiAlamatOrtu);
 }
 
-// Runs every time the tab is opened.
-export function show() {
-  return loadMurid();
+// Runs every time the tab is opened. With `filter.kondisi` (the readiness
+// card's repair) it opens on that condition, all classes and no search.
+function show({ filter } = {}) {
+  if (filter && filter.kondisi !== undefined) {
+    byId('filterKelasMurid').value = '';
+    byId('filterStatusMurid').value = filter.kondisi;
+    byId('searchMurid').value = '';
+  }
+  return loadStudents();
 }
+
+registerTab('murid', { init, show });

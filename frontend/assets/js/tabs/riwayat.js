@@ -8,7 +8,8 @@ import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
 import { confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
-import { windowedTable } from '../ui/table.js';
+import { loadList, windowedTable } from '../ui/table.js';
+import { registerTab } from '../ui/tabs.js';
 import {
   COLUMNS,
   DETAIL_EMPTY_ROW,
@@ -16,9 +17,10 @@ import {
   DETAIL_STEP,
   EMPTY_ROW,
   LOADING_ROW,
-  barisRowHtml,
+  changeRowHtml,
   countLabel,
   detailNotice,
+  failedRow,
   fileInfo,
   filterRequest,
   firstLine,
@@ -26,18 +28,22 @@ import {
   notice,
   operasiOptions,
   paging,
-  riwayatErrorRow,
-  riwayatRowHtml,
+  rowHtml,
   summaryHtml,
+  tabelLabels,
   undoConfirm,
 } from './riwayat-rules.js';
 
 const byId = (id) => document.getElementById(id);
+const ROWS = { loadingRow: LOADING_ROW, failedRow };
 
 let table = null;
 let page = 1;
 let detail = null;
 let shownRows = 0;
+// The backend's names of the journaled writes and written tables, asked
+// for once.
+let labels = null;
 
 function showAlert(id, shown) {
   const box = byId(id);
@@ -54,16 +60,11 @@ function showAlert(id, shown) {
 
 // The list loader: runs each time the tab opens, after a filter changes and
 // after an undo. A failure keeps the filter and shows one row.
-export async function loadRiwayat() {
+async function loadEntries() {
   if (!table) return;
-  table.message(LOADING_ROW);
-  let answer;
-  try {
-    answer = (await callApp('GetRiwayat', filterRequest((id) => byId(id).value, page))) || {};
-  } catch (err) {
-    table.message(riwayatErrorRow(errorText(err)));
-    return;
-  }
+  const loaded = await loadList(table, ROWS, () => callApp('GetRiwayat', filterRequest((id) => byId(id).value, page)));
+  if (!loaded) return;
+  const answer = loaded.answer || {};
   showAlert('alertRiwayat', notice(answer));
   byId('infoBerkasRiwayat').textContent = fileInfo(answer);
   byId('badgeTotalRiwayat').textContent = countLabel(answer.total);
@@ -76,7 +77,7 @@ export async function loadRiwayat() {
 
 function goTo(next) {
   page = Math.max(1, next);
-  return loadRiwayat();
+  return loadEntries();
 }
 
 // ---- Detail ---------------------------------------------------------------
@@ -85,7 +86,7 @@ function drawMoreRows() {
   const rows = detail.baris || [];
   const end = Math.min(rows.length, shownRows + DETAIL_STEP);
   let html = '';
-  for (let i = shownRows; i < end; i++) html += barisRowHtml(rows[i], detail.nama || {});
+  for (let i = shownRows; i < end; i++) html += changeRowHtml(rows[i], detail.nama || {}, labels || {});
   byId('tbodyDetailRiwayat').insertAdjacentHTML('beforeend', html);
   shownRows = end;
   byId('infoLebihRiwayat').textContent = moreText(shownRows, rows.length);
@@ -151,20 +152,20 @@ async function batalkan() {
     // The list below still shows the outcome.
   }
   drawDetail(answer && answer.status !== 'success' ? answer.message : '');
-  await loadRiwayat();
+  await loadEntries();
 }
 
 // ---- Wiring ---------------------------------------------------------------
 
 // Wires the tab's controls once, when the page script loads.
-export function init() {
+function init() {
   if (!byId('tbodyRiwayat')) return;
   table = windowedTable({
     above: 'tbodyRiwayatAtas',
     body: 'tbodyRiwayat',
     below: 'tbodyRiwayatBawah',
     columns: COLUMNS,
-    rowHtml: riwayatRowHtml,
+    rowHtml: rowHtml,
     emptyHtml: EMPTY_ROW,
   });
   byId('filterOperasiRiwayat').innerHTML = operasiOptions();
@@ -182,7 +183,18 @@ export function init() {
 }
 
 // Runs every time the tab is opened: the newest entries, on the first page.
-export function show() {
+async function show() {
   page = 1;
-  return loadRiwayat();
+  if (!labels) {
+    try {
+      const katalog = await callApp('GetKatalogRiwayat');
+      labels = tabelLabels(katalog.tabel);
+      byId('filterOperasiRiwayat').innerHTML = operasiOptions(katalog.operasi);
+    } catch {
+      // The filter then offers "all" only; rows show their table names.
+    }
+  }
+  return loadEntries();
 }
+
+registerTab('riwayat', { init, show });
