@@ -1,5 +1,7 @@
 #include "core/activity_log.h"
 
+#include "core/text.h"
+
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
@@ -28,14 +30,17 @@ std::string localTimeNow() {
     return buf;
 }
 
-void ActivityLog::write(std::string_view level, std::string_view message) const noexcept {
+void ActivityLog::write(std::string_view level, std::string_view whole) const noexcept {
     try {
+        // A message echoes what the page sent; a huge one is kept bounded.
+        const std::string message = boundedText(whole);
         // Opened and closed for every entry so that concurrent writers never
         // share a handle; O_APPEND keeps each single write on its own line.
 #ifdef _WIN32
         int fd = _wopen(file_.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-        int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        // Owner-only: the log names students, parents and their addresses.
+        int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
 #endif
         if (fd >= 0) {
             std::string line;

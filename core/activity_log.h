@@ -12,7 +12,8 @@ public:
     explicit ActivityLog(std::filesystem::path folder);
 
     // Appends "[time] [level] message\n" with a single write and echoes
-    // "[level] message\n". Never fails towards the caller and never creates
+    // "[level] message\n", a message beyond 4 KB cut and marked
+    // (boundedText). The file is made owner-only. Never fails towards the caller and never creates
     // the folder: when the file cannot be opened only the echo is written.
     void write(std::string_view level, std::string_view message) const noexcept;
 

@@ -18,6 +18,7 @@
 #include "core/json_stream.h"
 #include "core/records.h"
 #include "core/config/settings.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
@@ -191,6 +192,22 @@ struct Operation {
     std::function<CallResult(App&, const Operation&, std::string_view name, const json&, bool refuse)> run;
 };
 
+// The arguments as the journal keeps them: one whose JSON text is longer
+// than the record limit is kept as a text, cut and marked (a string by its
+// own characters, anything else by its JSON text).
+std::string recordedArguments(const json& args) {
+    json kept = json::array();
+    for (const auto& arg : args) {
+        if (arg.is_string() && arg.get_ref<const std::string&>().size() > kRecordedTextLimit)
+            kept.push_back(boundedText(arg.get_ref<const std::string&>()));
+        else if (!arg.is_string() && arg.dump().size() > kRecordedTextLimit)
+            kept.push_back(boundedText(arg.dump()));
+        else
+            kept.push_back(arg);
+    }
+    return kept.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::string titleOf(const JournalSpec& spec, const json& args) { return spec.title ? spec.title(args) : spec.label; }
 
 // The entry of one journaled call, opened before the operation runs.
@@ -198,8 +215,8 @@ Journal::Header journalHeader(App& app, std::string_view name, const JournalSpec
     Journal::Header h;
     h.waktu = localTimeNow();
     h.operasi = std::string(name);
-    h.judul = titleOf(spec, args);
-    h.argumen = args.dump();
+    h.judul = boundedText(titleOf(spec, args));
+    h.argumen = recordedArguments(args);
     h.pengguna = app.adminName();
     h.basis = databaseLabel(app.settings().rapor);
     return h;
@@ -230,6 +247,8 @@ CallResult runWith(App& app, R (App::*fn)(A...), const Operation& operation, std
         JournalCall call(&app.journal(), journalHeader(app, name, *operation.journal, args), operation.journal->tables);
         R result = (app.*fn)(std::get<I>(values)...);
         call.finish(result);
+        // The change stands; only its record is missing, and the page says so.
+        if (call.unrecorded()) result.message += std::string("\n") + kTidakTercatat;
         return {true, encodeJson(result)};
     } else {
         R result = refuse ? refusedAnswer<R>() : (app.*fn)(std::get<I>(values)...);

@@ -306,9 +306,11 @@ struct RiwayatDaftar {
     std::int64_t ukuran_berkas = 0;  // bytes on disk, with SQLite's side files
     std::int64_t hari_simpan = 0;    // entries older than this are pruned at start
     std::int64_t jumlah_tidak_lengkap = 0;
+    // Writes of this run whose change the journal could not record.
+    std::int64_t jumlah_tidak_tercatat = 0;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDaftar, total, entri, halaman, per_halaman, tersedia, pesan, ukuran_berkas,
-                                   hari_simpan, jumlah_tidak_lengkap)
+                                   hari_simpan, jumlah_tidak_lengkap, jumlah_tidak_tercatat)
 
 // What the history tab offers and names: the journaled writes (id: the
 // operation, nama: its label) and the written tables (id: the table, nama:

@@ -9,6 +9,16 @@ bool isUnicodeSpace(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// Format characters (general category Cf) that draw nothing: soft hyphen,
+// zero-width and joiner marks, direction marks and overrides, word joiner
+// and invisible operators, the byte-order mark, interlinear annotation
+// marks. A text made of them alone looks empty.
+bool isInvisibleFormat(char32_t c) {
+    return c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF ||
+           (c >= 0xFFF9 && c <= 0xFFFB) || c == 0xE0001;
+}
+
 }  // namespace
 
 std::pair<char32_t, std::size_t> readCodePoint(std::string_view s, std::size_t i) {
@@ -28,12 +38,13 @@ std::pair<char32_t, std::size_t> readCodePoint(std::string_view s, std::size_t i
     return {c, n};
 }
 
-std::string_view trimUnicodeSpace(std::string_view s) {
+std::string_view trimUnicodeSpace(std::string_view s, Trim what) {
+    const bool invisibleToo = what == Trim::WhiteSpaceAndInvisible;
     // Walk forward once, remembering where the last non-space character ends.
     std::size_t first = s.size(), end = 0;
     for (std::size_t i = 0; i < s.size();) {
         auto [c, n] = readCodePoint(s, i);
-        if (!isUnicodeSpace(c)) {
+        if (!isUnicodeSpace(c) && !(invisibleToo && isInvisibleFormat(c))) {
             if (first == s.size()) first = i;
             end = i + n;
         }
@@ -46,6 +57,17 @@ std::string firstCharacters(std::string_view s, std::size_t count) {
     std::size_t i = 0;
     for (std::size_t taken = 0; taken < count && i < s.size(); ++taken) i += readCodePoint(s, i).second;
     return std::string(s.substr(0, i));
+}
+
+std::string boundedText(std::string_view s, std::size_t maxBytes) {
+    if (s.size() <= maxBytes) return std::string(s);
+    std::size_t end = 0;
+    while (end < s.size()) {
+        const std::size_t n = readCodePoint(s, end).second;
+        if (end + n > maxBytes) break;
+        end += n;
+    }
+    return std::string(s.substr(0, end)) + " \xE2\x80\xA6 [dipotong dari " + std::to_string(s.size()) + " byte]";
 }
 
 }  // namespace sorvanta

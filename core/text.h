@@ -14,12 +14,27 @@ namespace sorvanta {
 inline constexpr char32_t kNotACharacter = 0xFFFFFFFF;
 std::pair<char32_t, std::size_t> readCodePoint(std::string_view s, std::size_t i);
 
-// Unicode white space (the White_Space property) removed from both ends of
-// UTF-8 text; bytes that are not valid UTF-8 are never white space.
-std::string_view trimUnicodeSpace(std::string_view s);
+// What a trim removes: Unicode white space (the White_Space property) alone,
+// or also the invisible format characters (zero-width marks, direction marks
+// and overrides, the byte-order mark), so that a name made of them reads as
+// empty.
+enum class Trim { WhiteSpace, WhiteSpaceAndInvisible };
+
+// Those characters removed from both ends of UTF-8 text; bytes that are not
+// valid UTF-8 are never removed.
+std::string_view trimUnicodeSpace(std::string_view s, Trim what = Trim::WhiteSpace);
 
 // The first `count` characters of UTF-8 text (the whole text when shorter);
 // never cuts inside a character.
 std::string firstCharacters(std::string_view s, std::size_t count);
+
+// Text kept in a record (the journal, the activity log) is at most this many
+// bytes before its mark.
+inline constexpr std::size_t kRecordedTextLimit = 4096;
+
+// The text itself when it has at most `maxBytes` bytes; otherwise its
+// longest start of whole characters within `maxBytes`, followed by
+// " … [dipotong dari N byte]" with N its full size.
+std::string boundedText(std::string_view s, std::size_t maxBytes = kRecordedTextLimit);
 
 }  // namespace sorvanta

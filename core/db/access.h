@@ -207,6 +207,21 @@ std::optional<T> readSingle(Pool& pool, std::string& error, const std::string& s
     return detail::readOneRow<T>(true, pool, error, sql, std::forward<Reader>(read), std::forward<P>(params)...);
 }
 
+// Ids a write would store are looked up first: an id that names no row is
+// refused before anything is written. The look-up compares texts, so an id
+// of the wrong form is simply not found.
+inline constexpr const char* kGagalPeriksa = "Gagal memeriksa data: ";
+inline constexpr const char* kSqlAdaSemester = R"(SELECT EXISTS (SELECT 1 FROM semester WHERE semester_id = $1))";
+inline constexpr const char* kSemesterTidakAda = "Semester tidak ditemukan.";
+
+// Whether an EXISTS statement answers true; empty with the database's text
+// in `error` when it fails.
+template <class... P>
+std::optional<bool> readExists(Pool& pool, std::string& error, const std::string& sql, P&&... params) {
+    return readSingle<bool>(
+        pool, error, sql, [](const pqxx::row& b) { return b[0].as<bool>(); }, std::forward<P>(params)...);
+}
+
 // A failed step of a write: its fixed phrase followed by the database's text.
 class StepFailed : public std::runtime_error {
 public:

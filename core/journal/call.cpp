@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/text.h"
+
 namespace sorvanta {
 
 namespace {
@@ -9,7 +11,7 @@ thread_local JournalCall* tlsCall = nullptr;
 }
 
 JournalCall::JournalCall(Journal* journal, Journal::Header header, std::vector<std::string> tables)
-    : journal_(journal && journal->available() ? journal : nullptr),
+    : journal_(journal && journal->openedAtStart() ? journal : nullptr),
       header_(std::move(header)),
       tables_(std::move(tables)),
       outer_(tlsCall) {
@@ -34,7 +36,10 @@ void JournalCall::beforeCommit(const std::vector<RiwayatBaris>& rows, const std:
         lastBatch_ = 1;
         // Without its entry the call's rows cannot be told apart: the rest of
         // the call is not recorded (the failure is logged).
-        if (id_ == 0) broken_ = true;
+        if (id_ == 0) {
+            broken_ = true;
+            markUnrecorded();
+        }
         return;
     }
     lastBatch_ = journal_->append(id_, rows, catatan);
@@ -45,6 +50,13 @@ void JournalCall::lost() {
     // Rows that may be in the database are missing from the entry: it must
     // not be undone as if they were all there.
     journal_->note(id_, "Sebagian baris tidak tercatat.");
+    markUnrecorded();
+}
+
+void JournalCall::markUnrecorded() {
+    if (unrecorded_) return;
+    unrecorded_ = true;
+    journal_->countUnrecorded();
 }
 
 void JournalCall::commitFailed() {
@@ -66,11 +78,14 @@ void JournalCall::finish(const ActionResponse& answer) {
     if (!active()) return;
     // A warning (the pull finding no address) is no failure.
     const std::string status = answer.status == "error" ? "gagal" : "berhasil";
+    // A database's refusal may quote a huge argument back.
+    const std::string pesan = boundedText(answer.message);
     if (id_ == 0) {
-        journal_->record(header_, status, answer.message);
+        // A call without rows changed nothing: losing its line loses no change.
+        journal_->record(header_, status, pesan);
         return;
     }
-    journal_->finish(id_, status, answer.message);
+    if (!journal_->finish(id_, status, pesan)) markUnrecorded();
 }
 
 }  // namespace sorvanta

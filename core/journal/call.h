@@ -11,12 +11,17 @@
 
 namespace sorvanta {
 
+// The line a write's answer gains when its change could not be recorded.
+inline constexpr const char* kTidakTercatat =
+    "Perubahan ini tidak tercatat di riwayat; tidak dapat dibatalkan dari sini.";
+
 // One page call of a write operation as the journal records it. The
 // operation table opens it around the call; the write's transactions give it
 // their rows just before they commit (commitRecorded in core/journal/capture.h),
 // and the answer closes it. While it lives it is this thread's current call,
 // so a write that runs another (re-alignment moving through class moves)
-// adds to the same entry. Without a journal it does nothing.
+// adds to the same entry. Without a journal it does nothing; with one that
+// opened at start but fails now, the call counts as unrecorded.
 class JournalCall {
 public:
     // `tables`: the tables the call may change; rows of others are not
@@ -48,10 +53,15 @@ public:
     void finish(const ActionResponse& answer);
 
     std::int64_t id() const { return id_; }
+    // Whether the journal failed to record this call's change (in whole or
+    // in part).
+    bool unrecorded() const { return unrecorded_; }
     bool writes(const std::string& table) const;
 
 private:
     void lost();
+    // Counts this call once among the journal's unrecorded writes.
+    void markUnrecorded();
 
     Journal* journal_;
     Journal::Header header_;
@@ -60,6 +70,7 @@ private:
     std::int64_t id_ = 0;
     std::int64_t lastBatch_ = 0;
     bool broken_ = false;
+    bool unrecorded_ = false;
     bool finished_ = false;
 };
 

@@ -10,6 +10,12 @@
 #include <system_error>
 #include <utility>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace sorvanta {
 
 using nlohmann::json;
@@ -194,6 +200,45 @@ void readEntry(const Statement& st, Entry& e, std::string& catatan) {
     e.bisa_dibatalkan = bisaDibatalkan(e.status, e.jumlah_baris, catatan, e.dibatalkan_oleh);
 }
 
+// The journal's files hold students' and parents' names and addresses: the
+// database is made owner-only before SQLite opens it (its WAL and
+// shared-memory files take the database's mode), and files an older version
+// left readable are closed to others.
+void ownerOnly(const std::filesystem::path& file) {
+#ifndef _WIN32
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((file.string() + suffix).c_str(), 0600);
+#else
+    (void)file;
+#endif
+}
+
+// The device and inode the path names now; false when it names nothing.
+bool fileIdentity(const std::filesystem::path& file, std::uint64_t& device, std::uint64_t& inode) {
+#ifndef _WIN32
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+#else
+    (void)file;
+    device = inode = 0;
+    return true;
+#endif
+}
+
+// The highest entry id the file ever gave (0 for a new file).
+std::int64_t lastEntryId(sqlite3* db) {
+    try {
+        Statement seq(db, "SELECT seq FROM sqlite_sequence WHERE name = 'entri'");
+        return seq.step() ? seq.integer(0) : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 }  // namespace
 
 // ---- Journal ----------------------------------------------------------------
@@ -206,10 +251,7 @@ Journal::Journal(std::filesystem::path folder, std::int64_t days, Logger log)
         reason_ = "Folder data program tidak ada (" + pathText(folder_) + "), sehingga perubahan tidak dicatat.";
         return;
     }
-    if (!open()) {
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
-    }
+    openedAtStart_ = open();
 }
 
 Journal::~Journal() {
@@ -217,7 +259,17 @@ Journal::~Journal() {
 }
 
 bool Journal::open() {
+    if (!openFile()) {
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool Journal::openFile() {
     try {
+        ownerOnly(file_);
         // SQLite takes the name as UTF-8 on every system.
         if (sqlite3_open_v2(pathText(file_).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK)
@@ -230,6 +282,7 @@ bool Journal::open() {
             if (!mode.step() || mode.text(0) != "wal") throw std::runtime_error("mode WAL tidak dapat dipakai");
         }
         exec(db_, "PRAGMA synchronous = FULL");
+        if (!fileIdentity(file_, device_, inode_)) throw std::runtime_error("berkas hilang saat dibuka");
         std::int64_t version = 0;
         {
             Statement v(db_, "PRAGMA user_version");
@@ -271,6 +324,33 @@ bool Journal::open() {
 
 void Journal::fail(const std::string& what) { log_("WARN", "Riwayat perubahan gagal ditulis: " + what); }
 
+void Journal::reopenIfReplaced() {
+    if (!db_) return;
+    std::uint64_t device = 0, inode = 0;
+    if (fileIdentity(file_, device, inode) && device == device_ && inode == inode_) return;
+    log_("WARN", "Berkas riwayat " + file_.string() + " dihapus atau diganti saat program berjalan; dibuka lagi");
+    // Ids go on from the old file's, so that no running call's entry id can
+    // name an entry of the new file.
+    const std::int64_t last = lastEntryId(db_);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    // The WAL and shared-memory files left belong to the old file: read with
+    // the new one they would bring the old pages back.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ec;
+        std::filesystem::remove(file_.string() + suffix, ec);
+    }
+    if (!open()) return;
+    try {
+        WriteTransaction tx(db_);
+        Statement(db_, "DELETE FROM sqlite_sequence WHERE name = 'entri'").run();
+        Statement(db_, "INSERT INTO sqlite_sequence (name, seq) VALUES ('entri', ?1)").bind(1, last).run();
+        tx.commit();
+    } catch (const std::exception& e) {
+        fail(e.what());
+    }
+}
+
 std::int64_t Journal::sizeOnDisk() const {
     std::int64_t total = 0;
     for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -284,8 +364,9 @@ std::int64_t Journal::sizeOnDisk() const {
 }
 
 std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
-    if (!db_) return 0;
     std::lock_guard lock(mu_);
+    reopenIfReplaced();
+    if (!db_) return 0;
     try {
         WriteTransaction tx(db_);
         Statement insert(db_,
@@ -311,10 +392,16 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
 }
 
 std::int64_t Journal::append(std::int64_t id, const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
-    if (!db_) return 0;
     std::lock_guard lock(mu_);
+    reopenIfReplaced();
+    if (!db_) return 0;
     try {
         WriteTransaction tx(db_);
+        {
+            // Gone with a replaced file: its rows must not land nowhere.
+            Statement exists(db_, "SELECT 1 FROM entri WHERE id = ?1");
+            if (!exists.bind(1, id).step()) throw std::runtime_error("entri #" + std::to_string(id) + " tidak ada");
+        }
         const std::int64_t first = appendRows(db_, id, rows);
         addNote(db_, id, catatan);
         tx.commit();
@@ -326,8 +413,9 @@ std::int64_t Journal::append(std::int64_t id, const std::vector<RiwayatBaris>& r
 }
 
 bool Journal::dropRows(std::int64_t id, std::int64_t from) {
-    if (!db_) return false;
     std::lock_guard lock(mu_);
+    reopenIfReplaced();
+    if (!db_) return false;
     try {
         Statement(db_, "DELETE FROM baris WHERE entri_id = ?1 AND urutan >= ?2").bind(1, id).bind(2, from).run();
         return true;
@@ -338,8 +426,9 @@ bool Journal::dropRows(std::int64_t id, std::int64_t from) {
 }
 
 bool Journal::note(std::int64_t id, const std::string& catatan) {
-    if (!db_) return false;
     std::lock_guard lock(mu_);
+    reopenIfReplaced();
+    if (!db_) return false;
     try {
         addNote(db_, id, catatan);
         return true;
@@ -350,14 +439,16 @@ bool Journal::note(std::int64_t id, const std::string& catatan) {
 }
 
 bool Journal::finish(std::int64_t id, const std::string& status, const std::string& pesan) {
-    if (!db_) return false;
     std::lock_guard lock(mu_);
+    reopenIfReplaced();
+    if (!db_) return false;
     try {
         Statement(db_, "UPDATE entri SET status = ?2, pesan = ?3 WHERE id = ?1")
             .bind(1, id)
             .bind(2, status)
             .bind(3, pesan)
             .run();
+        if (sqlite3_changes(db_) != 1) throw std::runtime_error("entri #" + std::to_string(id) + " tidak ada");
         return true;
     } catch (const std::exception& e) {
         fail(e.what());
@@ -366,8 +457,9 @@ bool Journal::finish(std::int64_t id, const std::string& status, const std::stri
 }
 
 std::int64_t Journal::record(const Header& h, const std::string& status, const std::string& pesan) {
-    if (!db_) return 0;
     std::lock_guard lock(mu_);
+    reopenIfReplaced();
+    if (!db_) return 0;
     try {
         Statement(db_,
                   "INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, pesan, membatalkan, basis) "
@@ -395,6 +487,7 @@ RiwayatDaftar Journal::list(const RiwayatFilter& filter) {
     out.halaman = std::max<std::int64_t>(1, filter.halaman);
     out.hari_simpan = days_;
     out.pesan = reason_;
+    out.jumlah_tidak_tercatat = unrecorded_;
     if (!db_) return out;
     out.tersedia = true;
     out.ukuran_berkas = sizeOnDisk();
@@ -474,6 +567,36 @@ std::optional<Journal::Touch> Journal::newerTouch(std::int64_t after, const std:
         return Touch{st.integer(0), st.text(1), st.text(2)};
     } catch (const std::exception&) {
         return std::nullopt;
+    }
+}
+
+std::vector<std::int64_t> Journal::unsettled(const std::string& basis) {
+    std::vector<std::int64_t> out;
+    if (!db_) return out;
+    std::lock_guard lock(mu_);
+    try {
+        Statement st(db_, "SELECT id FROM entri WHERE status = 'tidak_lengkap' AND basis = ?1 ORDER BY id");
+        st.bind(1, basis);
+        while (st.step()) {
+            if (!settled_.count(st.integer(0))) out.push_back(st.integer(0));
+        }
+    } catch (const std::exception& e) {
+        log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
+    }
+    return out;
+}
+
+void Journal::settle(std::int64_t id, bool applied) {
+    if (!db_) return;
+    std::lock_guard lock(mu_);
+    settled_.insert(id);
+    if (applied) return;
+    try {
+        Statement(db_, "UPDATE entri SET status = 'tidak_diterapkan' WHERE id = ?1 AND status = 'tidak_lengkap'")
+            .bind(1, id)
+            .run();
+    } catch (const std::exception& e) {
+        fail(e.what());
     }
 }
 

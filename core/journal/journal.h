@@ -3,14 +3,19 @@
 // WAL mode with synchronous=FULL and one SQLite transaction per step, so an
 // abrupt stop loses at most the step being written and never spoils older
 // entries. A journal that cannot be opened or written never stops a write:
-// the failure is logged ("WARN") and the write goes on.
+// the failure is logged ("WARN"), a write whose change went unrecorded is
+// counted for the history tab, and the write goes on. A file deleted or
+// replaced while the program runs is noticed at the next journal write and
+// opened afresh.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,16 +34,23 @@ class Journal {
 public:
     using Logger = std::function<void(const std::string& level, const std::string& message)>;
 
-    // Opens riwayat.sqlite in `folder`, creating the file but never the
-    // folder; prunes entries older than `days` days and marks entries an
-    // earlier run left "menunggu" as "tidak_lengkap". A failure is logged and
-    // leaves the journal unavailable.
+    // Opens riwayat.sqlite in `folder`, creating the file (owner-only) but
+    // never the folder; prunes entries older than `days` days and marks
+    // entries an earlier run left "menunggu" as "tidak_lengkap". A failure is
+    // logged and leaves the journal unavailable.
     Journal(std::filesystem::path folder, std::int64_t days, Logger log);
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
     bool available() const { return db_ != nullptr; }
+    // Whether the journal opened at start: writes are then expected to be
+    // recorded, and one that is not is counted.
+    bool openedAtStart() const { return openedAtStart_; }
+    // Writes of this run whose change could not be recorded (in whole or in
+    // part), kept in memory only: the count starts at 0 with every start.
+    std::int64_t unrecorded() const { return unrecorded_; }
+    void countUnrecorded() { ++unrecorded_; }
     // Why the journal is unavailable ("" when it is available).
     const std::string& reason() const { return reason_; }
     const std::filesystem::path& file() const { return file_; }
@@ -86,9 +98,23 @@ public:
     // The newest entry after `after` that changed this row, if any.
     std::optional<Touch> newerTouch(std::int64_t after, const std::string& tabel, const std::string& kunci);
 
+    // --- entries an earlier run left open ------------------------------------
+
+    // Entries "tidak_lengkap" of database `basis` not yet compared with the
+    // database in this run.
+    std::vector<std::int64_t> unsettled(const std::string& basis);
+    // The comparison's outcome: an entry none of whose rows took effect
+    // becomes "tidak_diterapkan"; either way it is not compared again.
+    void settle(std::int64_t id, bool applied);
+
 private:
     void fail(const std::string& what);
+    // Opens the file; false (and no database) on failure, which is logged.
     bool open();
+    bool openFile();
+    // Opens the file again when the path no longer names the file open (it
+    // was deleted or replaced while the program ran); under `mu_`.
+    void reopenIfReplaced();
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
@@ -97,6 +123,13 @@ private:
     std::string reason_;
     std::mutex mu_;
     sqlite3* db_ = nullptr;
+    bool openedAtStart_ = false;
+    std::atomic<std::int64_t> unrecorded_{0};
+    // The file as opened (device and inode): a path naming another is a
+    // replaced or deleted file.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    std::set<std::int64_t> settled_;
 };
 
 }  // namespace sorvanta

@@ -75,6 +75,57 @@ std::vector<Selisih> compareRows(const std::vector<RiwayatBaris>& rows, const Ta
     return out;
 }
 
+// Whether every row still holds what it held before the entry: an inserted
+// row is absent, a deleted one present, an updated one has its old values.
+// Rows of a table without a key cannot show it.
+bool holdBefore(const std::vector<RiwayatBaris>& rows, const TableKeys& keys, const RowCapture& capture) {
+    for (const RiwayatBaris& row : rows) {
+        if (keys.find(row.tabel)->wholeRow()) return false;
+        const auto now = capture.before(row.tabel, row.kunci);
+        if (row.jenis == "insert") {
+            if (now) return false;
+            continue;
+        }
+        if (!now) return false;
+        if (row.jenis == "delete") continue;
+        for (const auto& [kolom, nilai] : row.sebelum.items()) {
+            if ((now->contains(kolom) ? (*now)[kolom] : json()) != nilai) return false;
+        }
+    }
+    return true;
+}
+
+// Locks and reads every row of `rows`, tables in the order they are
+// restored in.
+void captureRows(RowCapture& capture, const std::vector<RiwayatBaris>& rows, const TableKeys& keys) {
+    std::vector<std::string> tables;
+    for (const auto& row : rows) {
+        if (std::find(tables.begin(), tables.end(), row.tabel) == tables.end()) tables.push_back(row.tabel);
+    }
+    std::stable_sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
+        return journaledTable(a)->rank < journaledTable(b)->rank;
+    });
+    for (const auto& tabel : tables) {
+        if (keys.find(tabel)->wholeRow()) {
+            // The rows holding the images left, and those holding the
+            // images restored: read again afterwards, they show the change.
+            std::vector<json> images;
+            for (const auto& row : rows) {
+                if (row.tabel != tabel) continue;
+                if (row.sebelum.is_object()) images.push_back(row.sebelum);
+                if (row.sesudah.is_object()) images.push_back(row.sesudah);
+            }
+            capture.scopeImages(tabel, images);
+            continue;
+        }
+        std::vector<std::string> kunci;
+        for (const auto& row : rows) {
+            if (row.tabel == tabel) kunci.push_back(row.kunci);
+        }
+        capture.scopeKeys(tabel, kunci);
+    }
+}
+
 // A table whose key is not the one the entry identified its rows by (a
 // schema upgrade since): "" when every row's identity still holds.
 std::string changedIdentity(const std::vector<RiwayatBaris>& rows, const TableKeys& keys) {
@@ -173,6 +224,37 @@ void restore(pqxx::work& tx, const TableKeys& keys, std::vector<RiwayatBaris> ro
 
 bool sameDatabase(const std::string& entri, const std::string& sekarang) { return entri == sekarang; }
 
+void settleOpenEntries(Journal& j, Pool* pool, const std::string& basis) {
+    if (!pool || !j.available()) return;
+    for (const std::int64_t id : j.unsettled(basis)) {
+        const auto entri = j.entry(id);
+        if (!entri) continue;
+        const std::vector<RiwayatBaris> rows = netChanges(entri->baris);
+        // Only a whole record of known tables can show that nothing took
+        // effect; anything else stays "tidak_lengkap".
+        bool readable = !rows.empty() && entri->catatan.empty();
+        for (const auto& row : rows)
+            readable = readable && journaledTable(row.tabel) && (row.jenis == "insert" || row.sebelum.is_object());
+        if (!readable) {
+            j.settle(id, true);
+            continue;
+        }
+        try {
+            const bool applied = pool->run([&](pqxx::connection& cx) {
+                pqxx::work tx(cx);
+                const TableKeys keys = TableKeys::refresh(tx);
+                if (!changedIdentity(rows, keys).empty()) return true;
+                RowCapture capture(tx, RowCapture::Mode::Always);
+                captureRows(capture, rows, keys);
+                return !capture.catatan().empty() || !holdBefore(rows, keys, capture);
+            });
+            j.settle(id, applied);
+        } catch (const std::exception&) {
+            // Compared again the next time.
+        }
+    }
+}
+
 // On failure: "error" saying why the entry cannot be undone, or naming every
 // row that changed since it (with the newer entry that changed it); nothing
 // is restored. "Gagal membatalkan entri: " + the database's text when a
@@ -180,6 +262,7 @@ bool sameDatabase(const std::string& entri, const std::string& sekarang) { retur
 ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::string& basis,
                          const std::function<void(const std::string&)>& logInfo) {
     if (!j.available()) return {"error", "Riwayat perubahan tidak tersedia."};
+    settleOpenEntries(j, pool, basis);
     const auto entri = j.entry(id);
     if (!entri) return {"error", "Entri riwayat " + nomor(id) + " tidak ditemukan."};
     if (!sameDatabase(entri->basis, basis))
@@ -188,6 +271,10 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
     if (entri->dibatalkan_oleh != 0)
         return {"error", "Entri " + nomor(id) + " sudah dibatalkan oleh entri " + nomor(entri->dibatalkan_oleh) + "."};
     if (entri->status == "menunggu") return {"error", "Entri " + nomor(id) + " masih berjalan."};
+    if (entri->status == "tidak_diterapkan")
+        return {"error", "Entri " + nomor(id) +
+                             " tidak diterapkan: program berhenti sebelum perubahannya tersimpan ke database, jadi "
+                             "tidak ada yang dibatalkan."};
     if (!entri->catatan.empty())
         return {"error", "Entri " + nomor(id) +
                              " tidak dapat dibatalkan karena perubahannya tidak tercatat lengkap: " + entri->catatan};
@@ -218,32 +305,7 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
             // Lock and read every row the entry changed, tables in the order
             // they are restored in, so the check and the restore see the same.
             RowCapture capture(tx, RowCapture::Mode::Always);
-            std::vector<std::string> tables;
-            for (const auto& row : rows) {
-                if (std::find(tables.begin(), tables.end(), row.tabel) == tables.end()) tables.push_back(row.tabel);
-            }
-            std::stable_sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
-                return journaledTable(a)->rank < journaledTable(b)->rank;
-            });
-            for (const auto& tabel : tables) {
-                if (keys.find(tabel)->wholeRow()) {
-                    // The rows holding the images left, and those holding the
-                    // images restored: read again afterwards, they show the change.
-                    std::vector<json> images;
-                    for (const auto& row : rows) {
-                        if (row.tabel != tabel) continue;
-                        if (row.sebelum.is_object()) images.push_back(row.sebelum);
-                        if (row.sesudah.is_object()) images.push_back(row.sesudah);
-                    }
-                    capture.scopeImages(tabel, images);
-                    continue;
-                }
-                std::vector<std::string> kunci;
-                for (const auto& row : rows) {
-                    if (row.tabel == tabel) kunci.push_back(row.kunci);
-                }
-                capture.scopeKeys(tabel, kunci);
-            }
+            captureRows(capture, rows, keys);
             if (!capture.catatan().empty()) return {"error", kGagalBatal + capture.catatan()};
 
             const auto selisih = compareRows(rows, keys, capture);

@@ -19,6 +19,12 @@ class Pool;
 // an undo there would write into the wrong database.
 bool sameDatabase(const std::string& entri, const std::string& sekarang);
 
+// Entries an earlier run left "tidak_lengkap" for database `basis` (the one
+// `pool` reaches): one whose rows all still hold what they held before it
+// (the program stopped before its commit) becomes "tidak_diterapkan" and can
+// no longer be undone. Each entry is compared once per run.
+void settleOpenEntries(Journal& journal, Pool* pool, const std::string& basis);
+
 // On failure: "error" saying why the entry cannot be undone, or naming every
 // row that changed since it (with the newer entry that changed it); nothing
 // is restored. `basis` names the database `pool` reaches; `logInfo` gets the

@@ -15,7 +15,9 @@ constexpr const char* kSqlAnggotaKelas =
 constexpr const char* kSqlCariAnggota =
     R"(SELECT a.anggota_rombel_id, a.peserta_didik_id, a.rombongan_belajar_id, a.semester_id, COALESCE(s.nm_siswa, '-'), COALESCE(s.nis, '-'), COALESCE(s.nisn, '-'), COALESCE(s.jenis_kelamin, '-'), COALESCE(k.nm_kelas, '-'), COALESCE(k.tingkat_pendidikan_id::text, '-') FROM tabel_anggotakelas a JOIN tabel_siswa s ON a.peserta_didik_id = s.peserta_didik_id JOIN tabel_kelas k ON a.rombongan_belajar_id = k.rombongan_belajar_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1 AND (s.nm_siswa ILIKE $2 OR s.nis ILIKE $2 OR s.nisn ILIKE $2) ORDER BY k.tingkat_pendidikan_id ASC, k.nm_kelas ASC, s.nm_siswa ASC LIMIT 100)";
 
-constexpr const char* kSqlNamaKelas = R"(SELECT nm_kelas FROM tabel_kelas WHERE rombongan_belajar_id = $1 LIMIT 1)";
+// The target: a regular class of the semester ($1 class id, $2 semester).
+constexpr const char* kSqlKelasTujuan =
+    R"(SELECT COALESCE(nm_kelas, '') FROM tabel_kelas WHERE rombongan_belajar_id::text = lower($1) AND semester_id = $2 AND jenis_rombel = 1 LIMIT 1)";
 
 constexpr const char* kSqlSiswaAnggota =
     R"(SELECT peserta_didik_id FROM tabel_anggotakelas WHERE anggota_rombel_id = $1 AND semester_id = $2 LIMIT 1)";
@@ -82,7 +84,9 @@ std::vector<AnggotaKelasItem> App::CariAnggotaSiswa(const std::string& semesterI
                                       anggotaDariBaris, semesterAtauAktif(semesterId), "%" + keyword + "%");
 }
 
-// On failure: "error" with the first check that applies, "Gagal memulai
+// On failure: "error" with the first check that applies ("Kelas tujuan
+// tidak ditemukan di semester ini." for a target that is not a regular class
+// of the semester), "Gagal memulai
 // transaksi: ..." or "Gagal menyimpan perubahan ke database: ..." with the
 // database's reason; nothing of the call is left in the database.
 ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std::string& rombelTujuanId,
@@ -92,13 +96,6 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
     if (rombelTujuanId.empty()) return {"error", "Pilih kelas tujuan terlebih dahulu."};
     const std::string semester = semesterAtauAktif(semesterId);
 
-    // The name only serves the messages, so it is looked up before and
-    // outside the transaction, and any failure falls back to a generic name.
-    std::string error;
-    std::string namaKelas =
-        readFirst<std::string>(*db(), error, kSqlNamaKelas, firstColumn<std::string>, rombelTujuanId).value_or("");
-    if (namaKelas.empty()) namaKelas = "kelas tujuan";
-
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
         // The server refuses every statement after the first failure of a
         // transaction and turns its COMMIT into a rollback. So the first
@@ -106,6 +103,13 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
         // committed, rather than a string of refusals followed by a commit
         // that looks as if it worked.
         RowCapture capture(tx);
+        // Members moved to anything but a regular class of their semester
+        // would vanish from every class list: such a target is refused first.
+        const auto tujuan =
+            step(kGagalSimpan, [&] { return tx.exec_params(kSqlKelasTujuan, rombelTujuanId, semester); });
+        if (tujuan.empty()) return {"error", "Kelas tujuan tidak ditemukan di semester ini."};
+        const std::string namaKelas =
+            tujuan[0][0].as<std::string>().empty() ? "kelas tujuan" : tujuan[0][0].as<std::string>();
         long long dipindah = 0;
         for (const std::string& entri : anggotaRombelIds) {
             const std::string id(trimUnicodeSpace(entri));

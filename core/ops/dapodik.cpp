@@ -3,6 +3,7 @@
 // that database is only read.
 #include <chrono>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,33 +85,62 @@ private:
     std::string catatan_;
 };
 
+// What the writes of a pull came to. Rows that matched no student are in
+// none of the counts.
+struct HasilTulis {
+    std::int64_t berhasil = 0;  // rows that changed a student
+    std::int64_t terputus = 0;  // rows the connection failed for, after re-tries
+    std::int64_t ditolak = 0;   // rows the database refused (a trigger, a constraint)
+    std::string alasanTolak;    // the database's text for the first refused row
+};
+
+// A row whose connection broke is tried this many times in all before it
+// counts as failed; a row that ends its connection every time cannot hold up
+// the rest.
+constexpr int kPercobaanPerBaris = 2;
+// The waits before each new attempt to reach a server that is away (about
+// five seconds in all); after the last one the rest of the rows stay unwritten.
+constexpr std::chrono::milliseconds kJedaSambungUlang[] = {
+    std::chrono::milliseconds(100), std::chrono::milliseconds(200),  std::chrono::milliseconds(400),
+    std::chrono::milliseconds(800), std::chrono::milliseconds(1500), std::chrono::milliseconds(2000)};
+
 // Writes every row's address through one statement prepared on a connection
 // of the report-card pool, held for the whole run. Each row stands on its own
-// (no transaction spanning rows): a failed row is only left uncounted. While
-// the journal records the call, each row is its own small transaction that
-// locks and reads the student's row, updates it and reads it again. When the
-// connection breaks, the next row takes a fresh one and prepares the
-// statement again. `afterRow(i, berhasil)` follows every row. Answers the
-// number of rows that changed a student, or empty with the database's text in
+// (no transaction spanning rows). While the journal records the call, each
+// row is its own small transaction that locks and reads the student's row,
+// updates it and reads it again. When the connection breaks, the same row is
+// tried again on a fresh connection with the statement prepared again, and
+// the run goes on from there; while no connection can be made it waits and
+// tries again a few times. `afterRow(i, berhasil)` follows every row written
+// or given up. Answers the counts, or empty with the database's text in
 // `error` when the statement cannot be prepared at the start.
 template <class AfterRow>
-std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>& daftar, std::string& error,
-                                        AfterRow&& afterRow) {
+std::optional<HasilTulis> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>& daftar, std::string& error,
+                                      AfterRow&& afterRow) {
+    HasilTulis hasil;
     std::size_t next = 0;
-    std::int64_t berhasil = 0;
+    int percobaanBaris = 0;
+    std::size_t jedaKe = 0;
     bool preparedOnce = false;
     PulledRows pulled;
     TableKeys keys;
     bool keysRead = false;
     std::string sqlCatat;  // recordedUpdateSql for the student table, "" without its key
+    auto selesaiBaris = [&](std::size_t i) {
+        next = i + 1;
+        percobaanBaris = 0;
+        afterRow(i, hasil.berhasil);
+        if (laporSetelahBaris(i + 1, daftar.size())) pulled.flush();
+    };
     while (next < daftar.size()) {
-        bool prepared = false;
+        bool rowBroken = false;
         try {
             pool.run([&](pqxx::connection& cx) {
                 UnprepareOnExit unprepare{cx, kNamaUbahAlamat};
                 cx.prepare(kNamaUbahAlamat, kSqlUbahAlamat);
                 cx.prepare_now(kNamaUbahAlamat);
-                prepared = preparedOnce = true;
+                preparedOnce = true;
+                jedaKe = 0;
                 if (pulled.recording() && !keysRead) {
                     // Without them no row is recorded, and the entry says so.
                     keysRead = true;
@@ -128,14 +158,13 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
                 if (!sqlCatat.empty()) cx.prepare(kNamaCatatAlamat, sqlCatat);
                 const TableKeys::Key* kunciSiswa = keys.find("tabel_siswa");
                 while (next < daftar.size()) {
-                    const std::size_t i = next++;
-                    std::exception_ptr broken;
+                    const std::size_t i = next;
                     try {
                         if (pulled.recording() && !sqlCatat.empty()) {
                             // The row's own statement commits it, with both images.
                             pqxx::nontransaction tx(cx);
                             auto r = tx.exec_prepared(kNamaCatatAlamat, susunAlamat(daftar[i]), daftar[i].id);
-                            if (!r.empty()) ++berhasil;
+                            if (!r.empty()) ++hasil.berhasil;
                             for (const auto& row : r) {
                                 if (auto change = rowChange("tabel_siswa", *kunciSiswa, row[0].as<std::string>(),
                                                             row[1].as<std::string>(), row[2].as<std::string>()))
@@ -149,18 +178,20 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
                             auto rows = capture.finish();
                             tx.commit();
                             pulled.add(std::move(rows), capture.catatan());
-                            if (r.affected_rows() > 0) ++berhasil;
+                            if (r.affected_rows() > 0) ++hasil.berhasil;
                         } else {
                             pqxx::nontransaction tx(cx);
                             auto r = tx.exec_prepared(kNamaUbahAlamat, susunAlamat(daftar[i]), daftar[i].id);
-                            if (r.affected_rows() > 0) ++berhasil;
+                            if (r.affected_rows() > 0) ++hasil.berhasil;
                         }
-                    } catch (const std::exception&) {
-                        if (connectionBroken(cx, std::current_exception())) broken = std::current_exception();
+                    } catch (const std::exception& e) {
+                        if (connectionBroken(cx, std::current_exception())) {
+                            rowBroken = true;
+                            throw;
+                        }
+                        if (hasil.ditolak++ == 0) hasil.alasanTolak = errorText(e);
                     }
-                    afterRow(i, berhasil);
-                    if (laporSetelahBaris(i + 1, daftar.size())) pulled.flush();
-                    if (broken) std::rethrow_exception(broken);
+                    selesaiBaris(i);
                 }
             });
         } catch (const std::exception& e) {
@@ -168,12 +199,37 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
                 error = errorText(e);
                 return std::nullopt;
             }
-            // No connection could take this row: it stays unwritten.
-            if (!prepared) afterRow(next++, berhasil);
+            if (rowBroken) {
+                // The same row again on a fresh connection, unless it broke
+                // its connection every time.
+                if (++percobaanBaris >= kPercobaanPerBaris) {
+                    ++hasil.terputus;
+                    selesaiBaris(next);
+                }
+                continue;
+            }
+            // No connection could be made: wait for the server a little.
+            if (jedaKe < std::size(kJedaSambungUlang)) {
+                waitPrecisely(kJedaSambungUlang[jedaKe++]);
+                continue;
+            }
+            // It stayed away: the rest of the rows are not written.
+            hasil.terputus += static_cast<std::int64_t>(daftar.size() - next);
+            next = daftar.size();
         }
     }
     pulled.flush();
-    return berhasil;
+    return hasil;
+}
+
+// What the closing message adds for rows whose write failed: how many and why.
+std::string uraianGagal(const HasilTulis& h) {
+    std::string out;
+    if (h.terputus > 0)
+        out += " " + std::to_string(h.terputus) + " alamat gagal ditulis: koneksi ke database terputus.";
+    if (h.ditolak > 0)
+        out += " " + std::to_string(h.ditolak) + " alamat gagal ditulis: ditolak database (" + h.alasanTolak + ").";
+    return out;
 }
 
 enum class PoolOpening { Ready, Refused, Unreachable };
@@ -222,8 +278,11 @@ DapodikStatus App::CekKoneksiDapodik() {
 // event), "Gagal membuka koneksi database Dapodik.", "Dapodik tidak
 // terhubung (...)", "Gagal membaca query Dapodik: " or "Gagal menyiapkan
 // statement update Wirantu: " + the database's text; "warning" when Dapodik
-// has no address. Addresses written before a failure stay written. Only the
-// two "INFO" lines are logged.
+// has no address. Addresses written before a failure stay written.
+// "warning" with the closing message followed by how many writes failed and
+// why ("koneksi ke database terputus", or "ditolak database (<text>)") when
+// rows could not be written after re-tries; then a "WARN" line follows the
+// two "INFO" lines. Rows that match no student are only left uncounted.
 ActionResponse App::JalankanTarikAlamat() {
     Pool* rapor = db();
     if (!rapor) return {"error", "Koneksi database Wirantu belum siap."};
@@ -257,7 +316,7 @@ ActionResponse App::JalankanTarikAlamat() {
     const std::string total = std::to_string(n);
     Log("INFO", "Memulai sinkronisasi " + total + " alamat dari Dapodik ke Wirantu");
 
-    const auto berhasil = tulisAlamat(*rapor, *daftar, error, [&](std::size_t i, std::int64_t sejauhIni) {
+    const auto hasil = tulisAlamat(*rapor, *daftar, error, [&](std::size_t i, std::int64_t sejauhIni) {
         const std::size_t nomor = i + 1;
         if (!laporSetelahBaris(nomor, n)) return;
         const std::int64_t persen = persenSelesai(nomor, n);
@@ -266,13 +325,19 @@ ActionResponse App::JalankanTarikAlamat() {
         // Gives the page time to draw this step before the next one.
         waitPrecisely(kJedaProgres);
     });
-    if (!berhasil) return {"error", "Gagal menyiapkan statement update Wirantu: " + error};
+    if (!hasil) return {"error", "Gagal menyiapkan statement update Wirantu: " + error};
 
-    const std::string jumlah = std::to_string(*berhasil);
-    lapor(100, *berhasil, static_cast<std::int64_t>(n), "Selesai! Berhasil menyinkronkan " + jumlah + " alamat murid.");
+    const std::string jumlah = std::to_string(hasil->berhasil);
+    lapor(100, hasil->berhasil, static_cast<std::int64_t>(n),
+          "Selesai! Berhasil menyinkronkan " + jumlah + " alamat murid.");
     Log("INFO", "Sinkronisasi alamat selesai: " + jumlah + "/" + total + " berhasil");
-    return {"success", "Proses penarikan alamat selesai! Total " + jumlah + " dari " + total +
-                           " alamat murid berhasil disinkronkan ke Wirantu."};
+    const std::string penutup = "Proses penarikan alamat selesai! Total " + jumlah + " dari " + total +
+                                " alamat murid berhasil disinkronkan ke Wirantu.";
+    const std::string gagal = uraianGagal(*hasil);
+    if (gagal.empty()) return {"success", penutup};
+    // Writes that failed are no success; rows of no student are no failure.
+    Log("WARN", "Sinkronisasi alamat:" + gagal);
+    return {"warning", penutup + gagal};
 }
 
 }  // namespace sorvanta

@@ -96,16 +96,20 @@ std::vector<GuruItem> App::GetGuruList(const std::string& semesterId, bool denga
                               guruDariBaris, tahunAjaran(semesterAtauAktif(semesterId)));
 }
 
-// On failure: "error" with "Nama dan Tanggal Lahir wajib diisi!", the
-// duplicate message, or the failed step's phrase + the database's text;
+// On failure: "error" with "Nama dan Tanggal Lahir wajib diisi!" (also for a
+// name of invisible characters only), "Semester tidak ditemukan.", the
+// duplicate message, or the failed step's phrase ("Gagal memeriksa data: "
+// for the semester's look-up) + the database's text;
 // nothing is written.
 ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& nip, const std::string& jenisKelamin,
                                     const std::string& tempatLahir, const std::string& tanggalLahir,
                                     const std::string& semesterId) {
     if (!db()) return {"error", kDbTidakTerhubung};
-    const std::string namaBersih(trimUnicodeSpace(nama));
+    // A name of invisible characters alone looks empty and is refused as such.
+    const std::string namaBersih(trimUnicodeSpace(nama, Trim::WhiteSpaceAndInvisible));
     if (namaBersih.empty() || tanggalLahir.empty()) return {"error", "Nama dan Tanggal Lahir wajib diisi!"};
-    const std::string tahun = tahunAjaran(semesterAtauAktif(semesterId));
+    const std::string semester = semesterAtauAktif(semesterId);
+    const std::string tahun = tahunAjaran(semester);
 
     // Unreadable: stays empty, and the registration insert refuses it.
     std::string error;
@@ -122,6 +126,9 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
         // alone, so every spelling of one birth date shares it and a date the
         // database cannot read still takes it.
         step("Gagal memulai transaksi: ", [&] { tx.exec_params(kSqlKunciNamaGuru, namaBersih); });
+        // A teacher registered for a school year of no semester.
+        if (!step(kGagalPeriksa, [&] { return tx.exec_params1(kSqlAdaSemester, semester)[0].as<bool>(); }))
+            return {"error", kSemesterTidakAda};
         if (hitungGuruSama(tx, namaBersih, tanggalLahir) > 0)
             return {"error", "Guru " + namaBersih + " dengan tanggal lahir tersebut sudah ada di database."};
 
@@ -144,9 +151,12 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
     });
 }
 
-// On failure: "error" with "Gagal mengubah status: " + the database's text.
-// An id that matches no local teacher changes nothing and still succeeds.
+// On failure: "error" with "Status guru harus 0 (Aktif) atau 1 (Pending)."
+// or "Gagal mengubah status: " + the database's text. An id that matches no
+// local teacher changes nothing and still succeeds.
 ActionResponse App::ToggleStatusGuru(const std::string& ptkId, std::int64_t nilai) {
+    // Any other value would leave the teacher neither active nor pending.
+    if (nilai != 0 && nilai != 1) return {"error", "Status guru harus 0 (Aktif) atau 1 (Pending)."};
     return runRecordedWrite(
         db(), "Gagal mengubah status: ", "Status guru lokal berhasil diperbarui.",
         [&](RowCapture& capture) { capture.scope("tabel_ptk", kSqlCakupanGuruLokal, ptkId); }, kSqlUbahStatus, nilai,

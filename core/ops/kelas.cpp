@@ -13,6 +13,7 @@ constexpr const char* kSqlDaftarKelas =
 
 constexpr const char* kSqlUbahWaliKelas = R"(UPDATE tabel_kelas SET ptk_id = $1 WHERE rombongan_belajar_id = $2)";
 constexpr const char* kSqlCakupanKelas = R"(t.rombongan_belajar_id = $1)";
+constexpr const char* kSqlAdaGuru = R"(SELECT EXISTS (SELECT 1 FROM tabel_ptk WHERE ptk_id::text = lower($1)))";
 
 KelasItem kelasDariBaris(const pqxx::row& b) {
     KelasItem k;
@@ -41,11 +42,16 @@ std::vector<KelasItem> App::GetKelasList(const std::string& semesterId) {
                                semesterAtauAktif(semesterId));
 }
 
-// On failure: "error" with "Parameter Rombel atau Guru tidak boleh kosong."
-// or "Gagal update wali kelas: " + the database's text; nothing changed.
+// On failure: "error" with "Parameter Rombel atau Guru tidak boleh kosong.",
+// "Guru tidak ditemukan." (an id of no teacher), "Gagal memeriksa data: " or
+// "Gagal update wali kelas: " + the database's text; nothing changed.
 ActionResponse App::UpdateWaliKelas(const std::string& rombelId, const std::string& ptkId) {
     if (!db()) return {"error", kDbTidakTerhubung};
     if (rombelId.empty() || ptkId.empty()) return {"error", "Parameter Rombel atau Guru tidak boleh kosong."};
+    std::string error;
+    const auto guruAda = readExists(*db(), error, kSqlAdaGuru, ptkId);
+    if (!guruAda) return {"error", kGagalPeriksa + error};
+    if (!*guruAda) return {"error", "Guru tidak ditemukan."};
     return runRecordedWrite(
         db(), "Gagal update wali kelas: ", "Wali kelas berhasil diperbarui.",
         [&](RowCapture& capture) { capture.scope("tabel_kelas", kSqlCakupanKelas, rombelId); }, kSqlUbahWaliKelas,

@@ -69,6 +69,7 @@ std::vector<PembelajaranItem> App::GetPembelajaranList(const std::string& semest
 }
 
 // On failure: "error" with "ID Pembelajaran tidak boleh kosong.", with
+// "Semester tidak ditemukan." (before a teacher is registered for it), with
 // "Gagal mendaftarkan guru: ..." when the teacher's registration can be
 // neither found nor made (the assignment is left as it was), or with
 // "Gagal update guru pembelajaran: " + the database's text.
@@ -76,7 +77,8 @@ ActionResponse App::UpdateGuruMapel(const std::string& pembelajaranId, const std
                                     const std::string& semesterId) {
     if (!db()) return {"error", kDbTidakTerhubung};
     if (pembelajaranId.empty()) return {"error", "ID Pembelajaran tidak boleh kosong."};
-    const std::string tahun = tahunAjaran(semesterAtauAktif(semesterId));
+    const std::string semester = semesterAtauAktif(semesterId);
+    const std::string tahun = tahunAjaran(semester);
 
     // An empty teacher id clears the assignment's teacher.
     auto pembelajaran = [&](RowCapture& capture) {
@@ -93,6 +95,9 @@ ActionResponse App::UpdateGuruMapel(const std::string& pembelajaranId, const std
         db(),
         [&](pqxx::work& tx) -> ActionResponse {
             RowCapture capture(tx);
+            // No registration for a school year of no semester.
+            if (!step(kGagalDaftar, [&] { return tx.exec_params1(kSqlAdaSemester, semester)[0].as<bool>(); }))
+                return {"error", kSemesterTidakAda};
             step(kGagalDaftar, [&] {
                 tx.exec_params(kSqlKunciPendaftaran, ptkId, tahun);
                 auto ada = tx.exec_params(kSqlCariPendaftaran, ptkId, tahun);

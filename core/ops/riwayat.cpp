@@ -15,8 +15,9 @@ namespace sorvanta {
 // On failure: the empty page with `tersedia` false and the reason when there
 // is no journal; an unreadable journal gives no entries and says why.
 RiwayatDaftar App::GetRiwayat(const RiwayatFilter& filter) {
-    RiwayatDaftar daftar = journal().list(filter);
     const std::string basis = databaseLabel(settings().rapor);
+    settleOpenEntries(journal(), db(), basis);
+    RiwayatDaftar daftar = journal().list(filter);
     for (auto& e : daftar.entri) {
         if (!sameDatabase(e.basis, basis)) e.bisa_dibatalkan = false;
     }
@@ -26,6 +27,7 @@ RiwayatDaftar App::GetRiwayat(const RiwayatFilter& filter) {
 // On failure: the zero record (id 0) for an entry that does not exist or
 // cannot be read; without the database the rows come without names.
 RiwayatDetail App::GetRiwayatDetail(std::int64_t id) {
+    settleOpenEntries(journal(), db(), databaseLabel(settings().rapor));
     auto detail = journal().entry(id);
     if (!detail) return {};
     detail->baris_dipulihkan = static_cast<std::int64_t>(netChanges(detail->baris).size());

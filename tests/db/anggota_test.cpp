@@ -225,11 +225,15 @@ const KasusPeriksa kKasusPeriksa[] = {
     {"daftar_kosong_diperiksa_dulu", "", {}, "Pilih minimal satu murid yang ingin dipindahkan."},
     {"daftar_kosong", idKelas("8b"), {}, "Pilih minimal satu murid yang ingin dipindahkan."},
     {"tujuan_kosong", "", {idAnggota("01")}, "Pilih kelas tujuan terlebih dahulu."},
-    // The target is not trimmed: blanks are a target, which the database refuses.
-    {"tujuan_spasi_bukan_kosong",
-     "  ",
-     {idAnggota("01")},
-     "Gagal menyimpan perubahan ke database: invalid input syntax for type uuid: \"  \""},
+    // The target is not trimmed: blanks are a target, which names no class.
+    {"tujuan_spasi_bukan_kosong", "  ", {idAnggota("01")}, "Kelas tujuan tidak ditemukan di semester ini."},
+    // Only a regular class of the semester is a target.
+    {"tujuan_tanpa_kelas",
+     "ce000000-0000-4000-8000-000000000000",
+     {idAnggota("04")},
+     "Kelas tujuan tidak ditemukan di semester ini."},
+    {"tujuan_pramuka", idKelas("51"), {idAnggota("04")}, "Kelas tujuan tidak ditemukan di semester ini."},
+    {"tujuan_bukan_uuid", "bukan-uuid", {idAnggota("01")}, "Kelas tujuan tidak ditemukan di semester ini."},
 };
 
 class PindahDiperiksa : public UjiAnggota, public ::testing::WithParamInterface<KasusPeriksa> {};
@@ -315,18 +319,6 @@ const KasusHitung kKasusHitung[] = {
      "Berhasil memindahkan 1 murid ke 9A.",
      {idAnggota("04")}},
     // The target is not checked: any class id, even one of no class.
-    {"tujuan_tanpa_kelas",
-     "20251",
-     "ce000000-0000-4000-8000-000000000000",
-     {idAnggota("04")},
-     "Berhasil memindahkan 1 murid ke kelas tujuan.",
-     {idAnggota("04")}},
-    {"tujuan_pramuka",
-     "20251",
-     idKelas("51"),
-     {idAnggota("04")},
-     "Berhasil memindahkan 1 murid ke Pramuka.",
-     {idAnggota("04")}},
 };
 
 class PindahHitung : public UjiAnggota, public ::testing::WithParamInterface<KasusHitung> {};
@@ -398,10 +390,6 @@ const KasusGagal kKasusGagal[] = {
      kGagalSimpan + "invalid input syntax for type uuid: \"bukan-uuid\"",
      ""},
     // Every membership update would fail on this target: one line only.
-    {"tujuan_bukan_uuid", "", "bukan-uuid", kTigaMurid,
-     kGagalSimpan + "invalid input syntax for type uuid: \"bukan-uuid\"",
-     "[ERROR] Gagal update anggota_rombel a2000000-0000-4000-8000-202510010001: invalid input syntax for type uuid: "
-     "\"bukan-uuid\""},
     {"commit_menolak",
      "CREATE CONSTRAINT TRIGGER uji AFTER UPDATE ON tabel_deskripsi DEFERRABLE INITIALLY DEFERRED "
      "FOR EACH ROW EXECUTE FUNCTION uji_tolak()",

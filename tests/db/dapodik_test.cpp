@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -285,24 +286,31 @@ TEST_F(UjiDapodik, StatementUpdateTidakDapatDisiapkan) {
     EXPECT_EQ(kejadian(), (std::vector<json>{kMenghubungkan, kMengambil}));
 }
 
-// One failed update is only left uncounted; the rows before and after it
-// are written, each on its own.
-TEST_F(UjiDapodik, SatuUpdateGagalTidakDihitung) {
+// One update the database refuses is counted apart: the rows before and
+// after it are written, each on its own, and the answer says why one failed.
+TEST_F(UjiDapodik, SatuUpdateDitolakDihitungTerpisah) {
     sql(R"(CREATE FUNCTION tolak_siswa_11() RETURNS trigger LANGUAGE plpgsql AS $$
            BEGIN RAISE EXCEPTION 'ditolak untuk uji'; END $$;
            CREATE TRIGGER tolak BEFORE UPDATE ON tabel_siswa FOR EACH ROW
            WHEN (NEW.peserta_didik_id = 'a1000000-0000-4000-8000-000000000011') EXECUTE FUNCTION tolak_siswa_11())");
     auto hasil = tarik();
-    EXPECT_EQ(hasil.status, "success");
+    EXPECT_EQ(hasil.status, "warning");
     EXPECT_EQ(hasil.message,
-              "Proses penarikan alamat selesai! Total 26 dari 28 alamat murid berhasil disinkronkan ke Wirantu.");
+              "Proses penarikan alamat selesai! Total 26 dari 28 alamat murid berhasil disinkronkan ke Wirantu. "
+              "1 alamat gagal ditulis: ditolak database (ditolak untuk uji).");
     EXPECT_EQ(alamat("11"), "Jl. Pahlawan No. 21");
     EXPECT_EQ(nilai("SELECT count(*) FROM tabel_siswa WHERE alamat_siswa LIKE '%, RT/RW %'"), "26");
     EXPECT_EQ(kejadian().back(), progres(100, 26, 28, "Selesai! Berhasil menyinkronkan 26 alamat murid."));
+    EXPECT_NE(
+        isiLog().find("[WARN] Sinkronisasi alamat: 1 alamat gagal ditulis: ditolak database (ditolak untuk uji)."),
+        std::string::npos)
+        << isiLog();
 }
 
-// The server ends the connection in the middle of the run: that row is lost,
-// the next one takes a fresh connection with the statement prepared again.
+// The server ends the connection in the middle of the run: that row is
+// tried again on a fresh connection with the statement prepared again; a
+// row that ends its connection every time is counted as failed after its
+// second try and the run goes on.
 TEST_F(UjiDapodik, KoneksiPutusDiTengahJalan) {
     sql(R"(CREATE FUNCTION putus_di_siswa_11() RETURNS trigger LANGUAGE plpgsql AS $$
            BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); RETURN NEW; END $$;
@@ -311,14 +319,106 @@ TEST_F(UjiDapodik, KoneksiPutusDiTengahJalan) {
     const std::string putus = "SELECT sessions_killed FROM pg_stat_database WHERE datname = current_database()";
     const std::string sebelum = nilai(putus);
     auto hasil = tarik();
-    EXPECT_EQ(hasil.status, "success");
+    EXPECT_EQ(hasil.status, "warning");
     EXPECT_EQ(hasil.message,
-              "Proses penarikan alamat selesai! Total 26 dari 28 alamat murid berhasil disinkronkan ke Wirantu.");
+              "Proses penarikan alamat selesai! Total 26 dari 28 alamat murid berhasil disinkronkan ke Wirantu. "
+              "1 alamat gagal ditulis: koneksi ke database terputus.");
     EXPECT_EQ(alamat("11"), "Jl. Pahlawan No. 21");
     EXPECT_EQ(nilai("SELECT count(*) FROM tabel_siswa WHERE alamat_siswa LIKE '%, RT/RW %'"), "26");
     EXPECT_EQ(kejadian().size(), 6u);
-    // The connection really was ended by the server.
-    EXPECT_EQ(std::stoi(nilai(putus)), std::stoi(sebelum) + 1);
+    // The connection really was ended by the server, once for each try.
+    EXPECT_EQ(std::stoi(nilai(putus)), std::stoi(sebelum) + 2);
+}
+
+// The report-card server (a cluster of this test alone) stops while the
+// large school is pulled. Back within a second: the pull waits, goes on from
+// the row it reached and writes every row. Away for good: after a few
+// seconds of re-tries the rows left are counted as failed, the answer says
+// how many and why, and the log warns.
+TEST_F(UjiDapodik, ServerBerhentiDiTengahTarik) {
+    uji::KlasterPribadi k;
+    k.start();
+    const std::string rahasia = "klaster tarik alamat";
+    {
+        auto cx = k.soket();
+        pqxx::nontransaction tx(*cx);
+        tx.exec("ALTER ROLE postgres PASSWORD " + tx.quote(rahasia));
+        tx.exec("CREATE DATABASE rapor");
+    }
+    auto sqlRapor = [&](const std::string& statement) {
+        auto cx = k.soket("rapor");
+        pqxx::nontransaction tx(*cx);
+        return tx.exec(statement);
+    };
+    sqlRapor(uji::sqlFile("rapor_schema.sql"));
+    sqlRapor(uji::sqlFile("rapor_seed.sql"));
+    sqlRapor(uji::sqlFile("generate_large.sql"));
+    dapodik_->sql(uji::sqlFile("generate_large_dapodik.sql"));
+
+    Settings s = settingsDasar();
+    s.dapodik = dapodikSettings();
+    s.rapor = {"127.0.0.1", k.port(), "postgres", rahasia, "rapor"};
+    App a(s);
+    a.setShellContext(&shell_);
+    ::testing::internal::CaptureStdout();
+    a.openPool();
+    ::testing::internal::GetCapturedStdout();
+
+    auto tertulis = [&] {
+        return sqlRapor("SELECT count(*) FROM tabel_siswa WHERE alamat_siswa LIKE '%, RT/RW %'")[0][0].as<int>();
+    };
+    auto mulaiServer = [&] { return sqlRapor("SELECT pg_postmaster_start_time()::text")[0][0].as<std::string>(); };
+    // Starts a pull and comes back once it has written a fifth of the rows.
+    auto tarikLaluTunggu = [&] {
+        const std::size_t dari = shell_.events().size();
+        auto tarikan = std::async(std::launch::async, [&] { return a.JalankanTarikAlamat(); });
+        for (int i = 0; i < 3000; ++i) {
+            const auto e = shell_.events();
+            bool lewat = false;
+            for (std::size_t j = dari; j < e.size(); ++j) lewat = lewat || e[j].payload["persen"].get<int>() >= 20;
+            if (lewat) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return tarikan;
+    };
+
+    const std::string mulaiPertama = mulaiServer();
+    ::testing::internal::CaptureStdout();
+    auto tarikan = tarikLaluTunggu();
+    k.stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    k.start();
+    auto hasil = tarikan.get();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(mulaiServer(), mulaiPertama) << "the server was really stopped";
+    EXPECT_EQ(hasil.status, "success") << hasil.message;
+    EXPECT_EQ(hasil.message,
+              "Proses penarikan alamat selesai! Total 1977 dari 1978 alamat murid berhasil disinkronkan ke Wirantu.");
+    EXPECT_EQ(tertulis(), 1977);
+
+    // Away for longer than the re-tries wait.
+    sqlRapor("UPDATE tabel_siswa SET alamat_siswa = 'lama'");
+    ::testing::internal::CaptureStdout();
+    tarikan = tarikLaluTunggu();
+    k.stop();
+    hasil = tarikan.get();
+    ::testing::internal::GetCapturedStdout();
+    k.start();
+    EXPECT_EQ(hasil.status, "warning");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(hasil.message, m,
+                                 std::regex(R"(Proses penarikan alamat selesai! Total (\d+) dari 1978 alamat murid )"
+                                            R"(berhasil disinkronkan ke Wirantu\. (\d+) alamat gagal ditulis: )"
+                                            R"(koneksi ke database terputus\.)")))
+        << hasil.message;
+    const int berhasil = std::stoi(m[1]);
+    const int gagal = std::stoi(m[2]);
+    EXPECT_GT(gagal, 0);
+    EXPECT_EQ(berhasil + gagal, 1977) << "every row is written or counted";
+    EXPECT_EQ(tertulis(), berhasil);
+    EXPECT_NE(isiLog().find("[WARN] Sinkronisasi alamat: " + std::to_string(gagal) +
+                            " alamat gagal ditulis: koneksi ke database terputus."),
+              std::string::npos);
 }
 
 // ---- What stays behind -------------------------------------------------------------

@@ -81,6 +81,41 @@ pqxx::result DapodikCopy::sql(const std::string& statement) {
     return tx.exec(statement);
 }
 
+KlasterPribadi::KlasterPribadi() {
+    static std::atomic<int> nomor{0};
+    dir_ = fs::path("/tmp") / ("sorvanta-pool-" + std::to_string(::getpid()) + "-" + std::to_string(nomor++));
+    fs::remove_all(dir_);
+}
+
+KlasterPribadi::~KlasterPribadi() {
+    try {
+        stop();
+    } catch (...) {
+    }
+    fs::remove_all(dir_);
+}
+
+void KlasterPribadi::start() { skrip("start " + dir_.string() + " auto"); }
+void KlasterPribadi::stop() { skrip("stop " + dir_.string()); }
+
+int KlasterPribadi::port() const {
+    std::ifstream in(dir_ / "port");
+    int p = 0;
+    in >> p;
+    return p;
+}
+
+std::unique_ptr<pqxx::connection> KlasterPribadi::soket(const std::string& dbname) const {
+    return std::make_unique<pqxx::connection>("host=" + (dir_ / "run").string() + " port=" + std::to_string(port()) +
+                                              " user=postgres dbname=" + dbname);
+}
+
+void KlasterPribadi::skrip(const std::string& argumen) const {
+    const std::string perintah =
+        (fs::path(SORVANTA_SOURCE_DIR) / "scripts/pg-cluster").string() + " " + argumen + " >/dev/null";
+    if (std::system(perintah.c_str()) != 0) throw std::runtime_error("gagal: " + perintah);
+}
+
 void DbTest::SetUp() {
     dbname_ = freshName("uji_");
     {

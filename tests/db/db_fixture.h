@@ -53,6 +53,32 @@ private:
     std::string dbname_;
 };
 
+// A cluster of one test alone, made with scripts/pg-cluster, so that the
+// test may stop and start its server. It lives under /tmp because the server
+// runs as the postgres user, which cannot enter root's folders.
+class KlasterPribadi {
+public:
+    KlasterPribadi();
+    ~KlasterPribadi();
+    KlasterPribadi(const KlasterPribadi&) = delete;
+    KlasterPribadi& operator=(const KlasterPribadi&) = delete;
+
+    // Starts the server (made on the first start), on the port it had before
+    // when that is still free.
+    void start();
+    // Stops it at once ("fast": sessions are ended).
+    void stop();
+    int port() const;
+    // Superuser work goes through the cluster's Unix socket, which needs no
+    // password; `dbname` names the database.
+    std::unique_ptr<pqxx::connection> soket(const std::string& dbname = "postgres") const;
+
+private:
+    void skrip(const std::string& argumen) const;
+
+    std::filesystem::path dir_;
+};
+
 // A shell context that records every event it is given, in order.
 class RecordingShell : public sorvanta::ShellContext {
 public:

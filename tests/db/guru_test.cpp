@@ -200,7 +200,7 @@ const KasusTambah kKasusTambah[] = {
      "2025"},
     {"nip_disimpan_apa_adanya", "Budi Santoso", " 1990 ", "1990-02-03", "20242", "Budi Santoso", " 1990 ", "2024"},
     {"semester_kosong_tahun_aktif", "Budi Santoso", "", "1990-02-03", "", "Budi Santoso", "<null>", "2025"},
-    {"semester_pendek_dipakai_utuh", "Budi Santoso", "", "1990-02-03", "20", "Budi Santoso", "<null>", "20"},
+    // A semester id of no semester is refused (tests/db/rujukan_test.cpp).
     // Same name as T01, another birth date: not a duplicate.
     {"nama_sama_tanggal_lain", "Suryanto", "", "1980-01-01", "20251", "Suryanto", "<null>", "2025"},
 };
@@ -403,8 +403,9 @@ TEST_F(UjiGuru, UbahStatusGagal) {
     auto hasil = app().ToggleStatusGuru("bukan-uuid", 0);
     EXPECT_EQ(hasil.status, "error");
     EXPECT_EQ(hasil.message, "Gagal mengubah status: invalid input syntax for type uuid: \"bukan-uuid\"");
+    // Neither active (0) nor pending (1): refused before the database sees it.
     hasil = app().ToggleStatusGuru(idGuru("12"), 70000);
-    EXPECT_EQ(hasil.message, "Gagal mengubah status: value \"70000\" is out of range for type smallint");
+    EXPECT_EQ(hasil.message, "Status guru harus 0 (Aktif) atau 1 (Pending).");
     EXPECT_EQ(sidik(), sebelum);
 }
 

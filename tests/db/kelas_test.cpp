@@ -176,10 +176,11 @@ TEST_F(UjiKelas, SimpanWaliKelas) {
     EXPECT_EQ(waliKelas("8b"), idGuru("12"));
     EXPECT_EQ(app().GetKelasList("20251")[3].nama_walas_lengkap, "Rudi Hartono");
 
-    // A well-formed teacher id of nobody is stored as given.
+    // A well-formed teacher id of nobody is refused.
     hasil = app().UpdateWaliKelas(idKelas("8b"), "b1000000-0000-4000-8000-000000000077");
-    EXPECT_EQ(hasil.status, "success");
-    EXPECT_EQ(waliKelas("8b"), "b1000000-0000-4000-8000-000000000077");
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(hasil.message, "Guru tidak ditemukan.");
+    EXPECT_EQ(waliKelas("8b"), idGuru("12"));
 }
 
 struct KasusWaliGagal {
@@ -196,8 +197,7 @@ const KasusWaliGagal kKasusWaliGagal[] = {
      "Parameter Rombel atau Guru tidak boleh kosong."},
     {"guru_kosong", "ce000000-0000-4000-8000-20251000008b", "", "error",
      "Parameter Rombel atau Guru tidak boleh kosong."},
-    {"guru_bukan_uuid", "ce000000-0000-4000-8000-20251000008b", "abc", "error",
-     "Gagal update wali kelas: invalid input syntax for type uuid: \"abc\""},
+    {"guru_bukan_uuid", "ce000000-0000-4000-8000-20251000008b", "abc", "error", "Guru tidak ditemukan."},
     {"rombel_bukan_uuid", "8B", "b1000000-0000-4000-8000-000000000001", "error",
      "Gagal update wali kelas: invalid input syntax for type uuid: \"8B\""},
     {"rombel_tidak_ada", "ce000000-0000-4000-8000-000000000eee", "b1000000-0000-4000-8000-000000000001", "success",

@@ -26,50 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kAkarProyek = fs::path(__FILE__).parent_path().parent_path().parent_path();
-
-// A cluster of this test alone, made with scripts/pg-cluster. It lives under
-// /tmp because the server runs as the postgres user, which cannot enter
-// root's folders.
-class KlasterPribadi {
-public:
-    KlasterPribadi() {
-        static std::atomic<int> nomor{0};
-        dir_ = fs::path("/tmp") / ("sorvanta-pool-" + std::to_string(::getpid()) + "-" + std::to_string(nomor++));
-        fs::remove_all(dir_);
-    }
-    ~KlasterPribadi() {
-        try {
-            stop();
-        } catch (...) {
-        }
-        fs::remove_all(dir_);
-    }
-
-    void start() { skrip("start " + dir_.string() + " auto"); }
-    void stop() { skrip("stop " + dir_.string()); }
-
-    int port() const {
-        std::ifstream in(dir_ / "port");
-        int p = 0;
-        in >> p;
-        return p;
-    }
-
-    // Superuser work goes through the cluster's Unix socket, which needs no password.
-    std::unique_ptr<pqxx::connection> soket() const {
-        return std::make_unique<pqxx::connection>("host=" + (dir_ / "run").string() +
-                                                  " port=" + std::to_string(port()) + " user=postgres dbname=postgres");
-    }
-
-private:
-    void skrip(const std::string& argumen) const {
-        std::string perintah = (kAkarProyek / "scripts/pg-cluster").string() + " " + argumen + " >/dev/null";
-        if (std::system(perintah.c_str()) != 0) throw std::runtime_error("gagal: " + perintah);
-    }
-
-    fs::path dir_;
-};
+using uji::KlasterPribadi;
 
 // Gives the cluster a TCP password and a small semester table.
 void isiKlaster(KlasterPribadi& k, const std::string& password) {

@@ -5,12 +5,16 @@
 // its word through concurrent writers, a failing journal file and an abrupt
 // stop.
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -27,6 +31,7 @@
 
 using namespace sorvanta;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -864,6 +869,193 @@ TEST_F(UjiRiwayat, TarikAlamatMencatatBarisDemiBaris) {
 
     ASSERT_EQ(batalkan(tarik).status, "success");
     EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+}
+
+// ---- the journal tells the truth about itself -----------------------------------------
+
+class UjiRiwayatJujur : public UjiRiwayat {};
+
+// The program dies after the journal's entry and before the database's
+// commit (a deferred trigger holds the commit): at the next start the entry,
+// whose rows never changed, reads "tidak diterapkan" and cannot be undone.
+TEST_F(UjiRiwayatJujur, BerhentiSebelumCommitTidakDiterapkan) {
+    sql("CREATE FUNCTION uji_tahan_commit() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN PERFORM pg_sleep(60); RETURN NULL; END $$; "
+        "CREATE CONSTRAINT TRIGGER uji_tahan_commit AFTER UPDATE ON tabel_kelas DEFERRABLE INITIALLY DEFERRED "
+        "FOR EACH ROW EXECUTE FUNCTION uji_tahan_commit()");
+    const std::string wali =
+        "SELECT COALESCE(ptk_id::text, '') FROM tabel_kelas WHERE rombongan_belajar_id = '" + idKelas("8b") + "'";
+    ASSERT_EQ(nilai(wali), "");
+
+    const pid_t anak = fork();
+    ASSERT_NE(anak, -1);
+    if (anak == 0) {
+        App lain(uji::settingsUji(dbname_, dataDir_));
+        lain.openPool();
+        lain.setAdminSession(true);
+        callOperation(lain, "UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")}).dump());
+        _exit(0);
+    }
+    // The entry is written and the commit waits in the trigger.
+    ASSERT_TRUE(tungguSesi(1));
+    kill(anak, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(anak, &status, 0), anak);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // The dead program's session goes with it (the server would only notice
+    // at its next word to the client).
+    sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+        "wait_event = 'PgSleep'");
+    sql("DROP TRIGGER uji_tahan_commit ON tabel_kelas");
+    ASSERT_EQ(nilai(wali), "") << "the commit never happened";
+
+    // The next start.
+    app_.reset();
+    app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
+    ::testing::internal::CaptureStdout();
+    app_->openPool();
+    ::testing::internal::GetCapturedStdout();
+    app().setAdminSession(true);
+    const auto d = daftar();
+    ASSERT_EQ(d.total, 1);
+    EXPECT_EQ(d.entri[0].operasi, "UpdateWaliKelas");
+    EXPECT_EQ(d.entri[0].status, "tidak_diterapkan");
+    EXPECT_FALSE(d.entri[0].bisa_dibatalkan);
+    EXPECT_EQ(d.jumlah_tidak_lengkap, 0);
+    const auto jawab = batalkan(d.entri[0].id);
+    EXPECT_EQ(jawab.status, "error");
+    EXPECT_EQ(jawab.message, "Entri #" + std::to_string(d.entri[0].id) +
+                                 " tidak diterapkan: program berhenti sebelum perubahannya tersimpan ke database, "
+                                 "jadi tidak ada yang dibatalkan.");
+    EXPECT_EQ(nilai(wali), "");
+}
+
+// The journal file is deleted, or replaced by another, while the program
+// runs: the next write notices, opens a fresh file and is recorded there,
+// so the next start still finds it.
+TEST_F(UjiRiwayatJujur, BerkasDihapusAtauDigantiDibukaLagi) {
+    const fs::path berkas = dataDir_ / kJournalFile;
+    struct Kasus {
+        const char* nama;
+        std::function<void()> ganggu;
+    } kasus[] = {
+        {"dihapus", [&] { fs::remove(berkas); }},
+        {"diganti",
+         [&] {
+             const fs::path lain = dataDir_ / "lain.sqlite";
+             { std::ofstream(lain) << ""; }
+             fs::rename(lain, berkas);
+         }},
+    };
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.nama);
+        ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
+        k.ganggu();
+        const auto hasil = tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")}));
+        EXPECT_EQ(hasil.message, "Wali kelas berhasil diperbarui.");
+        EXPECT_NE(isiLog().find("dihapus atau diganti saat program berjalan; dibuka lagi"), std::string::npos);
+
+        app_.reset();
+        app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
+        app().setAdminSession(true);
+        const auto d = daftar();
+        ASSERT_EQ(d.total, 1);
+        EXPECT_EQ(d.entri[0].operasi, "UpdateWaliKelas");
+        EXPECT_EQ(d.entri[0].status, "berhasil");
+        EXPECT_EQ(d.jumlah_tidak_tercatat, 0);
+        // The next case starts from no file, with the pool open.
+        app_.reset();
+        for (const char* akhiran : {"", "-wal", "-shm"}) fs::remove(berkas.string() + akhiran);
+        app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
+        ::testing::internal::CaptureStdout();
+        app_->openPool();
+        ::testing::internal::GetCapturedStdout();
+        app().setAdminSession(true);
+    }
+}
+
+// The journal's files are made immutable while the program runs: the write
+// goes on, its answer gains a line saying it was not recorded, and the
+// history says so until the next start.
+TEST_F(UjiRiwayatJujur, BerkasTidakDapatDiubahDikatakan) {
+    const fs::path berkas = dataDir_ / kJournalFile;
+    ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
+    auto chattr = [&](const char* tanda) {
+        bool semua = true;
+        for (const char* akhiran : {"", "-wal"}) {
+            const std::string perintah =
+                std::string("chattr ") + tanda + " '" + berkas.string() + akhiran + "' 2>/dev/null";
+            semua = std::system(perintah.c_str()) == 0 && semua;
+        }
+        return semua;
+    };
+    if (!chattr("+i")) {
+        chattr("-i");
+        GTEST_SKIP() << "chattr +i is not supported here (needs root and a file system with the immutable flag)";
+    }
+    const auto hasil = tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")}));
+    const auto d = daftar();
+    chattr("-i");
+
+    EXPECT_EQ(hasil.status, "success");
+    EXPECT_EQ(hasil.message, std::string("Wali kelas berhasil diperbarui.\n") + kTidakTercatat);
+    EXPECT_EQ(nilai("SELECT ptk_id FROM tabel_kelas WHERE rombongan_belajar_id = '" + idKelas("8b") + "'"),
+              idGuru("03"));
+    EXPECT_EQ(d.jumlah_tidak_tercatat, 1);
+    EXPECT_EQ(d.total, 1);
+
+    // Only this run's count: the next start begins at 0.
+    app_.reset();
+    app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
+    app().setAdminSession(true);
+    EXPECT_EQ(daftar().jumlah_tidak_tercatat, 0);
+}
+
+// A huge argument is kept cut to 4 KB, by whole characters and marked, in
+// the journal and in app.log.
+TEST_F(UjiRiwayatJujur, ArgumenBesarDipotong) {
+    // 10 MB of a two-byte character: a cut by bytes would split one.
+    std::string besar;
+    for (int i = 0; i < 5 * 1024 * 1024; ++i) besar += "\xC3\xA9";
+    const auto hasil = tulis("UpdateGuruMapel", json::array({besar, "", "20251"}));
+    EXPECT_EQ(hasil.status, "error");
+    const auto d = detail(terakhir());
+    ASSERT_TRUE(d.argumen.is_array());
+    const std::string disimpan = d.argumen[0].get<std::string>();
+    std::string harapan;
+    for (int i = 0; i < 2048; ++i) harapan += "\xC3\xA9";
+    EXPECT_EQ(disimpan, harapan + " \xE2\x80\xA6 [dipotong dari 10485760 byte]");
+
+    EXPECT_LT(d.pesan.size(), 4096u + 200u) << "the refusal quoting it is cut too";
+
+    const auto sebelum = isiLog().size();
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(callOperation(app(), "LogFrontend", json::array({"INFO", besar}).dump()).ok);
+    ::testing::internal::GetCapturedStdout();
+    const std::string baru = isiLog().substr(sebelum);
+    EXPECT_LT(baru.size(), 4096u + 200u);
+    EXPECT_NE(baru.find(harapan + " \xE2\x80\xA6 [dipotong dari 10485760 byte]\n"), std::string::npos);
+}
+
+// app.log and the journal's files hold personal data: owner-only on Linux,
+// whatever the umask.
+TEST_F(UjiRiwayatJujur, BerkasHanyaUntukPemilik) {
+    const mode_t lama = ::umask(022);
+    app_.reset();
+    for (const char* nama : {"app.log", "riwayat.sqlite", "riwayat.sqlite-wal", "riwayat.sqlite-shm"})
+        fs::remove(dataDir_ / nama);
+    app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
+    ::testing::internal::CaptureStdout();
+    app_->openPool();
+    ::testing::internal::GetCapturedStdout();
+    app().setAdminSession(true);
+    ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
+    ::umask(lama);
+    for (const char* nama : {"app.log", "riwayat.sqlite", "riwayat.sqlite-wal", "riwayat.sqlite-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dataDir_ / nama).c_str(), &st), 0) << nama;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << nama;
+    }
 }
 
 }  // namespace

@@ -102,6 +102,15 @@ test('what the tab says about the journal', () => {
   assert.equal(open.kind, 'info');
   assert.ok(open.html.includes('2 entri tidak lengkap.'));
   assert.ok(open.html.includes('Program berhenti sebelum hasilnya tercatat'));
+
+  // Writes this run could not record: said plainly, beside the other notices.
+  const lost = notice({ tersedia: true, pesan: '', jumlah_tidak_lengkap: 1, jumlah_tidak_tercatat: 3 });
+  assert.equal(lost.kind, 'warning');
+  assert.ok(lost.html.includes('3 perubahan terakhir tidak tercatat; tidak dapat dibatalkan dari sini.'));
+  assert.ok(lost.html.includes('1 entri tidak lengkap.'));
+  const lostAndGone = notice({ tersedia: false, pesan: 'Berkas riwayat x tidak dapat dibuka: y', jumlah_tidak_tercatat: 1 });
+  assert.equal(lostAndGone.kind, 'danger');
+  assert.ok(lostAndGone.html.includes('1 perubahan terakhir tidak tercatat; tidak dapat dibatalkan dari sini.'));
 });
 
 test('status badges', () => {
@@ -109,6 +118,7 @@ test('status badges', () => {
     ['berhasil', 0, '<span class="badge badge-soft-success">Berhasil</span>'],
     ['gagal', 0, '<span class="badge badge-soft-danger">Gagal</span>'],
     ['tidak_lengkap', 0, '<span class="badge badge-soft-warning">Tidak lengkap</span>'],
+    ['tidak_diterapkan', 0, '<span class="badge badge-soft-neutral">Tidak diterapkan</span>'],
     ['menunggu', 0, '<span class="badge badge-soft-info">Berjalan</span>'],
     [
       'berhasil',
@@ -176,6 +186,7 @@ test('what the detail says above its rows', () => {
   assert.equal(detailNotice(entri()), null);
   assert.equal(detailNotice(entri({ catatan: 'Tabel x tidak punya kunci tunggal.' })).kind, 'danger');
   assert.match(detailNotice(entri({ status: 'tidak_lengkap' })).text, /^Entri tidak lengkap/);
+  assert.match(detailNotice(entri({ status: 'tidak_diterapkan' })).text, /^Entri tidak diterapkan/);
   assert.equal(detailNotice(entri({ dibatalkan_oleh: 15 })).text, 'Entri ini sudah dibatalkan oleh entri #15.');
   assert.deepEqual(detailNotice(entri({ basis: '10.0.0.5:5432/dbrapor24', basis_lain: true })), {
     kind: 'warning',

@@ -51,12 +51,7 @@ TEST(ActivityLogTest, LineFormatAndEcho) {
 
     struct stat st {};
     ASSERT_EQ(::stat((dir / "app.log").c_str(), &st), 0);
-    EXPECT_EQ(
-        st.st_mode & 0777, 0644u & ~[] {
-            auto m = ::umask(0);
-            ::umask(m);
-            return m;
-        }());
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "owner-only: the log names students and parents";
     fs::remove_all(dir);
 }
 

@@ -29,8 +29,46 @@ TEST(TrimUnicodeSpace, BothEndsOnly) {
          "b"},
         {"all white space", " \xE3\x80\x80 ", ""},
         {"a cut-off sequence at the end stays", "a \xE3\x80", "a \xE3\x80"},
+        {"a zero-width space is no white space", "\xE2\x80\x8B", "\xE2\x80\x8B"},
     };
     for (const auto& k : kasus) EXPECT_EQ(trimUnicodeSpace(k.masukan), k.harapan) << k.nama;
+}
+
+// Asked to, the trim also takes the invisible format characters: U+202E
+// RIGHT-TO-LEFT OVERRIDE, U+FEFF BYTE ORDER MARK, U+200B ZERO WIDTH SPACE,
+// U+2060 WORD JOINER.
+TEST(TrimUnicodeSpace, InvisibleCharactersWhenAsked) {
+    struct Kasus {
+        const char* nama;
+        std::string masukan;
+        std::string harapan;
+    } kasus[] = {
+        {"invisible characters alone", "\xE2\x80\xAE\xEF\xBB\xBF \xE2\x80\x8B\xE2\x81\xA0", ""},
+        {"invisible characters around a name", "\xEF\xBB\xBF Ani\xE2\x80\xAE", "Ani"},
+        {"an inner joiner stays",
+         "\xE2\x80\x8D"
+         "a\xE2\x80\x8D"
+         "b",
+         "a\xE2\x80\x8D"
+         "b"},
+        {"white space as before",
+         " \xC2\xA0"
+         "a ",
+         "a"},
+    };
+    for (const auto& k : kasus)
+        EXPECT_EQ(trimUnicodeSpace(k.masukan, Trim::WhiteSpaceAndInvisible), k.harapan) << k.nama;
+}
+
+// Cut at whole characters: "é" is two bytes, so a limit of 4 keeps "aé"
+// and a limit of 2 only "a".
+TEST(BoundedText, CutsWholeCharactersAndMarksTheCut) {
+    EXPECT_EQ(boundedText("abc", 3), "abc");
+    EXPECT_EQ(boundedText("a\xC3\xA9\xC3\xA9", 4), "a\xC3\xA9 \xE2\x80\xA6 [dipotong dari 5 byte]");
+    EXPECT_EQ(boundedText("a\xC3\xA9", 2), "a \xE2\x80\xA6 [dipotong dari 3 byte]");
+    const std::string besar(10 * 1024 * 1024, 'x');
+    const std::string terpotong = boundedText(besar);
+    EXPECT_EQ(terpotong, std::string(4096, 'x') + " \xE2\x80\xA6 [dipotong dari 10485760 byte]");
 }
 
 TEST(FirstCharacters, CountsCharactersNotBytes) {

@@ -71,26 +71,31 @@ export function fileInfo(daftar) {
 // entries whose outcome the program could not record.
 export function notice(daftar) {
   if (!daftar) return null;
+  // Writes of this run the journal could not record: said until the next start.
+  const lost =
+    daftar.jumlah_tidak_tercatat > 0
+      ? `<strong>${number(daftar.jumlah_tidak_tercatat)} perubahan terakhir tidak tercatat; tidak dapat dibatalkan dari sini.</strong>`
+      : '';
   if (!daftar.tersedia) {
     return {
       kind: 'danger',
       html:
         '<i class="bx bx-error-circle me-1"></i><strong>Riwayat perubahan tidak tersedia.</strong> ' +
-        `${escapeHtml(daftar.pesan)} Perubahan tetap tersimpan ke database, tetapi tidak tercatat dan tidak dapat dibatalkan.`,
+        `${escapeHtml(daftar.pesan)} Perubahan tetap tersimpan ke database, tetapi tidak tercatat dan tidak dapat dibatalkan.` +
+        (lost ? `<br>${lost}` : ''),
     };
   }
   if (daftar.pesan) {
-    return { kind: 'danger', html: `<i class="bx bx-error-circle me-1"></i>${escapeHtml(daftar.pesan)}` };
+    return { kind: 'danger', html: `<i class="bx bx-error-circle me-1"></i>${escapeHtml(daftar.pesan)}${lost ? `<br>${lost}` : ''}` };
   }
-  if (daftar.jumlah_tidak_lengkap > 0) {
-    return {
-      kind: 'info',
-      html:
-        `<i class="bx bx-info-circle me-1"></i><strong>${number(daftar.jumlah_tidak_lengkap)} entri tidak lengkap.</strong> ` +
+  const open =
+    daftar.jumlah_tidak_lengkap > 0
+      ? `<strong>${number(daftar.jumlah_tidak_lengkap)} entri tidak lengkap.</strong> ` +
         'Program berhenti sebelum hasilnya tercatat, jadi perubahannya mungkin sudah tersimpan di database. ' +
-        'Periksa barisnya di detail; Batalkan hanya berjalan bila baris masih sesuai catatan.',
-    };
-  }
+        'Periksa barisnya di detail; Batalkan hanya berjalan bila baris masih sesuai catatan.'
+      : '';
+  if (lost) return { kind: 'warning', html: `<i class="bx bx-error me-1"></i>${lost}${open ? `<br>${open}` : ''}` };
+  if (open) return { kind: 'info', html: `<i class="bx bx-info-circle me-1"></i>${open}` };
   return null;
 }
 
@@ -98,6 +103,7 @@ const STATUS = {
   berhasil: ['success', 'Berhasil'],
   gagal: ['danger', 'Gagal'],
   tidak_lengkap: ['warning', 'Tidak lengkap'],
+  tidak_diterapkan: ['neutral', 'Tidak diterapkan'],
   menunggu: ['info', 'Berjalan'],
 };
 
@@ -228,6 +234,12 @@ export function detailNotice(detail) {
     return {
       kind: 'info',
       text: 'Entri tidak lengkap: program berhenti sebelum hasilnya tercatat. Perubahan di bawah mungkin sudah tersimpan di database.',
+    };
+  }
+  if (detail.status === 'tidak_diterapkan') {
+    return {
+      kind: 'light',
+      text: 'Entri tidak diterapkan: program berhenti sebelum perubahan ini tersimpan ke database. Baris di bawah tidak pernah berubah, jadi tidak ada yang dibatalkan.',
     };
   }
   if (detail.dibatalkan_oleh) return { kind: 'light', text: `Entri ini sudah dibatalkan oleh entri #${detail.dibatalkan_oleh}.` };
