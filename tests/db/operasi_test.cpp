@@ -49,7 +49,7 @@ const Tulis kTulis[] = {
     {{"ToggleStatusGuru", json::array({kGuruLokal, 0})}, "Gagal mengubah status: connection to server"},
     {{"KelolaSemuaLokal", json::array()}, "connection to server"},
     {{"HapusGuruLokal", json::array({kGuruLokal})}, "Data tidak ditemukan atau guru belum berstatus Pending."},
-    {{"UpdateWaliKelas", json::array({kKelas8b, kGuru})}, "Gagal update wali kelas: connection to server"},
+    {{"UpdateWaliKelas", json::array({kKelas8b, kGuru})}, "Gagal memeriksa data: connection to server"},
     {{"PindahAnggotaKelas", json::array({"20251", kKelas8b, json::array({kAnggota})})},
      "Gagal memulai transaksi: connection to server"},
     {{"SelaraskanRapor", json::array({"20251", json::array({kSiswa})})},
