@@ -8,6 +8,19 @@ export const ADMIN = { user: 'admin', password: 'Rahasia#2025' };
 
 const VIEW = { login: '#view-login', app: '#view-app' };
 
+// The "Ekspor Excel" button of each list (the readiness card is on the
+// dashboard; `detailRiwayat` is in the history entry's dialog).
+const EXPORT_BUTTON = {
+  murid: '#btnEksporMurid',
+  guru: '#btnEksporGuru',
+  kelas: '#btnEksporKelas',
+  anggotakelas: '#btnEksporAnggota',
+  pembelajaran: '#btnEksporPembelajaran',
+  dashboard: '#btnEksporKesiapan',
+  riwayat: '#btnEksporRiwayat',
+  detailRiwayat: '#btnEksporDetailRiwayat',
+};
+
 export class AppPage {
   constructor(prog) {
     this.prog = prog;
@@ -415,5 +428,23 @@ export class AppPage {
     const text = await this.page.$eval('.swal2-toast', (el) => el.innerText);
     await this.closeDialogs();
     return text;
+  }
+
+  // ---- Spreadsheets ---------------------------------------------------------
+
+  // Presses a list's "Ekspor Excel" and waits until the program says the
+  // file is saved (tests save into SORVANTA_TEST_DOWNLOAD_DIR without a
+  // dialog); answers the saved file's name.
+  async exportList(key) {
+    await this.page.click(EXPORT_BUTTON[key]);
+    const text = await this.toast();
+    const saved = /Berkas disimpan: (.+\.xlsx)/.exec(text);
+    if (!saved) throw new Error(`export of ${key} answered: ${text}`);
+    return saved[1];
+  }
+
+  // Opens the detail dialog of the newest history entry shown.
+  openNewestRiwayat() {
+    return this.openModal('modalDetailRiwayat', () => this.page.click('#tbodyRiwayat .btn-detail-riwayat'));
   }
 }

@@ -10,6 +10,8 @@ import { modal } from '../ui/modal.js';
 import { confirmDialog, fallbackNotice, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { rowsHtml } from '../ui/table.js';
+import { wireExport } from '../sheets/export.js';
+import { ANGGOTA_COLUMNS } from '../sheets/lists.js';
 import { show as loadDashboard } from './dashboard.js';
 import {
   CHOOSE_ROW,
@@ -246,6 +248,12 @@ export function init() {
   byId('checkAllAnggota').addEventListener('change', onTickAll);
   byId('btnPindahBatch').addEventListener('click', moveBatch);
   byId('btnSimpanPindahSingle').addEventListener('click', moveSingle);
+  wireExport(byId('btnEksporAnggota'), () => {
+    const source = byId('filterAnggotaKelas');
+    const kelas = source.value ? source.selectedOptions[0].text : '';
+    const rows = filterAnggota(anggotaList, byId('searchAnggota').value);
+    return [{ judul: `Anggota Kelas ${kelas}`.trim(), sheet: kelas || 'Anggota Kelas', columns: ANGGOTA_COLUMNS, rows }];
+  });
 }
 
 // Runs every time the tab is opened: the class selects (the first class is

@@ -9,6 +9,8 @@ import { modal } from '../ui/modal.js';
 import { confirmDialog, fallbackNotice, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { windowedTable } from '../ui/table.js';
+import { wireExport } from '../sheets/export.js';
+import { GURU_COLUMNS } from '../sheets/lists.js';
 import * as dashboard from './dashboard.js';
 import {
   COLUMNS,
@@ -162,6 +164,9 @@ export function init() {
     emptyHtml: EMPTY_ROW,
   });
   byId('searchGuru').addEventListener('input', search);
+  wireExport(byId('btnEksporGuru'), () => [
+    { judul: 'Data Guru', columns: GURU_COLUMNS, rows: filterGuru(pageState.guruCache, byId('searchGuru').value) },
+  ]);
 }
 
 // Runs every time the tab is opened.

@@ -8,6 +8,8 @@ import { modal } from '../ui/modal.js';
 import { reportWrite } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { windowedTable } from '../ui/table.js';
+import { wireExport } from '../sheets/export.js';
+import { KELAS_COLUMNS } from '../sheets/lists.js';
 import { fillTeacherSelect } from '../ui/teachers.js';
 import { COLUMNS, EMPTY_ROW, LOADING_ROW, filterKelas, kelasErrorRow, kelasRowHtml } from './kelas-rules.js';
 
@@ -72,6 +74,9 @@ export function init() {
     emptyHtml: EMPTY_ROW,
   });
   byId('searchKelas').addEventListener('input', applySearch);
+  wireExport(byId('btnEksporKelas'), () => [
+    { judul: 'Data Wali Kelas', columns: KELAS_COLUMNS, rows: filterKelas(pageState.kelasList, byId('searchKelas').value) },
+  ]);
   byId('tbodyKelas').addEventListener('click', (event) => {
     const button = event.target.closest('.btn-edit-walas');
     if (button) openEdit(button.dataset);

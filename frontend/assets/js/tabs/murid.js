@@ -8,6 +8,8 @@ import { modal } from '../ui/modal.js';
 import { confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { windowedTable } from '../ui/table.js';
+import { wireExport } from '../sheets/export.js';
+import { MURID_COLUMNS } from '../sheets/lists.js';
 import {
   COLUMNS,
   DITERIMA_VALUES,
@@ -36,12 +38,17 @@ const byId = (id) => document.getElementById(id);
 let table = null;
 
 // `remeasure`: the list was loaded anew, not only filtered.
-function applyFilters(remeasure = false) {
-  const kept = filterMurid(pageState.muridList, {
+// The students the filters and the search let through, as the table shows them.
+function shownMurid() {
+  return filterMurid(pageState.muridList, {
     kelasId: byId('filterKelasMurid').value,
     kondisi: byId('filterStatusMurid').value,
     search: byId('searchMurid').value,
   });
+}
+
+function applyFilters(remeasure = false) {
+  const kept = shownMurid();
   byId('badgeTotalMurid').textContent = countLabel(kept.length);
   table.show(kept, { remeasure });
 }
@@ -213,6 +220,7 @@ export function init() {
   byId('formEditMurid').addEventListener('submit', saveEdit);
   byId('btnPerbaikiPelengkap').addEventListener('click', perbaikiPelengkap);
   byId('btnIsiAlamatOrtu').addEventListener('click', isiAlamatOrtu);
+  wireExport(byId('btnEksporMurid'), () => [{ judul: 'Data Murid', columns: MURID_COLUMNS, rows: shownMurid() }]);
 }
 
 // Runs every time the tab is opened.

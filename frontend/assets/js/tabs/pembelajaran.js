@@ -9,6 +9,8 @@ import { modal } from '../ui/modal.js';
 import { reportWrite } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { windowedTable } from '../ui/table.js';
+import { wireExport } from '../sheets/export.js';
+import { PEMBELAJARAN_COLUMNS } from '../sheets/lists.js';
 import { fillTeacherSelect } from '../ui/teachers.js';
 import {
   COLUMNS,
@@ -27,12 +29,17 @@ const byId = (id) => document.getElementById(id);
 
 let table = null;
 
-function applyFilters() {
-  const kept = filterPembelajaran(pageState.pembelajaranList, {
+// The assignments the filters and the search let through.
+function shownPembelajaran() {
+  return filterPembelajaran(pageState.pembelajaranList, {
     mapel: byId('filterMapel').value,
     kelas: byId('filterKelas').value,
     search: byId('searchPem').value,
   });
+}
+
+function applyFilters() {
+  const kept = shownPembelajaran();
   table.show(kept, { remeasure: false });
 }
 
@@ -99,6 +106,9 @@ export function init() {
   byId('filterMapel').addEventListener('change', applyFilters);
   byId('filterKelas').addEventListener('change', applyFilters);
   byId('searchPem').addEventListener('input', applyFilters);
+  wireExport(byId('btnEksporPembelajaran'), () => [
+    { judul: 'Data Pembelajaran', columns: PEMBELAJARAN_COLUMNS, rows: shownPembelajaran() },
+  ]);
   byId('tbodyPem').addEventListener('click', (event) => {
     const button = event.target.closest('.btn-edit-pem');
     if (button) openEdit(button.dataset);
