@@ -443,6 +443,26 @@ export class AppPage {
     return saved[1];
   }
 
+  // "Lembar Isian" on the student tab: keeps ticked only the classes named
+  // (all when none are), confirms and waits until the file is saved;
+  // answers its name.
+  async makeLembarIsian(classes = []) {
+    await this.page.click('#btnLembarIsian');
+    await dialogReady(this.page, '.sv-isian-kelas');
+    if (classes.length) {
+      await this.page.$$eval(
+        '.sv-isian-kelas',
+        (boxes, wanted) => boxes.forEach((box) => (box.checked = wanted.includes(box.labels[0].textContent))),
+        classes,
+      );
+    }
+    await this.confirm();
+    const text = await this.toast();
+    const saved = /Berkas disimpan: (.+\.xlsx)/.exec(text);
+    if (!saved) throw new Error(`fill-in sheets answered: ${text}`);
+    return saved[1];
+  }
+
   // Opens the detail dialog of the newest history entry shown.
   openNewestRiwayat() {
     return this.openModal('modalDetailRiwayat', () => this.page.click('#tbodyRiwayat .btn-detail-riwayat'));

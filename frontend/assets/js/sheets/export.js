@@ -8,13 +8,20 @@ import { pageLog } from '../ui/log.js';
 import { toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { excelLibrary } from './excel.js';
+import { JUDUL as ISIAN_JUDUL, isianWorkbook } from './isian.js';
 import { fileName, listWorkbook } from './workbook.js';
 
 export const XLSX_TYPE = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
 
 // The school, semester and moment every title row and file name carry.
 export function exportContext() {
-  return { schoolName: pageState.schoolName, semesterName: pageState.semesterName, now: new Date() };
+  return {
+    schoolId: pageState.schoolId,
+    schoolName: pageState.schoolName,
+    semesterId: pageState.semesterId,
+    semesterName: pageState.semesterName,
+    now: new Date(),
+  };
 }
 
 // What the program says once the file is saved (or the dialog closed).
@@ -51,6 +58,18 @@ export async function exportSheets(specs) {
   const rows = specs.reduce((n, s) => n + (s.rows || []).length, 0);
   pageLog('INFO', `Ekspor "${judul}": ${rows} baris dalam ${Math.round(performance.now() - started)} ms`);
   offerFile(bytes, fileName(judul, context));
+}
+
+// Makes the fill-in sheets of the chosen classes (ids) of `list` and offers
+// them; one class puts its name in the file's.
+export async function exportIsian(list, chosen) {
+  const ExcelJS = await excelLibrary();
+  const context = exportContext();
+  const made = isianWorkbook(ExcelJS, list, chosen, context);
+  const bytes = await made.workbook.xlsx.writeBuffer();
+  pageLog('INFO', `Lembar isian: ${made.kelas} kelas, ${made.murid} murid`);
+  const only = made.kelas === 1 ? made.only : '';
+  offerFile(bytes, fileName(only ? `${ISIAN_JUDUL} ${only}` : ISIAN_JUDUL, context));
 }
 
 // Wires one "Ekspor Excel" button: `specs()` answers the sheets, or null

@@ -8,7 +8,8 @@ import { modal } from '../ui/modal.js';
 import { confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { windowedTable } from '../ui/table.js';
-import { wireExport } from '../sheets/export.js';
+import { exportIsian, wireExport } from '../sheets/export.js';
+import { JUDUL as ISIAN_JUDUL, chooserHtml } from '../sheets/isian.js';
 import { MURID_COLUMNS } from '../sheets/lists.js';
 import {
   COLUMNS,
@@ -196,6 +197,37 @@ async function isiAlamatOrtu() {
   await runBulk(byId('btnIsiAlamatOrtu'), 'IsiAlamatOrtu', timpa);
 }
 
+// ---- Fill-in sheets -------------------------------------------------------
+
+// Asks which classes get a sheet (all are ticked) and offers the workbook.
+async function lembarIsian() {
+  const list = pageState.muridList;
+  if (!list.length) {
+    toast('Peringatan', 'Belum ada murid aktif untuk dibuatkan lembar isian.', 'warning');
+    return;
+  }
+  if (!hasDialogs()) {
+    toast('Error', 'Komponen dialog tidak tersedia.', 'error');
+    return;
+  }
+  const chosen = await confirmChoice(
+    { title: ISIAN_JUDUL, icon: 'info', html: chooserHtml(list), confirmText: 'Buat Lembar Isian' },
+    (popup) => [...popup.querySelectorAll('.sv-isian-kelas:checked')].map((box) => box.value),
+  );
+  if (chosen === null) return;
+  if (!chosen.length) {
+    toast('Peringatan', 'Pilih minimal satu kelas.', 'warning');
+    return;
+  }
+  await whileBusy(byId('btnLembarIsian'), 'Menyiapkan...', async () => {
+    try {
+      await exportIsian(list, chosen);
+    } catch (err) {
+      toast('Error', `Gagal membuat lembar isian: ${errorText(err)}`, 'error');
+    }
+  });
+}
+
 // ---- Wiring ---------------------------------------------------------------
 
 // Wires the tab's controls once, when the page script loads.
@@ -220,6 +252,7 @@ export function init() {
   byId('formEditMurid').addEventListener('submit', saveEdit);
   byId('btnPerbaikiPelengkap').addEventListener('click', perbaikiPelengkap);
   byId('btnIsiAlamatOrtu').addEventListener('click', isiAlamatOrtu);
+  byId('btnLembarIsian').addEventListener('click', lembarIsian);
   wireExport(byId('btnEksporMurid'), () => [{ judul: 'Data Murid', columns: MURID_COLUMNS, rows: shownMurid() }]);
 }
 
