@@ -22,4 +22,12 @@ std::string_view trimUnicodeSpace(std::string_view s);
 // never cuts inside a character.
 std::string firstCharacters(std::string_view s, std::size_t count);
 
+// The number of characters of UTF-8 text (a byte that is no character
+// counts as one).
+std::size_t characterCount(std::string_view s);
+
+// Whether the text has the form of a UUID (8-4-4-4-12 hexadecimal digits),
+// so that a cast to uuid cannot fail.
+bool looksLikeUuid(std::string_view s);
+
 }  // namespace sorvanta

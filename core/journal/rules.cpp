@@ -19,6 +19,10 @@ std::string judulRiwayat(const std::string& operasi, const json& argumen) {
     const bool hasArgs = argumen.is_array();
     if (operasi == "UpdateDataMurid") return "Simpan data murid";
     if (operasi == "PerbaikiPelengkap") return "Perbaiki pelengkap murid";
+    if (operasi == "TerapkanLembarIsian") {
+        const std::size_t n = hasArgs && argumen.size() > 3 && argumen[3].is_array() ? argumen[3].size() : 0;
+        return "Impor lembar isian (" + std::to_string(n) + " murid)";
+    }
     if (operasi == "IsiAlamatOrtu") {
         const bool timpa = hasArgs && argumen.size() > 1 && argumen[1].is_boolean() && argumen[1].get<bool>();
         return timpa ? "Isi alamat ortu (timpa semua)" : "Isi alamat ortu (yang kosong)";

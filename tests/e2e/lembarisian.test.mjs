@@ -3,11 +3,12 @@
 // (as a school's spreadsheet program would).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { tempDir, testDbEnv } from './harness.mjs';
+import { psql, tempDir, testDbEnv } from './harness.mjs';
 import { AppPage } from './page.mjs';
-import { convertWithLibreOffice, readWorkbook } from './sheets.mjs';
+import { convertWithLibreOffice, editWorkbook, readWorkbook } from './sheets.mjs';
 
 const DB = `lembarisian_e2e_${process.pid}`;
 const BAGAS = 'a1000000-0000-4000-8000-000000000003';
@@ -86,4 +87,122 @@ test('one class puts its name in the file name', async (t) => {
   const name = await app.makeLembarIsian(['9A']);
   assert.match(name, /^Lembar Isian Data Murid 9A - /);
   assert.deepEqual(readWorkbook(path.join(folder, name)).map((s) => s.title), ['9A', 'Data Ekspor']);
+});
+
+// ---- Import: a round trip through openpyxl and LibreOffice ------------------
+
+const ZAHRA = 'a1000000-0000-4000-8000-000000000001';
+const AHMAD = 'a1000000-0000-4000-8000-000000000002';
+const RAFI = 'a1000000-0000-4000-8000-000000000028';
+const DIMAS = 'a1000000-0000-4000-8000-000000000005';
+
+const sql = (statement) => psql(env, DB, statement);
+const fingerprint = () =>
+  sql("SELECT md5(string_agg(t, ',' ORDER BY t)) FROM (SELECT p::text AS t FROM tabel_siswa_pelengkap p UNION ALL SELECT s::text FROM tabel_siswa s) x");
+const pelengkap = (id, column) =>
+  sql(`SELECT COALESCE(string_agg(COALESCE(${column}::text, '<null>'), '|'), '<tidak ada>') FROM tabel_siswa_pelengkap WHERE peserta_didik_id = '${id}'`);
+
+// Edits the class sheet 7A the way a teacher would: cells found by the
+// student id of the hidden last column, columns by letter.
+function teacherEdits(file, edits) {
+  editWorkbook(
+    file,
+    `edits = ${JSON.stringify(edits)}
+wb = openpyxl.load_workbook(path)
+ws = wb['7A']
+for row in ws.iter_rows(min_row=3):
+    sid = row[13].value
+    for e in edits:
+        if e['id'] == sid:
+            ws[e['cell'] + str(row[0].row)] = e['value']
+wb.save(path)`,
+  );
+}
+
+test('import: preview, apply as one entry, the table shows it, undo from the history', async (t) => {
+  if (!env) return t.skip('no test database');
+  const made = path.join(folder, await app.makeLembarIsian(['7A']));
+  const edited = path.join(folder, 'isian-guru.xlsx');
+  fs.copyFileSync(made, edited);
+  teacherEdits(edited, [
+    { id: BAGAS, cell: 'F', value: 'Anak Kandung' },
+    { id: BAGAS, cell: 'I', value: 'VII' },
+    { id: RAFI, cell: 'G', value: '2.0' },
+    { id: AHMAD, cell: 'K', value: 81234500099 },
+    { id: ZAHRA, cell: 'J', value: 'Jl. Guru No. 7' },
+    { id: DIMAS, cell: 'H', value: 'S'.repeat(150) },
+  ]);
+  const resaved = convertWithLibreOffice(edited, 'xlsx');
+  // Meanwhile someone changes Zahra's parents' address in the program.
+  sql(`UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Jl. Admin No. 1' WHERE peserta_didik_id = '${ZAHRA}'`);
+  const before = fingerprint();
+
+  const preview = await app.importLembarIsian(resaved);
+  assert.ok(!preview.refused, preview.refused);
+  assert.equal(preview.summary, '4 murid berubah · 1 tanpa perubahan · 1 ditolak · 1 konflik · 2 dengan peringatan');
+  const byId = Object.fromEntries(preview.rows.map((r) => [r.id, r.cells]));
+  assert.match(byId[BAGAS][2], /Status dalam Keluarga: \(kosong\) → Anak Kandung/);
+  assert.match(byId[BAGAS][2], /Diterima di Kelas: \(kosong\) → VII/);
+  assert.match(byId[RAFI][2], /Anak Ke: \(kosong\) → 2/);
+  assert.match(byId[RAFI][2], /tertulis "2.0"; dibaca 2/);
+  assert.match(byId[AHMAD][2], /Telepon Orang Tua: 081234500002 → 81234500099/);
+  assert.match(byId[AHMAD][2], /tersimpan sebagai angka/);
+  assert.match(byId[ZAHRA][2], /Alamat Orang Tua: Jl. Admin No. 1 → Jl. Guru No. 7/);
+  assert.match(byId[ZAHRA][2], /saat ekspor: Jl. Melati No. 4, Karangsari/);
+  const refused = preview.rows.find((r) => r.cells[0] === 'Ditolak');
+  assert.match(refused.cells[1], /Dimas Saputra/);
+  assert.match(refused.cells[2], /Sekolah Asal' terlalu panjang \(150 karakter, paling banyak 100\)/);
+  assert.equal(fingerprint(), before, 'the preview writes nothing');
+
+  await app.useSheetValue(ZAHRA);
+  await app.leaveOut(AHMAD);
+  assert.match(await app.applyImport(), /Lembar isian diterapkan: 3 murid diperbarui\./);
+  assert.equal(pelengkap(BAGAS, 'status_dalam_kel'), 'Anak Kandung');
+  assert.equal(pelengkap(BAGAS, 'diterima_kelas'), 'VII');
+  assert.equal(pelengkap(RAFI, 'anak_ke'), '2');
+  assert.equal(pelengkap(ZAHRA, 'alamat_ortu'), 'Jl. Guru No. 7');
+  assert.equal(pelengkap(AHMAD, 'telepon_ortu'), '081234500002');
+  const rows = await app.tableRows('#tbodyMurid');
+  assert.deepEqual(rows.find((r) => r[1] === 'Bagas Prasetyo').slice(5, 7), ['Anak Kandung', 'VII']);
+
+  assert.match(await app.undoNewestRiwayat(), /Berhasil/);
+  assert.equal(fingerprint(), before, 'the undo restores the snapshot');
+  await app.openTab('murid');
+});
+
+test('import refuses what is no fill-in sheet of this school and semester, writing nothing', async (t) => {
+  if (!env) return t.skip('no test database');
+  const before = fingerprint();
+  const made = path.join(folder, await app.makeLembarIsian(['7A']));
+  const write = (name, bytes) => {
+    const file = path.join(folder, name);
+    fs.writeFileSync(file, bytes);
+    return file;
+  };
+  const otherSemester = path.join(folder, 'semester-lain.xlsx');
+  fs.copyFileSync(made, otherSemester);
+  editWorkbook(otherSemester, "wb = openpyxl.load_workbook(path)\nwb['Data Ekspor']['B4'] = '20242'\nwb.save(path)");
+  const list = path.join(folder, await app.exportList('murid'));
+  const bomb = path.join(folder, 'bom.xlsx');
+  execFileSync('/usr/bin/python3', ['-c', `import zipfile
+with zipfile.ZipFile(${JSON.stringify(bomb)}, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/workbook.xml', '<workbook/>')
+    z.writestr('xl/worksheets/sheet1.xml', '0' * (200 * 1024 * 1024))`]);
+  assert.ok(fs.statSync(bomb).size < 1024 * 1024);
+  const whole = fs.readFileSync(made);
+  const cases = [
+    ['not a workbook', write('catatan.xlsx', 'ini hanya catatan'), /bukan buku kerja Excel/],
+    ['a list, no fill-in sheet', list, /bukan Lembar Isian Data Murid/],
+    ['a truncated file', write('terpotong.xlsx', whole.subarray(0, whole.length / 2)), /bukan buku kerja Excel/],
+    ['a 50 MB file', write('besar.xlsx', Buffer.alloc(50 * 1024 * 1024, 1)), /terlalu besar/],
+    ['a file that unpacks far beyond its size', bomb, /mengembang terlalu besar/],
+    ['another semester', otherSemester, /semester lain \(20242\)/],
+  ];
+  for (const [name, file, message] of cases) {
+    await t.test(name, async () => {
+      const answer = await app.importLembarIsian(file);
+      assert.match(answer.refused || '', message);
+    });
+  }
+  assert.equal(fingerprint(), before);
 });

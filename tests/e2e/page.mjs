@@ -463,6 +463,64 @@ export class AppPage {
     return saved[1];
   }
 
+  // "Impor Lembar Isian" with `file`: answers { summary, rows } from the
+  // preview dialog (each row's cell texts and the student ids of its
+  // controls), or { refused } with the refusal's text.
+  async importLembarIsian(file) {
+    const input = await this.page.$('#fileLembarIsian');
+    await input.uploadFile(file);
+    await this.page.waitForFunction(
+      () => document.querySelector('.swal2-popup') || document.getElementById('modalImporIsian').classList.contains('show'),
+      { timeout: 60000 },
+    );
+    if (await this.page.$('.swal2-popup')) {
+      const refused = await this.dialog();
+      await this.closeDialogs();
+      return { refused };
+    }
+    // Fully shown: before its transition ends, Bootstrap may still move the focus.
+    await this.page.waitForFunction(() =>
+      document.getElementById('modalImporIsian').getAnimations({ subtree: true }).every((a) => a.playState !== 'running'),
+    );
+    return this.page.evaluate(() => ({
+      summary: document.getElementById('ringkasanImporIsian').textContent,
+      rows: [...document.querySelectorAll('#tbodyImporIsian tr')].map((tr) => ({
+        id: tr.querySelector('[data-id]')?.dataset.id || '',
+        cells: [...tr.cells].map((td) => td.innerText.trim()),
+      })),
+    }));
+  }
+
+  // In the preview: the sheet's value for a student's conflict, or a
+  // student's changes left out.
+  useSheetValue(id) {
+    return this.page.select(`#tbodyImporIsian .sv-isian-pilih[data-id="${id}"]`, 'lembar');
+  }
+
+  leaveOut(id) {
+    return this.page.click(`#tbodyImporIsian .sv-isian-terapkan[data-id="${id}"]`);
+  }
+
+  // "Terapkan": answers the toast once the dialog has closed.
+  async applyImport() {
+    await this.page.click('#btnTerapkanIsian');
+    const text = await this.toast();
+    await this.modalClosed('modalImporIsian');
+    return text;
+  }
+
+  // Undoes the newest history entry through its detail dialog; answers the toast.
+  async undoNewestRiwayat() {
+    await this.openTab('riwayat');
+    await this.openNewestRiwayat();
+    await this.page.click('#btnBatalkanRiwayat');
+    await this.dialog();
+    await this.confirm();
+    const text = await this.toast();
+    await this.closeModal('modalDetailRiwayat');
+    return text;
+  }
+
   // Opens the detail dialog of the newest history entry shown.
   openNewestRiwayat() {
     return this.openModal('modalDetailRiwayat', () => this.page.click('#tbodyRiwayat .btn-detail-riwayat'));

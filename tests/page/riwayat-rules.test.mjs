@@ -40,7 +40,7 @@ test('the filter offers every journaled operation after "all"', () => {
   const html = operasiOptions();
   assert.ok(html.startsWith('<option value="">-- Semua Perubahan --</option>'));
   for (const [key, label] of OPERASI) assert.ok(html.includes(`<option value="${key}">${label}</option>`), key);
-  assert.equal(OPERASI.length, 13);
+  assert.equal(OPERASI.length, 14);
 });
 
 test('the filter request reads the three controls and carries the page', () => {

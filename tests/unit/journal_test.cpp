@@ -64,6 +64,8 @@ TEST(JournalTest, TitlesInPlainWords) {
         {"PindahAnggotaKelas", json::array({"20251", "ce", json::array({"a", "b", "c"})}),
          "Pindah 3 murid ke kelas lain"},
         {"BatalkanRiwayat", json::array({7}), "Batalkan entri #7"},
+        {"TerapkanLembarIsian", json::array({"20251", "5e", json::object(), json::array({"a", "b"}), json::array()}),
+         "Impor lembar isian (2 murid)"},
         {"OperasiBaru", json::array(), "OperasiBaru"},
     };
     for (const auto& c : cases) EXPECT_EQ(judulRiwayat(c.operasi, c.argumen), c.judul) << c.operasi;

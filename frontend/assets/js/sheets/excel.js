@@ -1,20 +1,26 @@
-// The spreadsheet library, loaded on first use only: start-up and memory
+// The spreadsheet libraries, loaded on first use only: start-up and memory
 // stay as they are until a workbook is made or read.
-let loading = null;
+const loading = {};
 
-// The ExcelJS namespace. The bundle is a UMD script: imported as a module it
-// finds neither `module` nor `define` and sets window.ExcelJS.
-export function excelLibrary() {
-  if (!loading) {
-    loading = import('../vendor/exceljs.min.js')
+// A UMD bundle imported as a module finds neither `module` nor `define` and
+// sets its global; that global is the answer.
+function load(file, global) {
+  if (!loading[global]) {
+    loading[global] = import(`../vendor/${file}`)
       .then(() => {
-        if (!globalThis.ExcelJS) throw new Error('pustaka Excel tidak termuat');
-        return globalThis.ExcelJS;
+        if (!globalThis[global]) throw new Error(`pustaka ${global} tidak termuat`);
+        return globalThis[global];
       })
       .catch((err) => {
-        loading = null;
+        delete loading[global];
         throw err;
       });
   }
-  return loading;
+  return loading[global];
 }
+
+// The ExcelJS namespace.
+export const excelLibrary = () => load('exceljs.min.js', 'ExcelJS');
+
+// The JSZip constructor.
+export const zipLibrary = () => load('jszip.min.js', 'JSZip');

@@ -13,6 +13,7 @@ export const DETAIL_STEP = 200;
 // The journaled operations in the order the filter offers them.
 export const OPERASI = [
   ['UpdateDataMurid', 'Simpan data murid'],
+  ['TerapkanLembarIsian', 'Impor lembar isian'],
   ['PerbaikiPelengkap', 'Perbaiki pelengkap murid'],
   ['IsiAlamatOrtu', 'Isi alamat ortu'],
   ['SelaraskanRapor', 'Selaraskan data rapor'],
