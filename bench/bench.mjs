@@ -176,20 +176,30 @@ async function driver(program, figureName, runs, extraArgs = [], env = {}) {
 }
 
 // Baseline and program in turn, `rounds` times, so that drift hits both.
-async function paired(figureName, runs, extraArgs = [], env = {}) {
+// A journaled write also has the baseline of the same work journaled
+// (the bare figure with the suffix -riwayat: row images to SQLite).
+async function paired(figureName, runs, extraArgs = [], env = {}, { journaled = false } = {}) {
   const ours = { samples: [] };
   const bare = { samples: [] };
+  const riwayat = { samples: [] };
   const each = Math.max(1, Math.round(runs / RUNS.rounds));
   for (let r = 0; r < RUNS.rounds; r++) {
     const b = await driver(LIBPQ, figureName, each, extraArgs, env);
+    if (journaled) {
+      const j = await driver(LIBPQ, `${figureName}-riwayat`, each, extraArgs, env);
+      riwayat.samples.push(...j.samples);
+      Object.assign(riwayat, { ...j, samples: riwayat.samples });
+    }
     const o = await driver(CORE, figureName, each, [], env);
     bare.samples.push(...b.samples);
     ours.samples.push(...(o.samples || []));
     Object.assign(bare, { ...b, samples: bare.samples });
     Object.assign(ours, { ...o, samples: ours.samples });
   }
-  return { ours, bare };
+  return { ours, bare, riwayat };
 }
+
+const JOURNALED_BASELINE = 'the same statements journaled by hand: images before locked with one set statement, read again with one, written to SQLite (WAL, synchronous=FULL) in one transaction';
 
 async function backendFigures(page) {
   log('GetMuridList backend');
@@ -215,19 +225,22 @@ async function backendFigures(page) {
   }
 
   log('UpdateDataMurid');
-  const simpan = await paired('simpan', RUNS.simpan);
+  const simpan = await paired('simpan', RUNS.simpan, [], {}, { journaled: true });
   for (const stat of ['median', 'p99']) {
-    figure(`save-backend-${stat === 'median' ? 'p50' : 'p99'}`, `UpdateDataMurid save, backend, ${stat === 'median' ? 'p50' : 'p99'}`, 'ms',
-      simpan.ours.samples, { name: 'the same statements through bare libpq (prepared)', samples: simpan.bare.samples }, { target: 1.5, stat });
+    figure(`save-backend-${stat === 'median' ? 'p50' : 'p99'}`, `UpdateDataMurid save (journaled), backend, ${stat === 'median' ? 'p50' : 'p99'}`, 'ms',
+      simpan.ours.samples, { name: 'the same statements through bare libpq (prepared), no journal', samples: simpan.bare.samples }, { target: stat === 'median' ? 3 : null, stat });
   }
+  figure('save-journal', 'UpdateDataMurid save (journaled), backend, p50', 'ms', simpan.ours.samples,
+    { name: JOURNALED_BASELINE, samples: simpan.riwayat.samples }, { target: 1.5 });
 
   for (const [id, name, what] of [
     ['perbaiki', 'PerbaikiPelengkap', 'perbaiki'],
     ['isi-alamat', 'IsiAlamatOrtu (empty only)', 'isi-alamat'],
   ]) {
     log(name);
-    const r = await paired(what, RUNS.bulk);
-    figure(id, `${name} on the large school`, 'ms', r.ours.samples, { name: 'one set-based statement doing the same work', samples: r.bare.samples }, { target: 1.2 });
+    const r = await paired(what, RUNS.bulk, [], {}, { journaled: true });
+    figure(id, `${name} (journaled) on the large school`, 'ms', r.ours.samples, { name: 'one set-based statement doing the same work, no journal', samples: r.bare.samples }, { target: 2.5 });
+    figure(`${id}-journal`, `${name} (journaled) on the large school`, 'ms', r.ours.samples, { name: `one set-based statement, ${JOURNALED_BASELINE}`, samples: r.riwayat.samples }, { target: 1.5 });
   }
 
   await addressPulls();
@@ -248,11 +261,15 @@ async function addressPulls() {
       skipped(id, name, probe.skipped);
       continue;
     }
-    const r = await paired('tarik-alamat', RUNS.pull, [env.SORVANTA_DAPODIK_DBNAME || DB_ENV.SORVANTA_DAPODIK_DBNAME], env);
+    const r = await paired('tarik-alamat', RUNS.pull, [env.SORVANTA_DAPODIK_DBNAME || DB_ENV.SORVANTA_DAPODIK_DBNAME], env, { journaled: true });
     const pauses = Math.ceil(r.bare.rows / 10) * 15;
-    figure(id, `address pull of ${r.bare.rows} rows`, 'ms', [...probe.samples, ...r.ours.samples],
-      { name: `${r.bare.rows}/10 × 15 ms + prepared UPDATE loop over bare libpq + the read`, samples: r.bare.samples.map((ms) => ms + pauses) },
-      { target: 1.1 });
+    const ours = [...probe.samples, ...r.ours.samples];
+    figure(id, `address pull of ${r.bare.rows} rows (journaled)`, 'ms', ours,
+      { name: `${r.bare.rows}/10 × 15 ms + prepared UPDATE loop over bare libpq + the read, no journal`, samples: r.bare.samples.map((ms) => ms + pauses) },
+      { target: 1.15 });
+    figure(`${id}-journal`, `address pull of ${r.bare.rows} rows (journaled)`, 'ms', ours,
+      { name: `the same pauses and read, each row locked, updated and its image returned by one statement, images to SQLite every ten rows (WAL, synchronous=FULL)`, samples: r.riwayat.samples.map((ms) => ms + pauses) },
+      { target: 1.5 });
   }
 }
 

@@ -11,17 +11,27 @@
 //   tarik-alamat  the Dapodik address read, then one prepared UPDATE per row
 //                 in autocommit (the pauses are added by the driver)
 //
+// Each write figure with the suffix -riwayat is the baseline of the same
+// write journaled: the same statements in one transaction, its rows' images
+// before read and locked with one set statement and read again with one
+// statement after, and the images of the rows that changed written to a
+// SQLite file (WAL, synchronous=FULL) in one transaction through one
+// prepared insert, after the commit (the pull: every ten rows, as it reports).
+//
 // The student statements are read from core/ops/murid.cpp, so the baseline
 // always runs the text the program runs. Connection parameters come from
 // libpq's own PG* variables; the report-card database is
 // SORVANTA_RAPOR_DBNAME. Samples (ms) go to OUT_FILE as one JSON object.
 #include <libpq-fe.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -133,6 +143,94 @@ std::string padded(const char* text) {
     return buf;
 }
 
+// A row image before and after, as text; "" for a row that was not there.
+struct Image {
+    std::string table, key, before, after;
+};
+
+// The journal file of the baseline: rows only, with the journal's durability.
+class JournalFile {
+public:
+    JournalFile() {
+        char dir[] = "/tmp/bench-riwayat-XXXXXX";
+        if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
+        dir_ = dir;
+        if (sqlite3_open((dir_ + "/riwayat.sqlite").c_str(), &db_) != SQLITE_OK) throw std::runtime_error("sqlite");
+        exec("PRAGMA journal_mode = WAL");
+        exec("PRAGMA synchronous = FULL");
+        exec(
+            "CREATE TABLE baris (entri_id INTEGER NOT NULL, urutan INTEGER NOT NULL, tabel TEXT NOT NULL, kunci TEXT "
+            "NOT NULL, jenis TEXT NOT NULL, sebelum TEXT NOT NULL, sesudah TEXT NOT NULL, PRIMARY KEY (entri_id, "
+            "urutan)) WITHOUT ROWID");
+    }
+    ~JournalFile() {
+        sqlite3_close(db_);
+        for (const char* f : {"/riwayat.sqlite", "/riwayat.sqlite-wal", "/riwayat.sqlite-shm"})
+            std::remove((dir_ + f).c_str());
+        rmdir(dir_.c_str());
+    }
+    void write(const std::vector<Image>& rows) {
+        exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, "INSERT INTO baris VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &st, nullptr);
+        ++entry_;
+        long long n = 0;
+        for (const auto& r : rows) {
+            const char* jenis = r.before.empty() ? "insert" : r.after.empty() ? "delete" : "update";
+            sqlite3_bind_int64(st, 1, entry_);
+            sqlite3_bind_int64(st, 2, ++n);
+            sqlite3_bind_text(st, 3, r.table.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 4, r.key.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 5, jenis, -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 6, r.before.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(st, 7, r.after.c_str(), -1, SQLITE_STATIC);
+            if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        exec("COMMIT");
+    }
+
+private:
+    void exec(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    std::string dir_;
+    sqlite3* db_ = nullptr;
+    long long entry_ = 0;
+};
+
+// key -> image text, from a result of (key, image).
+std::map<std::string, std::string> imagesOf(PGresult* r, const char* what) {
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) expect(r, what);
+    std::map<std::string, std::string> out;
+    for (int i = 0; i < PQntuples(r); ++i) out.emplace(PQgetvalue(r, i, 0), PQgetvalue(r, i, 1));
+    PQclear(r);
+    return out;
+}
+
+// The rows whose images differ, before against after.
+void changed(const std::string& table, const std::map<std::string, std::string>& before,
+             const std::map<std::string, std::string>& after, std::vector<Image>& out) {
+    for (const auto& [key, image] : after) {
+        auto b = before.find(key);
+        if (b == before.end())
+            out.push_back({table, key, "", image});
+        else if (b->second != image)
+            out.push_back({table, key, b->second, image});
+    }
+    for (const auto& [key, image] : before) {
+        if (!after.count(key)) out.push_back({table, key, image, ""});
+    }
+}
+
+// The complement rows of the semester's active students, $1 semester.
+constexpr const char* kSqlPelengkapAktif =
+    "SELECT p.pelengkap_siswa_id::text, row_to_json(p)::text FROM tabel_siswa_pelengkap p WHERE p.peserta_didik_id IN "
+    "(SELECT a.peserta_didik_id FROM tabel_anggotakelas a JOIN tabel_kelas k ON a.rombongan_belajar_id = "
+    "k.rombongan_belajar_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1)";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +292,71 @@ int main(int argc, char** argv) {
                 });
                 if (i >= 0) samples.push_back(ms);
             }
+        } else if (figure == "simpan-riwayat") {
+            const std::string file = "core/ops/murid.cpp";
+            expect(PQprepare(cx, "alamat", statementOf(file, "kSqlAlamatSiswa").c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "hitung", statementOf(file, "kSqlHitungPelengkap").c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "ubah", statementOf(file, "kSqlUbahPelengkap").c_str(), 0, nullptr), "prepare");
+            // Both rows in one statement, locked before and read after.
+            const std::string siswa =
+                "SELECT 's' || peserta_didik_id::text, row_to_json(t)::text FROM tabel_siswa t WHERE peserta_didik_id "
+                "= $1";
+            const std::string pelengkap =
+                "SELECT 'p' || pelengkap_siswa_id::text, row_to_json(t)::text FROM tabel_siswa_pelengkap t WHERE "
+                "peserta_didik_id = $1";
+            const std::string baca = siswa + " UNION ALL " + pelengkap;
+            const std::string kunci = "WITH s AS (" + siswa + " FOR NO KEY UPDATE), p AS (" + pelengkap +
+                                      " FOR NO KEY UPDATE) SELECT * FROM s UNION ALL SELECT * FROM p";
+            expect(PQprepare(cx, "sebelum", kunci.c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "sesudah", baca.c_str(), 0, nullptr), "prepare");
+            PGresult* first = PQexec(cx,
+                                     "SELECT s.peserta_didik_id::text, COALESCE(s.alamat_siswa, '') FROM tabel_siswa s "
+                                     "JOIN tabel_siswa_pelengkap p USING (peserta_didik_id) ORDER BY 1 LIMIT 1");
+            if (PQntuples(first) != 1) expect(first, "first student");
+            const std::string id = PQgetvalue(first, 0, 0);
+            const std::string alamat = PQgetvalue(first, 0, 1);
+            PQclear(first);
+            JournalFile journal;
+            for (int i = -2; i < runs; ++i) {
+                const char* status = (i % 2 == 0) ? "Anak Angkat" : "Anak Kandung";
+                double ms = millisecondsOf([&] {
+                    run(cx, "BEGIN");
+                    const char* h[] = {id.c_str()};
+                    auto before = imagesOf(PQexecPrepared(cx, "sebelum", 1, h, nullptr, nullptr, 0), "sebelum");
+                    const char* a[] = {alamat.c_str(), id.c_str()};
+                    expect(PQexecPrepared(cx, "alamat", 2, a, nullptr, nullptr, 0), "alamat");
+                    expect(PQexecPrepared(cx, "hitung", 1, h, nullptr, nullptr, 0), "hitung");
+                    const char* u[] = {status, "2", "SD Negeri 1", "VII", "Jl. A", "0812", "", "", id.c_str()};
+                    expect(PQexecPrepared(cx, "ubah", 9, u, nullptr, nullptr, 0), "ubah");
+                    auto after = imagesOf(PQexecPrepared(cx, "sesudah", 1, h, nullptr, nullptr, 0), "sesudah");
+                    run(cx, "COMMIT");
+                    std::vector<Image> rows;
+                    changed("tabel_siswa_pelengkap", before, after, rows);
+                    journal.write(rows);
+                });
+                if (i >= 0) samples.push_back(ms);
+            }
+        } else if (figure == "perbaiki-riwayat" || figure == "isi-alamat-riwayat") {
+            const char* sql = figure == "perbaiki-riwayat" ? kSqlPerbaikiSekaligus : kSqlSalinSekaligus;
+            JournalFile journal;
+            for (int i = 0; i < runs; ++i) {
+                restore(cx, "bench_reset_pelengkap");
+                samples.push_back(millisecondsOf([&] {
+                    const char* values[] = {kSemester};
+                    run(cx, "BEGIN");
+                    auto before =
+                        imagesOf(PQexecParams(cx, (std::string(kSqlPelengkapAktif) + " FOR NO KEY UPDATE").c_str(), 1,
+                                              nullptr, values, nullptr, nullptr, 0),
+                                 "sebelum");
+                    expect(PQexecParams(cx, sql, 1, nullptr, values, nullptr, nullptr, 0), figure.c_str());
+                    auto after = imagesOf(PQexecParams(cx, kSqlPelengkapAktif, 1, nullptr, values, nullptr, nullptr, 0),
+                                          "sesudah");
+                    run(cx, "COMMIT");
+                    std::vector<Image> rows;
+                    changed("tabel_siswa_pelengkap", before, after, rows);
+                    journal.write(rows);
+                }));
+            }
         } else if (figure == "perbaiki" || figure == "isi-alamat") {
             const char* sql = figure == "perbaiki" ? kSqlPerbaikiSekaligus : kSqlSalinSekaligus;
             for (int i = 0; i < runs; ++i) {
@@ -203,6 +366,47 @@ int main(int argc, char** argv) {
                     expect(PQexecParams(cx, sql, 1, nullptr, values, nullptr, nullptr, 0), figure.c_str());
                 }));
             }
+        } else if (figure == "tarik-alamat-riwayat") {
+            // Per row, one statement: the row locked and read, updated, and
+            // its new image returned.
+            constexpr const char* kSqlTulisDanBaca =
+                R"(WITH lama AS (SELECT t.peserta_didik_id, row_to_json(t)::text AS gambar FROM tabel_siswa t WHERE t.peserta_didik_id::uuid = $2::uuid FOR NO KEY UPDATE OF t), baru AS (UPDATE tabel_siswa t SET alamat_siswa = $1 FROM lama WHERE t.peserta_didik_id = lama.peserta_didik_id RETURNING t.peserta_didik_id::text AS kunci, row_to_json(t)::text AS gambar) SELECT baru.kunci, lama.gambar, baru.gambar FROM lama, baru)";
+            if (argc != 5) throw std::runtime_error("tarik-alamat-riwayat needs the Dapodik database");
+            PGconn* dapodik = connect(argv[4]);
+            JournalFile journal;
+            long long rows = 0;
+            for (int i = 0; i < runs; ++i) {
+                restore(cx, "bench_reset_alamat");
+                samples.push_back(millisecondsOf([&] {
+                    PGresult* r = PQexec(dapodik, kSqlAlamatDapodik);
+                    if (PQresultStatus(r) != PGRES_TUPLES_OK) expect(r, "read");
+                    rows = PQntuples(r);
+                    expect(PQprepare(cx, "", kSqlTulisDanBaca, 0, nullptr), "prepare");
+                    std::vector<Image> images;
+                    for (int row = 0; row < rows; ++row) {
+                        std::string street = PQgetvalue(r, row, 1);
+                        auto from = street.find_first_not_of(" \t\r\n");
+                        auto to = street.find_last_not_of(" \t\r\n");
+                        street = from == std::string::npos ? "" : street.substr(from, to - from + 1);
+                        const std::string address = street + ", RT/RW " + padded(PQgetvalue(r, row, 2)) + "/" +
+                                                    padded(PQgetvalue(r, row, 3)) + ", " + PQgetvalue(r, row, 4);
+                        const char* values[] = {address.c_str(), PQgetvalue(r, row, 0)};
+                        PGresult* w = PQexecPrepared(cx, "", 2, values, nullptr, nullptr, 0);
+                        if (PQresultStatus(w) == PGRES_TUPLES_OK && PQntuples(w) == 1 &&
+                            std::string_view(PQgetvalue(w, 0, 1)) != PQgetvalue(w, 0, 2))
+                            images.push_back(
+                                {"tabel_siswa", PQgetvalue(w, 0, 0), PQgetvalue(w, 0, 1), PQgetvalue(w, 0, 2)});
+                        PQclear(w);
+                        if ((row + 1) % 10 == 0 || row + 1 == rows) {
+                            journal.write(images);
+                            images.clear();
+                        }
+                    }
+                    PQclear(r);
+                }));
+            }
+            PQfinish(dapodik);
+            extra = ",\"rows\":" + std::to_string(rows);
         } else if (figure == "tarik-alamat") {
             if (argc != 5) throw std::runtime_error("tarik-alamat needs the Dapodik database");
             PGconn* dapodik = connect(argv[4]);

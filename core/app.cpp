@@ -89,7 +89,7 @@ void App::installPool() {
     std::unique_ptr<Pool> pool;
     try {
         PoolLimits limits;
-        limits.maxOpen = s.raporPoolMax;
+        limits.maxOpen = s.poolMax;
         pool = std::make_unique<Pool>(connectionString(s.rapor), limits);
     } catch (const std::exception& e) {
         Log("ERROR", "DB Open Error: " + errorText(e));

@@ -115,6 +115,7 @@ public:
     // The change journal and its undo (ops/riwayat.cpp).
     RiwayatDaftar GetRiwayat(const RiwayatFilter& filter);
     RiwayatDetail GetRiwayatDetail(std::int64_t id);
+    KatalogRiwayat GetKatalogRiwayat();
     ActionResponse BatalkanRiwayat(std::int64_t id);
 
     // Test-only operations, offered only when SORVANTA_TEST_OPS=1.

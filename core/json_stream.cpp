@@ -1,25 +1,15 @@
 #include "core/json_stream.h"
 
+#include "core/text.h"
+
 namespace sorvanta {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence that starts at s[i] (RFC 3629:
-// no overlong forms, no surrogates, nothing beyond U+10FFFF), or 0.
+// Length of the well-formed UTF-8 sequence that starts at s[i], or 0.
 std::size_t sequenceLength(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const auto tail = [&](std::size_t k, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return k < s.size() && byte(k) >= lo && byte(k) <= hi;
-    };
-    const unsigned char b = byte(i);
-    if (b >= 0xC2 && b <= 0xDF) return tail(i + 1) ? 2 : 0;
-    if (b == 0xE0) return tail(i + 1, 0xA0) && tail(i + 2) ? 3 : 0;
-    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) return tail(i + 1) && tail(i + 2) ? 3 : 0;
-    if (b == 0xED) return tail(i + 1, 0x80, 0x9F) && tail(i + 2) ? 3 : 0;
-    if (b == 0xF0) return tail(i + 1, 0x90) && tail(i + 2) && tail(i + 3) ? 4 : 0;
-    if (b >= 0xF1 && b <= 0xF3) return tail(i + 1) && tail(i + 2) && tail(i + 3) ? 4 : 0;
-    if (b == 0xF4) return tail(i + 1, 0x80, 0x8F) && tail(i + 2) && tail(i + 3) ? 4 : 0;
-    return 0;
+    const auto [c, n] = readCodePoint(s, i);
+    return c == kNotACharacter ? 0 : n;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -13,7 +14,7 @@
 #include "core/activity_log.h"
 #include "core/app.h"
 #include "core/journal/call.h"
-#include "core/journal/rules.h"
+#include "core/journal/tables.h"
 #include "core/ops/lembar_isian_rules.h"
 #include "core/json_stream.h"
 #include "core/records.h"
@@ -243,23 +244,38 @@ IsianPratinjau refusedAnswer<IsianPratinjau>() {
 
 enum class Access { Open, Admin };
 enum class Duration { Short, Long };
-// A write the change journal records: one entry per call, with its arguments
-// as the page sent them. None of these operations takes a password.
-enum class Journaling { None, Record };
+
+// What the change journal records of a write, said once in its row: the
+// label the history filter offers, the entry's title in plain words (from
+// the arguments as the page sent them; the label when there is none) and
+// the tables the write may change. A table missing here leaves the call's
+// rows of it unrecorded, so the entry cannot be undone.
+struct JournalSpec {
+    using Title = std::function<std::string(const json& args)>;
+    JournalSpec(const char* label, std::vector<std::string> tables, Title title = {})
+        : label(label), tables(std::move(tables)), title(std::move(title)) {}
+
+    const char* label;
+    std::vector<std::string> tables;
+    Title title;
+};
 
 struct Operation {
     Access access;
     Duration duration;
     std::size_t argumentCount;
-    std::function<CallResult(App&, std::string_view name, const json&, bool refuse)> run;
+    std::optional<JournalSpec> journal;  // a write the journal records
+    std::function<CallResult(App&, const Operation&, std::string_view name, const json&, bool refuse)> run;
 };
 
+std::string titleOf(const JournalSpec& spec, const json& args) { return spec.title ? spec.title(args) : spec.label; }
+
 // The entry of one journaled call, opened before the operation runs.
-Journal::Header journalHeader(App& app, std::string_view name, const json& args) {
+Journal::Header journalHeader(App& app, std::string_view name, const JournalSpec& spec, const json& args) {
     Journal::Header h;
     h.waktu = localTimeNow();
     h.operasi = std::string(name);
-    h.judul = judulRiwayat(h.operasi, args);
+    h.judul = titleOf(spec, args);
     h.argumen = args.dump();
     h.pengguna = app.adminName();
     h.basis = databaseLabel(app.settings().rapor);
@@ -267,7 +283,7 @@ Journal::Header journalHeader(App& app, std::string_view name, const json& args)
 }
 
 template <class R, class... A, std::size_t... I>
-CallResult runWith(App& app, R (App::*fn)(A...), std::string_view name, Journaling journaling, const json& args,
+CallResult runWith(App& app, R (App::*fn)(A...), const Operation& operation, std::string_view name, const json& args,
                    bool refuse, std::index_sequence<I...>) {
     std::tuple<std::decay_t<A>...> values;
     [[maybe_unused]] auto decodeOne = [&](auto& target, std::size_t index) {
@@ -287,8 +303,8 @@ CallResult runWith(App& app, R (App::*fn)(A...), std::string_view name, Journali
         return {true, ""};
     } else if constexpr (std::is_same_v<R, ActionResponse>) {
         if (refuse) return {true, encodeJson(refusedAnswer<R>())};
-        if (journaling == Journaling::None) return {true, encodeJson((app.*fn)(std::get<I>(values)...))};
-        JournalCall call(&app.journal(), journalHeader(app, name, args));
+        if (!operation.journal) return {true, encodeJson((app.*fn)(std::get<I>(values)...))};
+        JournalCall call(&app.journal(), journalHeader(app, name, *operation.journal, args), operation.journal->tables);
         R result = (app.*fn)(std::get<I>(values)...);
         call.finish(result);
         return {true, encodeJson(result)};
@@ -299,24 +315,39 @@ CallResult runWith(App& app, R (App::*fn)(A...), std::string_view name, Journali
 }
 
 template <class R, class... A>
-Operation op(R (App::*fn)(A...), Access access, Duration duration = Duration::Short,
-             Journaling journaling = Journaling::None) {
-    return {access, duration, sizeof...(A),
-            [fn, journaling](App& app, std::string_view name, const json& args, bool refuse) {
-                return runWith(app, fn, name, journaling, args, refuse, std::index_sequence_for<A...>{});
+Operation op(R (App::*fn)(A...), Access access, Duration duration = Duration::Short) {
+    return {access, duration, sizeof...(A), std::nullopt,
+            [fn](App& app, const Operation& self, std::string_view name, const json& args, bool refuse) {
+                return runWith(app, fn, self, name, args, refuse, std::index_sequence_for<A...>{});
             }};
 }
 
-// A write the journal records; every one answers an ActionResponse.
+// A write the journal records; every one answers an ActionResponse and
+// needs an administrator.
 template <class... A>
-Operation journaled(ActionResponse (App::*fn)(A...), Duration duration = Duration::Short) {
-    return op(fn, Access::Admin, duration, Journaling::Record);
+Operation journaled(ActionResponse (App::*fn)(A...), JournalSpec spec, Duration duration = Duration::Short) {
+    Operation o = op(fn, Access::Admin, duration);
+    o.journal = std::move(spec);
+    return o;
 }
 
-using Table = std::map<std::string, Operation, std::less<>>;
+// Argument `i` of a call as the page sent it, when it has that type.
+std::string textArgument(const json& args, std::size_t i) {
+    return i < args.size() && args[i].is_string() ? args[i].get<std::string>() : "";
+}
 
-Table makeTable() {
-    Table t{
+const std::vector<std::string> kTabelSiswa{"tabel_siswa", "tabel_siswa_pelengkap"};
+const std::vector<std::string> kTabelGuru{"tabel_ptk", "tabel_ptk_terdaftar", "tabel_ptk_pelengkap"};
+// A class move changes memberships and carries the report rows along.
+const std::vector<std::string> kTabelPindahKelas{"tabel_anggotakelas", "tabel_cat_wali",  "tabel_nilai_formatif",
+                                                 "tabel_sumatif_pas",  "tabel_deskripsi", "tabel_deskripsi_tengah",
+                                                 "tabel_ptspas"};
+
+// The table in the order the history filter offers its writes.
+using Rows = std::vector<std::pair<std::string, Operation>>;
+
+Rows makeRows() {
+    Rows t{
         {"GetAppInfo", op(&App::GetAppInfo, Access::Open)},
         {"Log", op(&App::Log, Access::Open)},
         {"LogFrontend", op(&App::LogFrontend, Access::Open)},
@@ -328,30 +359,73 @@ Table makeTable() {
         {"GetDashboardStats", op(&App::GetDashboardStats, Access::Admin)},
         {"GetMuridList", op(&App::GetMuridList, Access::Admin)},
         {"GetMurid", op(&App::GetMurid, Access::Admin)},
-        {"UpdateDataMurid", journaled(&App::UpdateDataMurid)},
+        {"UpdateDataMurid", journaled(&App::UpdateDataMurid, {"Simpan data murid", kTabelSiswa})},
         {"PratinjauLembarIsian", op(&App::PratinjauLembarIsian, Access::Admin)},
-        {"TerapkanLembarIsian", journaled(&App::TerapkanLembarIsian)},
-        {"PerbaikiPelengkap", journaled(&App::PerbaikiPelengkap)},
-        {"IsiAlamatOrtu", journaled(&App::IsiAlamatOrtu)},
+        // Arguments: semester, school, sheet, the students to apply, the conflicts the sheet wins.
+        {"TerapkanLembarIsian", journaled(&App::TerapkanLembarIsian,
+                                          {"Impor lembar isian", kTabelSiswa,
+                                           [](const json& a) {
+                                               const std::size_t n = a.size() > 3 && a[3].is_array() ? a[3].size() : 0;
+                                               return "Impor lembar isian (" + std::to_string(n) + " murid)";
+                                           }})},
+        {"PerbaikiPelengkap",
+         journaled(&App::PerbaikiPelengkap, {"Perbaiki pelengkap murid", {"tabel_siswa_pelengkap"}})},
+        {"IsiAlamatOrtu", journaled(&App::IsiAlamatOrtu, {"Isi alamat ortu",
+                                                          {"tabel_siswa_pelengkap"},
+                                                          [](const json& a) {
+                                                              const bool timpa = a.size() > 1 && a[1] == true;
+                                                              return timpa ? "Isi alamat ortu (timpa semua)"
+                                                                           : "Isi alamat ortu (yang kosong)";
+                                                          }})},
         {"GetKesiapanRapor", op(&App::GetKesiapanRapor, Access::Admin)},
-        {"SelaraskanRapor", journaled(&App::SelaraskanRapor)},
+        {"SelaraskanRapor", journaled(&App::SelaraskanRapor, {"Selaraskan data rapor", kTabelPindahKelas})},
         {"GetGuruList", op(&App::GetGuruList, Access::Admin)},
-        {"SimpanGuruLokal", journaled(&App::SimpanGuruLokal)},
-        {"ToggleStatusGuru", journaled(&App::ToggleStatusGuru)},
-        {"KelolaSemuaLokal", journaled(&App::KelolaSemuaLokal)},
-        {"HapusGuruLokal", journaled(&App::HapusGuruLokal)},
+        {"SimpanGuruLokal", journaled(&App::SimpanGuruLokal, {"Tambah guru lokal", kTabelGuru,
+                                                              [](const json& a) {
+                                                                  const std::string nama = textArgument(a, 0);
+                                                                  return nama.empty() ? "Tambah guru lokal"
+                                                                                      : "Tambah guru lokal " + nama;
+                                                              }})},
+        {"ToggleStatusGuru", journaled(&App::ToggleStatusGuru, {"Ubah status guru lokal",
+                                                                {"tabel_ptk"},
+                                                                [](const json& a) {
+                                                                    const bool aktifkan = a.size() > 1 && a[1] == 0;
+                                                                    return aktifkan ? "Aktifkan guru lokal"
+                                                                                    : "Jadikan guru lokal Pending";
+                                                                }})},
+        {"KelolaSemuaLokal", journaled(&App::KelolaSemuaLokal, {"Beralih semua guru lokal", {"tabel_ptk"}})},
+        {"HapusGuruLokal", journaled(&App::HapusGuruLokal, {"Hapus guru lokal", kTabelGuru})},
         {"GetKelasList", op(&App::GetKelasList, Access::Admin)},
-        {"UpdateWaliKelas", journaled(&App::UpdateWaliKelas)},
+        {"UpdateWaliKelas", journaled(&App::UpdateWaliKelas, {"Ubah wali kelas", {"tabel_kelas"}})},
         {"GetAnggotaKelas", op(&App::GetAnggotaKelas, Access::Admin)},
         {"CariAnggotaSiswa", op(&App::CariAnggotaSiswa, Access::Admin)},
-        {"PindahAnggotaKelas", journaled(&App::PindahAnggotaKelas)},
+        {"PindahAnggotaKelas", journaled(&App::PindahAnggotaKelas,
+                                         {"Pindah anggota kelas", kTabelPindahKelas,
+                                          [](const json& a) {
+                                              const std::size_t n = a.size() > 2 && a[2].is_array() ? a[2].size() : 0;
+                                              return "Pindah " + std::to_string(n) + " murid ke kelas lain";
+                                          }})},
         {"CekKoneksiDapodik", op(&App::CekKoneksiDapodik, Access::Admin)},
-        {"JalankanTarikAlamat", journaled(&App::JalankanTarikAlamat, Duration::Long)},
+        {"JalankanTarikAlamat",
+         journaled(&App::JalankanTarikAlamat, {"Tarik alamat dari Dapodik", {"tabel_siswa"}}, Duration::Long)},
         {"GetPembelajaranList", op(&App::GetPembelajaranList, Access::Admin)},
-        {"UpdateGuruMapel", journaled(&App::UpdateGuruMapel)},
+        {"UpdateGuruMapel", journaled(&App::UpdateGuruMapel, {"Ubah guru mata pelajaran",
+                                                              {"tabel_pembelajaran", "tabel_ptk_terdaftar"},
+                                                              [](const json& a) {
+                                                                  return textArgument(a, 1).empty()
+                                                                             ? "Kosongkan guru mata pelajaran"
+                                                                             : "Ubah guru mata pelajaran";
+                                                              }})},
         {"GetRiwayat", op(&App::GetRiwayat, Access::Admin)},
         {"GetRiwayatDetail", op(&App::GetRiwayatDetail, Access::Admin)},
-        {"BatalkanRiwayat", journaled(&App::BatalkanRiwayat)},
+        {"GetKatalogRiwayat", op(&App::GetKatalogRiwayat, Access::Admin)},
+        // An undo may restore rows of every table the program writes.
+        {"BatalkanRiwayat", journaled(&App::BatalkanRiwayat, {"Pembatalan entri", journaledTableNames(),
+                                                              [](const json& a) {
+                                                                  return a.size() > 0 && a[0].is_number_integer()
+                                                                             ? "Batalkan entri #" + a[0].dump()
+                                                                             : "Batalkan entri";
+                                                              }})},
         // Open: without them nobody could reach the database to log in. A
         // save only changes the connection settings, never data.
         {"GetPengaturanKoneksi", op(&App::GetPengaturanKoneksi, Access::Open)},
@@ -359,25 +433,41 @@ Table makeTable() {
         {"SimpanPengaturanKoneksi", op(&App::SimpanPengaturanKoneksi, Access::Open)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
-        t.emplace("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));
-        t.emplace("UjiKejadian", op(&App::UjiKejadian, Access::Open));
-        t.emplace("UjiGema", op(&App::UjiGema, Access::Open));
+        t.emplace_back("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));
+        t.emplace_back("UjiKejadian", op(&App::UjiKejadian, Access::Open));
+        t.emplace_back("UjiGema", op(&App::UjiGema, Access::Open));
     }
     return t;
 }
 
+const Rows& rows() {
+    static const Rows r = makeRows();
+    return r;
+}
+
+using Table = std::map<std::string, const Operation*, std::less<>>;
+
 const Table& table() {
-    static const Table t = makeTable();
+    static const Table t = [] {
+        Table index;
+        for (const auto& [name, operation] : rows()) index.emplace(name, &operation);
+        return index;
+    }();
     return t;
+}
+
+const Operation* find(std::string_view name) {
+    auto it = table().find(name);
+    return it == table().end() ? nullptr : it->second;
 }
 
 }  // namespace
 
 CallResult callOperation(App& app, std::string_view name, std::string_view argsJson) {
     try {
-        auto it = table().find(name);
-        if (it == table().end()) return {false, "Operasi tidak dikenal: " + std::string(name)};
-        const Operation& operation = it->second;
+        const Operation* found = find(name);
+        if (!found) return {false, "Operasi tidak dikenal: " + std::string(name)};
+        const Operation& operation = *found;
 
         json args = json::parse(argsJson, nullptr, false);
         if (args.is_discarded() || !args.is_array()) return {false, "Argumen harus berupa larik JSON"};
@@ -386,7 +476,7 @@ CallResult callOperation(App& app, std::string_view name, std::string_view argsJ
                                " argumen, diterima " + std::to_string(args.size())};
 
         bool refuse = operation.access == Access::Admin && !app.adminSession();
-        return operation.run(app, name, args, refuse);
+        return operation.run(app, operation, name, args, refuse);
     } catch (const BadArgument& e) {
         return {false, std::string(name) + ": " + e.what()};
     } catch (const std::exception& e) {
@@ -397,14 +487,28 @@ CallResult callOperation(App& app, std::string_view name, std::string_view argsJ
 }
 
 bool longOperation(std::string_view name) {
-    auto it = table().find(name);
-    return it != table().end() && it->second.duration == Duration::Long;
+    const Operation* operation = find(name);
+    return operation && operation->duration == Duration::Long;
 }
 
 std::vector<std::string> operationNames() {
     std::vector<std::string> out;
     for (const auto& [name, _] : table()) out.push_back(name);
     return out;
+}
+
+std::vector<JournaledOperation> journaledOperations() {
+    std::vector<JournaledOperation> out;
+    for (const auto& [name, operation] : rows()) {
+        if (operation.journal) out.push_back({name, operation.journal->label, operation.journal->tables});
+    }
+    return out;
+}
+
+std::string journalTitle(std::string_view name, const nlohmann::json& args) {
+    const Operation* operation = find(name);
+    if (!operation || !operation->journal) return std::string(name);
+    return titleOf(*operation->journal, args);
 }
 
 }  // namespace sorvanta

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace sorvanta {
 
 class App;
@@ -21,6 +23,20 @@ CallResult callOperation(App& app, std::string_view nama, std::string_view argsJ
 
 // Names of every operation the page may call.
 std::vector<std::string> operationNames();
+
+// A write the change journal records: its name, the label the history
+// filter offers and the tables it may change, in the table's order.
+struct JournaledOperation {
+    std::string name;
+    std::string label;
+    std::vector<std::string> tables;
+};
+std::vector<JournaledOperation> journaledOperations();
+
+// The title of a journal entry of `name` called with `args` (a JSON array as
+// the page sent it); the name itself for an operation the journal does not
+// record.
+std::string journalTitle(std::string_view name, const nlohmann::json& args);
 
 // Whether a call of `name` runs long (minutes): it gets a lane of its own.
 bool longOperation(std::string_view name);

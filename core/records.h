@@ -310,6 +310,15 @@ struct RiwayatDaftar {
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDaftar, total, entri, halaman, per_halaman, tersedia, pesan, ukuran_berkas,
                                    hari_simpan, jumlah_tidak_lengkap)
 
+// What the history tab offers and names: the journaled writes (id: the
+// operation, nama: its label) and the written tables (id: the table, nama:
+// what people call its rows).
+struct KatalogRiwayat {
+    std::vector<SelectOption> operasi;
+    std::vector<SelectOption> tabel;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KatalogRiwayat, operasi, tabel)
+
 // One row a write changed: its table and key, whether it was inserted,
 // updated or deleted, and column values as JSON objects (every column of an
 // inserted or deleted row, the changed columns of an update; null on the
@@ -321,8 +330,12 @@ struct RiwayatBaris {
     nlohmann::json sebelum;
     nlohmann::json sesudah;
     std::string nama;
+    // How the row was identified: its table's key columns ("a, b") or
+    // "baris utuh" (a table without a key: images in full); "" in entries
+    // of an older journal file, which recorded single keys only.
+    std::string identitas;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatBaris, tabel, kunci, jenis, sebelum, sesudah, nama)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatBaris, tabel, kunci, jenis, sebelum, sesudah, nama, identitas)
 
 // One entry with its arguments and rows. `nama` gives the readable name of
 // every student, teacher, class, registration, membership and assignment id

@@ -8,7 +8,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { psql, testDbEnv, sleep, tempDir } from '../tests/e2e/harness.mjs';
+import { dropFixtureCopy, makeFixtureCopy, psql, testDbEnv, sleep, tempDir } from '../tests/e2e/harness.mjs';
 import { AppPage } from '../tests/e2e/page.mjs';
 
 const [outDir, size, display] = process.argv.slice(2);
@@ -54,8 +54,8 @@ function shot(name) {
 }
 
 // Waits until a dialog and its icon have finished their opening animations.
-async function dialogOpen(selector) {
-  await app.dialog(selector);
+async function dialogOpen() {
+  await app.dialog();
   await frames(10);
 }
 
@@ -75,8 +75,14 @@ async function glide(from, to, steps) {
   }
 }
 
+// Each round works on a fresh copy of the fixture: a round that found the
+// addresses already pulled by the round before would have a pull that
+// changes nothing, whose history entry cannot be undone (so no undo
+// confirmation to take a picture of).
+const copy = `shots_${size}_${process.pid}`;
+const copyEnv = makeFixtureCopy(env, copy);
 try {
-  app = await AppPage.start({ env, screen: size });
+  app = await AppPage.start({ env: copyEnv, screen: size });
   page = app.page;
   await page.evaluate(() => document.fonts.ready);
   // The window shows itself once the page has loaded and maximises shortly
@@ -86,10 +92,7 @@ try {
   await frames(10);
 
   // Login view with the spotlight: the pointer drifts over the card's area.
-  const card = await page.$eval('.card-login', (el) => {
-    const r = el.getBoundingClientRect();
-    return { x: r.x, y: r.y, w: r.width, h: r.height };
-  });
+  const card = await app.shell.loginCardBox();
   const start = { x: card.x - 120, y: card.y + card.h * 0.2 };
   const rest = { x: card.x + 24, y: card.y + card.h * 0.3 };
   await page.mouse.move(start.x, start.y);
@@ -100,14 +103,15 @@ try {
   // The warning toast of a blank user id.
   await fillLogin('   ', 'apa saja');
   await app.submitLogin();
-  await dialogOpen('.swal2-toast');
+  await app.toastShown();
+  await frames(10);
   shot('toast');
   await closeDialogs();
 
   // A refused login: the status line and the alert dialog.
   await fillLogin('admin', 'salah');
   await app.submitLogin();
-  await dialogOpen('.swal2-popup.sv-swal-popup');
+  await dialogOpen();
   shot('login-refused');
   await closeDialogs();
   shot('login-refused-status');
@@ -115,28 +119,24 @@ try {
   // A login: the donation dialog during its countdown, then the application view.
   await fillLogin('admin', 'Rahasia#2025');
   await app.submitLogin();
-  await dialogOpen('.swal2-popup .sv-qris-img');
-  await page.waitForFunction(() => document.querySelector('.swal2-popup .sv-qris-img')?.complete);
+  await app.shell.waitDonationPicture();
   await frames(10);
   shot('donation');
   await closeDialogs();
   await page.mouse.move(5, 5);
   await frames(10);
-  await page.waitForFunction(() => document.getElementById('badgeRingkasanKesiapan').textContent.startsWith('Belum siap'));
+  await app.dashboard.cardRead();
   await frames(10);
   shot('app');
 
   // The examples of one readiness check.
-  await page.click('#listKesiapan [data-aksi="contoh"][data-kode="alamat_ortu_kosong"]');
-  await dialogOpen('.swal2-popup.sv-swal-popup');
+  await app.dashboard.pressCheck('alamat_ortu_kosong', 'contoh');
+  await dialogOpen();
   shot('kesiapan-contoh');
   await closeDialogs();
 
   // The pointer over a navigation entry that is not active.
-  const nav = await page.$eval('#nav-guru', (el) => {
-    const r = el.getBoundingClientRect();
-    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-  });
+  const nav = await app.shell.navCentre('guru');
   await page.mouse.move(nav.x, nav.y);
   await transitionsDone();
   shot('app-nav-hover');
@@ -144,145 +144,141 @@ try {
 
   // The student tab and its edit dialog.
   await page.mouse.move(5, 5);
-  await app.openTab('murid');
+  await app.murid.open();
   await transitionsDone();
   await frames(10);
   shot('murid');
-  await app.openModal('modalEditMurid', () => page.click('#tbodyMurid .btn-edit-murid'));
+  await app.murid.openEdit();
   await frames(10);
   shot('murid-edit');
-  await app.closeModal('modalEditMurid');
+  await app.murid.closeDialog('edit');
 
   // The teacher tab, its add dialog (filled in), the local-teacher dialog
   // and its delete confirmation (cancelled: nothing is written).
-  await app.openTab('guru');
+  await app.guru.open();
   await transitionsDone();
   await frames(10);
   shot('guru');
-  await app.openModal('modalTambahGuru', () => page.click('#btnBukaModalTambahGuru'));
-  await app.setValue('#namaGuruBaru', 'Budi Santoso');
-  await app.setValue('#tempatLahirGuruBaru', 'Garut');
-  await page.$eval('#tanggalLahirGuruBaru', (el) => (el.value = '1990-02-03'));
+  await app.guru.openAdd();
+  await app.guru.fillAdd({ nama: 'Budi Santoso', tempat: 'Garut', tanggal: '1990-02-03' });
   await page.mouse.move(5, 5);
   await frames(10);
   shot('guru-tambah');
-  await app.closeModal('modalTambahGuru');
-  await app.openModal('modalKelolaLokal', () => page.click('#btnBukaModalKelolaLokal'));
+  await app.guru.closeDialog('tambah');
+  await app.guru.openLocal();
   await frames(10);
   shot('guru-kelola');
-  await page.click('#tbodyKelolaLokal .btn-hapus-lokal');
-  await dialogOpen('.swal2-popup.sv-swal-popup');
+  await app.guru.pressFirstDelete();
+  await dialogOpen();
   shot('guru-hapus');
   await app.cancel();
-  await app.closeModal('modalKelolaLokal');
+  await app.guru.closeDialog('kelola');
 
   // The homeroom tab and its dialog, its pick list filled from the teacher
-  // cache that the login preloads.
-  await app.until(() => app.pageState(), (s) => s.guruCache.length > 0);
-  await app.openTab('kelas');
+  // list that the login preloads.
+  await app.until(() => app.teachers(), (list) => list.length > 0);
+  await app.kelas.open();
   await transitionsDone();
   await frames(10);
   shot('kelas');
-  await app.openModal('modalEditWalas', () => page.click('#tbodyKelas .btn-edit-walas'));
+  await app.kelas.openEdit();
   await frames(10);
   shot('kelas-edit');
-  await app.closeModal('modalEditWalas');
+  await app.kelas.closeDialog('edit');
 
   // The assignment tab, then one class's subjects and the dialog of a
   // subject without a teacher.
-  await app.openTab('pembelajaran');
+  await app.pembelajaran.open();
   await transitionsDone();
   await frames(10);
   shot('pembelajaran');
-  await app.choose('#filterKelas', (await app.optionTexts('#filterKelas'))[1]);
+  await app.pembelajaran.choose('kelas', (await app.pembelajaran.optionTexts('kelas'))[1]);
   await frames(10);
   shot('pembelajaran-filter');
-  const unset = await page.$eval('#tbodyPem .badge-soft-danger', (el) => el.closest('tr').querySelector('.btn-edit-pem').dataset.id);
-  await app.openModal('modalEditPembelajaran', () => page.click(`#tbodyPem .btn-edit-pem[data-id="${unset}"]`));
+  await app.pembelajaran.openEdit();
   await frames(10);
   shot('pembelajaran-edit');
-  await app.closeModal('modalEditPembelajaran');
+  await app.pembelajaran.closeDialog('edit');
 
   // The membership tab with three ticked rows and a chosen target, then its
   // move dialog with a target chosen.
-  await app.openTab('anggotakelas');
+  await app.anggotakelas.open();
   await transitionsDone();
-  for (const box of (await page.$$('#tbodyAnggota .check-anggota')).slice(1, 4)) await box.click();
-  await app.choose('#selectTargetKelasBatch', '8A (Tingkat 8)');
+  await app.anggotakelas.tickRange(1, 4);
+  await app.anggotakelas.choose('tujuan', '8A (Tingkat 8)');
   await page.mouse.move(5, 5);
   await transitionsDone();
   shot('anggotakelas');
-  await app.openModal('modalPindahSiswa', () => page.click('#tbodyAnggota .btn-pindah-anggota'));
-  await app.choose('#pindahSelectKelasTujuan', '9A (Tingkat 9)');
+  await app.anggotakelas.openMove();
+  await app.anggotakelas.choose('tujuanPindah', '9A (Tingkat 9)');
   await frames(10);
   shot('anggotakelas-pindah');
-  await app.closeModal('modalPindahSiswa');
-  await app.openTab('dashboard');
+  await app.anggotakelas.closeDialog('pindah');
+  await app.dashboard.open();
 
   // The address pull tab: the connection check, its confirmation, the
   // progress card during a pull and the result afterwards. Each address
   // write is slowed by a trigger on the fixture copy so that a picture can
   // be taken while the pull runs; the trigger goes again afterwards.
-  await app.openTab('tarikalamat');
-  await page.waitForFunction(() => document.getElementById('badgeStatusDapo').textContent !== 'Mengecek...');
+  await app.tarikalamat.open();
+  await app.tarikalamat.checked();
   await transitionsDone();
   shot('tarikalamat');
-  await page.click('#btnMulaiTarik');
-  await dialogOpen('.swal2-popup.sv-swal-popup');
+  await app.tarikalamat.pressStart();
+  await frames(10);
   shot('tarikalamat-confirm');
-  psql(env, env.SORVANTA_RAPOR_DBNAME, `CREATE FUNCTION lambat() RETURNS trigger LANGUAGE plpgsql AS $$
+  psql(env, copy, `CREATE FUNCTION lambat() RETURNS trigger LANGUAGE plpgsql AS $$
     BEGIN PERFORM pg_sleep(0.5); RETURN NEW; END $$;
     CREATE TRIGGER lambat BEFORE UPDATE ON tabel_siswa FOR EACH ROW EXECUTE FUNCTION lambat()`);
   try {
     await app.confirm();
     // The first counted step comes after ten rows; the last one about nine
     // seconds later, time enough for the picture even on a busy machine.
-    await page.waitForFunction(() => document.getElementById('badgeCounterTarik').textContent.includes(' / 28 murid'));
+    await app.tarikalamat.waitCounted(28);
     await frames(3);
     shot('tarikalamat-progress');
     // The screen may lag behind the page by a few frames while the striped
     // bar animates; the toast closes itself after 3.5 s, the box stays.
-    await page.waitForSelector('.swal2-toast', { visible: true });
+    await app.toastVisible();
     await frames(10);
     shot('tarikalamat-done');
     await closeDialogs();
   } finally {
-    psql(env, env.SORVANTA_RAPOR_DBNAME, 'DROP TRIGGER lambat ON tabel_siswa; DROP FUNCTION lambat()');
+    psql(env, copy, 'DROP TRIGGER lambat ON tabel_siswa; DROP FUNCTION lambat()');
   }
-  await app.openTab('dashboard');
+  await app.dashboard.open();
 
   // The history tab after the pull, the pull's detail with each student's
   // address before and after, and the undo's confirmation (cancelled:
   // nothing is written).
-  await app.openTab('riwayat');
+  await app.riwayat.open();
   await page.mouse.move(5, 5);
   await transitionsDone();
   await frames(10);
   shot('riwayat');
-  const newest = await page.$eval('#tbodyRiwayat .btn-detail-riwayat', (b) => b.dataset.id);
-  await app.openModal('modalDetailRiwayat', () => page.click(`#tbodyRiwayat .btn-detail-riwayat[data-id="${newest}"]`));
+  await app.riwayat.openDetail();
   await frames(10);
   shot('riwayat-detail');
-  await page.click('#btnBatalkanRiwayat');
-  await dialogOpen('.swal2-popup.sv-swal-popup');
+  await app.riwayat.pressUndo();
+  await frames(10);
   shot('riwayat-batalkan');
   await app.cancel();
-  await app.closeModal('modalDetailRiwayat');
-  await app.backdropGone();
-  await app.openTab('dashboard');
+  await app.riwayat.closeDetail();
+  await app.dashboard.open();
 
   // The logout confirmation.
-  await page.click('#btnKeluar');
-  await dialogOpen('.swal2-popup.sv-swal-popup');
+  await app.shell.pressLogout();
+  await dialogOpen();
   shot('confirm-logout');
   // A dialog button under the pointer keeps its colour.
-  await page.hover('.swal2-confirm');
+  await app.shell.buttonColourUnderPointer('confirm');
   await transitionsDone();
   shot('confirm-logout-hover');
   await closeDialogs();
 } finally {
   await app?.stop();
   app = null;
+  dropFixtureCopy(env, copy);
 }
 
 // Connection settings: a program whose settings file holds a wrong
@@ -331,14 +327,14 @@ try {
 
   // A success toast's icon animates longer than the toast stays: wait for
   // the toast itself, and take the picture before it closes by itself.
-  await page.click('#btnSimpanKoneksiRapor');
-  await page.waitForSelector('.swal2-toast', { visible: true });
+  await app.pressSaveConnection('rapor');
+  await app.toastVisible();
   await frames(4);
   shot('koneksi-simpan');
   await closeDialogs();
   await app.closeConnectionSettings();
   await app.waitForConnectionNotice(false);
-  await app.until(() => app.optionTexts('#sekolahid'), (list) => list[0] !== '(Tidak ada sekolah)');
+  await app.until(() => app.schoolChoices(), (list) => list[0] !== '(Tidak ada sekolah)');
   await frames(20);
   shot('koneksi-terhubung');
 } finally {

@@ -1,6 +1,7 @@
 // Program entry: the main window with the page, the start-up hook on a task
 // of its own, and the exit status 0 whatever happens.
 #include <QApplication>
+#include <QLocale>
 #include <cstdio>
 #include <exception>
 #include <chrono>
@@ -33,6 +34,10 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& msg) {
 int runShell(int argc, char** argv) {
     qInstallMessageHandler(qtMessage);
     AssetSchemeHandler::registerScheme();
+    // The page speaks Indonesian: the web engine takes its locale (dates in
+    // date inputs as dd/mm/yyyy, number formats) from Qt's default locale,
+    // which must be set before the engine starts.
+    QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(sorvanta::kWindowTitle));
 

@@ -104,7 +104,7 @@ void MainWindow::perform(sorvanta::WindowStart::Action aksi) {
         case A::Maximise:
             showMaximized();
             break;
-        case A::Tidak:
+        case A::Nothing:
             break;
     }
 }

@@ -1,44 +1,34 @@
 #include "core/config/settings.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <iterator>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 
-#ifdef _WIN32
-#include <system_error>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "core/path_text.h"
+#include "core/platform/files.h"
 
 namespace sorvanta {
 
-std::optional<std::string> processEnv(const std::string& name) {
-    if (const char* v = std::getenv(name.c_str())) return std::string(v);
-    return std::nullopt;
-}
+std::optional<std::string> processEnv(const std::string& name) { return environmentVariable(name); }
 
 std::filesystem::path defaultDataDir(const EnvLookup& env) {
 #ifdef _WIN32
     (void)env;
     return std::filesystem::path(L"C:\\Sorvanta\\Sorvanta_Wirantu_Helper");
 #else
-    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty())
-        return std::filesystem::path(*xdg) / "sorvanta-wirantu-helper";
+    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) return pathFromText(*xdg) / "sorvanta-wirantu-helper";
     if (auto home = env("HOME"); home && !home->empty())
-        return std::filesystem::path(*home) / ".local/share/sorvanta-wirantu-helper";
+        return pathFromText(*home) / ".local/share/sorvanta-wirantu-helper";
     return std::filesystem::path("sorvanta-wirantu-helper");
 #endif
 }
 
 namespace {
 
+// Blanks, tabs and line ends around a line of the settings file, as a hand
+// edit leaves them; ASCII only, so a value that begins or ends with any other
+// character (a password, say) is taken as written.
 std::string trim(const std::string& s) {
     const char* ws = " \t\r\n";
     auto a = s.find_first_not_of(ws);
@@ -82,20 +72,11 @@ std::optional<long> readCount(const std::string& text, long most) {
 }
 
 // Like libpq with a password file: a file that others may read (or write)
-// is named, with the mode to set.
+// is named, with who may and how to stop it.
 void checkPermissions(const std::filesystem::path& file, std::vector<std::string>& warnings) {
-#ifndef _WIN32
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) == 0) return;
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    warnings.push_back("Berkas pengaturan \"" + file.string() + "\" dapat dibaca atau diubah pengguna lain (mode " +
-                       mode + "); izinnya sebaiknya u=rw (0600) atau lebih ketat: chmod 600 \"" + file.string() + "\"");
-#else
-    (void)file;
-    (void)warnings;
-#endif
+    if (auto open = othersAccess(file))
+        warnings.push_back("Berkas pengaturan \"" + pathText(file) + "\" dapat dibaca atau diubah pengguna lain (" +
+                           open->who + "); " + open->remedy);
 }
 
 // The key of a KEY=VALUE line, or nothing for a blank line, a comment or a
@@ -133,7 +114,7 @@ Settings loadSettings(const EnvLookup& env) {
     s.rapor = {"127.0.0.1", 55575, "postgres", "", "dbraporkemdikbud25"};
     s.dapodik = {"127.0.0.1", 54532, "dapodik_user", "", "pendataan"};
     auto dir = env("SORVANTA_DATA_DIR");
-    s.dataDir = (dir && !dir->empty()) ? std::filesystem::path(*dir) : defaultDataDir(env);
+    s.dataDir = (dir && !dir->empty()) ? pathFromText(*dir) : defaultDataDir(env);
 
     const auto path = settingsFile(s);
     auto file = readSettingsFile(path);
@@ -149,7 +130,7 @@ Settings loadSettings(const EnvLookup& env) {
     applySettings(s.dapodik, "SORVANTA_DAPODIK_", env, s.fromEnvironment);
     for (const EnvLookup& from : {EnvLookup(fromFile), env}) {
         if (auto v = from("SORVANTA_RAPOR_POOL_MAX")) {
-            if (auto n = readCount(*v, 100)) s.raporPoolMax = static_cast<std::size_t>(*n);
+            if (auto n = readCount(*v, 100)) s.poolMax = static_cast<std::size_t>(*n);
         }
         if (auto v = from("SORVANTA_RIWAYAT_HARI")) {
             if (auto n = readCount(*v, 36500)) s.riwayatHari = *n;
@@ -157,73 +138,6 @@ Settings loadSettings(const EnvLookup& env) {
     }
     return s;
 }
-
-namespace {
-
-// Writes `content` to a new file beside `file` (mode 0600, flushed to disk)
-// and renames it over `file`.
-bool replaceFile(const std::filesystem::path& file, const std::string& content, std::string& error) {
-#ifdef _WIN32
-    // Windows: the data folder's own access rules protect the file; the
-    // rename replaces the old file in one step (MoveFileEx).
-    auto temp = file;
-    temp += ".baru";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            error = "tidak dapat menulis \"" + temp.string() + "\"";
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        error = "tidak dapat mengganti \"" + file.string() + "\": " + ec.message();
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
-#else
-    std::string temp = (file.parent_path() / ".sorvanta.conf.XXXXXX").string();
-    int fd = ::mkstemp(temp.data());  // created 0600, owner only
-    if (fd < 0) {
-        error = "tidak dapat membuat berkas di \"" + file.parent_path().string() + "\": " + std::strerror(errno);
-        return false;
-    }
-    auto fail = [&](const std::string& what) {
-        error = what + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    };
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) return fail("tidak dapat mengatur izin berkas");
-    for (std::size_t done = 0; done < content.size();) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail("tidak dapat menulis \"" + temp + "\"");
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("tidak dapat menulis \"" + temp + "\"");
-    ::close(fd);
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        error = "tidak dapat mengganti \"" + file.string() + "\": " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    if (int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-#endif
-}
-
-}  // namespace
 
 bool writeSettingsFile(const std::filesystem::path& file, const SettingChanges& changes, std::string& error) {
     for (const auto& [key, value] : changes) {
@@ -239,7 +153,7 @@ bool writeSettingsFile(const std::filesystem::path& file, const SettingChanges& 
     const auto folder = file.parent_path();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) {
-        error = "folder data \"" + folder.string() + "\" tidak ada";
+        error = "folder data \"" + pathText(folder) + "\" tidak ada";
         return false;
     }
 
@@ -249,12 +163,12 @@ bool writeSettingsFile(const std::filesystem::path& file, const SettingChanges& 
     if (std::filesystem::exists(file, ec)) {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
-            error = "tidak dapat membaca \"" + file.string() + "\"";
+            error = "tidak dapat membaca \"" + pathText(file) + "\"";
             return false;
         }
         old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) {
-            error = "tidak dapat membaca \"" + file.string() + "\"";
+            error = "tidak dapat membaca \"" + pathText(file) + "\"";
             return false;
         }
     }

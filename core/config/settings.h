@@ -24,7 +24,7 @@ struct DbSettings {
 struct Settings {
     DbSettings rapor;
     DbSettings dapodik;
-    std::size_t raporPoolMax = 8;    // report-card connections open at once
+    std::size_t poolMax = 8;         // report-card connections open at once
     std::int64_t riwayatHari = 180;  // journal entries older than this are pruned at start
     std::filesystem::path dataDir;   // folder of app.log, sorvanta.conf and riwayat.sqlite
     // Problems found while reading the settings (a settings file others may

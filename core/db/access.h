@@ -89,6 +89,12 @@ std::vector<T> readRows(const pqxx::result& r, Reader&& read) {
     return out;
 }
 
+// A row reader for a statement of one column: its first value as T.
+template <class T>
+T firstColumn(const pqxx::row& row) {
+    return row[0].as<T>();
+}
+
 // Where a list operation reports a failed statement before it answers [].
 struct ListFailure {
     enum class Target { Stdout, ActivityLog };
@@ -177,11 +183,12 @@ auto tryRun(Pool& pool, std::string& error, F&& fn) -> std::optional<std::invoke
 
 // Whether the server answers a trivial statement; its text in `error` if not.
 inline bool ping(Pool& pool, std::string& error) {
-    return tryRun(pool, error, [](pqxx::connection& cx) {
-               pqxx::nontransaction tx(cx);
-               tx.exec("SELECT 1");
-               return true;
-           })
+    return tryRun(pool, error,
+                  [](pqxx::connection& cx) {
+                      pqxx::nontransaction tx(cx);
+                      tx.exec("SELECT 1");
+                      return true;
+                  })
         .has_value();
 }
 

@@ -8,14 +8,24 @@ namespace {
 thread_local JournalCall* tlsCall = nullptr;
 }
 
-JournalCall::JournalCall(Journal* journal, Journal::Header header)
-    : journal_(journal && journal->available() ? journal : nullptr), header_(std::move(header)), outer_(tlsCall) {
+JournalCall::JournalCall(Journal* journal, Journal::Header header, std::vector<std::string> tables)
+    : journal_(journal && journal->available() ? journal : nullptr),
+      header_(std::move(header)),
+      tables_(std::move(tables)),
+      outer_(tlsCall) {
     tlsCall = this;
 }
 
-JournalCall::~JournalCall() { tlsCall = outer_; }
+JournalCall::~JournalCall() {
+    tlsCall = outer_;
+    if (active() && id_ != 0 && !finished_) journal_->finish(id_, "gagal", "Operasi berhenti sebelum selesai.");
+}
 
 JournalCall* JournalCall::current() { return tlsCall; }
+
+bool JournalCall::writes(const std::string& table) const {
+    return std::find(tables_.begin(), tables_.end(), table) != tables_.end();
+}
 
 void JournalCall::beforeCommit(const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
     if (!active()) return;
@@ -52,6 +62,7 @@ void JournalCall::committed(const std::vector<RiwayatBaris>& rows, const std::st
 }
 
 void JournalCall::finish(const ActionResponse& answer) {
+    finished_ = true;
     if (!active()) return;
     // A warning (the pull finding no address) is no failure.
     const std::string status = answer.status == "error" ? "gagal" : "berhasil";

@@ -1,6 +1,7 @@
 // The journal entry of one running write call.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ namespace sorvanta {
 // adds to the same entry. Without a journal it does nothing.
 class JournalCall {
 public:
-    JournalCall(Journal* journal, Journal::Header header);
+    // `tables`: the tables the call may change; rows of others are not
+    // recorded.
+    JournalCall(Journal* journal, Journal::Header header, std::vector<std::string> tables);
+    // An entry opened but never finished (the operation threw) is closed as
+    // "gagal", so that it does not stay "menunggu" for the rest of the session.
     ~JournalCall();
     JournalCall(const JournalCall&) = delete;
     JournalCall& operator=(const JournalCall&) = delete;
@@ -43,16 +48,19 @@ public:
     void finish(const ActionResponse& answer);
 
     std::int64_t id() const { return id_; }
+    bool writes(const std::string& table) const;
 
 private:
     void lost();
 
     Journal* journal_;
     Journal::Header header_;
+    std::vector<std::string> tables_;
     JournalCall* outer_;
     std::int64_t id_ = 0;
     std::int64_t lastBatch_ = 0;
     bool broken_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace sorvanta

@@ -8,7 +8,9 @@
 // nothing here reads or locks anything: the write runs as it always did.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,38 +40,45 @@ public:
 
     bool active() const { return active_; }
 
-    // Locks and reads the rows of `table` that `where` selects: a fixed
-    // fragment over the alias t, with its own parameters. It must reach every
-    // row the statements that follow may change. A failed read (an id that is
-    // no UUID, say) leaves the transaction usable and the capture incomplete;
+    // Locks and reads, in one statement, the rows of `table` that `where`
+    // selects: a fixed fragment over the alias t, with its own parameters.
+    // It must reach every row the statements that follow may change; on a
+    // table without a key it must also select them afterwards (the
+    // statements do not change the columns it filters on), as it is read
+    // again to find the rows' new images. A failed read (an id that is no
+    // UUID, say) leaves the transaction usable and the capture incomplete;
     // the statement itself then fails as it always did.
     template <class... P>
-    void scope(const char* table, const char* where, P&&... params) {
+    void scope(const char* table, const std::string& where, P&&... params) {
         if (!active_) return;
         const TableKeys::Key* key = keyOf(table);
         if (!key) return;
-        const std::string sql = "SELECT t." + tx_.quote_name(key->column) + "::text, row_to_json(t)::text FROM " +
-                                tx_.quote_name(table) + " t WHERE " + where + " FOR NO KEY UPDATE OF t";
-        try {
-            keep(table, guarded([&] { return tx_.exec_params(sql, std::forward<P>(params)...); }));
-        } catch (const std::exception& e) {
-            missed(table, e);
-        }
+        // Kept with copies of its parameters, for the read after.
+        Reader reader = [&tx = tx_, ... ps = std::decay_t<P>(params)](const std::string& sql) {
+            return tx.exec_params(sql, ps...);
+        };
+        lockAndRead(table, *key, where, std::move(reader));
     }
 
-    // Locks and reads the rows of `table` with these keys.
+    // Locks and reads the rows of `table` with these journal keys.
     void scopeKeys(const std::string& table, const std::vector<std::string>& keys);
+    // Locks and reads the rows of a table without a key that hold exactly
+    // one of these whole images.
+    void scopeImages(const std::string& table, const std::vector<nlohmann::json>& images);
 
-    // " RETURNING <key>::text" to append to an INSERT into `table` while
-    // recording; "" otherwise, so the statement stays as it is.
+    // " RETURNING <key>" to append to an INSERT into `table` while
+    // recording; "" otherwise (or for a table without a key, whose new rows
+    // a scope reads afterwards), so the statement stays as it is.
     std::string returning(const char* table) const;
     // The keys an INSERT given returning(table) answered.
     void inserted(const char* table, const pqxx::result& returned);
     // One inserted row's key, read by the statement itself from `column`.
     void inserted(const char* table, const char* column, const std::string& key);
 
-    // The values a scope read for a row (nullptr when it read none).
-    const nlohmann::json* before(const std::string& table, const std::string& key) const;
+    // The values a scope read for a row of a keyed table (empty when it read none).
+    std::optional<nlohmann::json> before(const std::string& table, const std::string& key) const;
+    // The whole images the scopes read of a table without a key.
+    std::vector<nlohmann::json> wholeRows(const std::string& table) const;
 
     // After the statements: reads the same rows again and answers what
     // changed, in the order the rows were first met.
@@ -79,6 +88,8 @@ public:
     const std::string& catatan() const { return catatan_; }
 
 private:
+    using Reader = std::function<pqxx::result(const std::string& sql)>;
+
     // Runs a read under a savepoint, so that its failure leaves the write's
     // transaction usable (unless the transaction is the row's own).
     template <class F>
@@ -86,15 +97,29 @@ private:
         return savepoints_ ? underSavepoint(tx_, std::forward<F>(read)) : read();
     }
 
+    struct Scope {
+        std::string where;
+        Reader read;
+    };
     struct Rows {
         std::string table;
         const TableKeys::Key* key = nullptr;
+        // Keyed tables: journal keys in the order met, with their images
+        // before (as the database wrote them: compared as text first).
         std::vector<std::string> order;
-        std::map<std::string, nlohmann::json> before;
+        std::map<std::string, std::string> before;
+        // Tables without a key: the images before by row version, and the
+        // scopes to read again.
+        std::vector<std::string> ctids;
+        std::map<std::string, std::string> wholeBefore;
+        std::vector<Scope> scopes;
     };
     const TableKeys::Key* keyOf(const std::string& table);
     Rows& rowsOf(const std::string& table, const TableKeys::Key* key);
-    void keep(const std::string& table, const pqxx::result& r);
+    void lockAndRead(const std::string& table, const TableKeys::Key& key, const std::string& where, Reader read);
+    void keep(Rows& rows, const pqxx::result& r);
+    void finishKeyed(const Rows& t, std::vector<RiwayatBaris>& out);
+    void finishWhole(const Rows& t, std::vector<RiwayatBaris>& out);
     void missed(const std::string& table, const std::exception& e);
     void note(const std::string& text);
 
@@ -106,6 +131,20 @@ private:
     std::vector<Rows> tables_;
     std::string catatan_;
 };
+
+// The change between a row's images before and after as the database wrote
+// them ("" for a row not there), or nothing when they are the same.
+std::optional<RiwayatBaris> rowChange(const std::string& table, const TableKeys::Key& key, const std::string& kunci,
+                                      const std::string& before, const std::string& after);
+
+// One statement that updates one row of a keyed table and answers its
+// journal key, its image before and its image after: the row is locked and
+// read first within the same statement, so it commits on its own (a row of
+// the address pull) with both images in one round trip. `where` selects the
+// row (alias t), `set` is the update's SET list. "" for a table without a
+// key, whose rows need a RowCapture.
+std::string recordedUpdateSql(pqxx::transaction_base& tx, const TableKeys::Key& key, const char* table,
+                              const std::string& set, const std::string& where);
 
 // Commits a write's transaction: its rows go to the call's journal entry
 // first ("menunggu"), then the commit runs as step(phrase, commit) did. A

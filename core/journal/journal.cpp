@@ -1,6 +1,7 @@
 #include "core/journal/journal.h"
 
 #include "core/journal/rules.h"
+#include "core/path_text.h"
 
 #include <sqlite3.h>
 
@@ -41,10 +42,11 @@ CREATE TABLE IF NOT EXISTS baris (
     jenis    TEXT    NOT NULL,
     sebelum  TEXT    NOT NULL,
     sesudah  TEXT    NOT NULL,
+    identitas TEXT   NOT NULL DEFAULT '',
     PRIMARY KEY (entri_id, urutan)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS baris_kunci ON baris (tabel, kunci, entri_id);
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )";
 
 // A prepared statement, finalised when it goes.
@@ -135,8 +137,8 @@ std::int64_t appendRows(sqlite3* db, std::int64_t id, const std::vector<RiwayatB
     }
     const std::int64_t first = next;
     Statement insert(db,
-                     "INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+                     "INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah, identitas) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     for (const auto& row : rows) {
         insert.bind(1, id)
             .bind(2, next++)
@@ -144,7 +146,8 @@ std::int64_t appendRows(sqlite3* db, std::int64_t id, const std::vector<RiwayatB
             .bind(4, row.kunci)
             .bind(5, row.jenis)
             .bind(6, jsonText(row.sebelum))
-            .bind(7, jsonText(row.sesudah));
+            .bind(7, jsonText(row.sesudah))
+            .bind(8, row.identitas);
         insert.run();
         insert.reset();
     }
@@ -200,7 +203,7 @@ Journal::Journal(std::filesystem::path folder, std::int64_t days, Logger log)
     std::error_code ec;
     if (!std::filesystem::is_directory(folder_, ec)) {
         // The installation makes the folder; without it nothing is recorded.
-        reason_ = "Folder data program tidak ada (" + folder_.string() + "), sehingga perubahan tidak dicatat.";
+        reason_ = "Folder data program tidak ada (" + pathText(folder_) + "), sehingga perubahan tidak dicatat.";
         return;
     }
     if (!open()) {
@@ -215,7 +218,8 @@ Journal::~Journal() {
 
 bool Journal::open() {
     try {
-        if (sqlite3_open_v2(file_.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        // SQLite takes the name as UTF-8 on every system.
+        if (sqlite3_open_v2(pathText(file_).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK)
             throw std::runtime_error(db_ ? sqlite3_errmsg(db_) : "tidak dapat membuka berkas");
         sqlite3_busy_timeout(db_, 5000);
@@ -233,6 +237,8 @@ bool Journal::open() {
         }
         // A file of the first version lacks the entries' database.
         if (version == 1) exec(db_, "ALTER TABLE entri ADD COLUMN basis TEXT NOT NULL DEFAULT ''");
+        // Files before the third recorded single keys only, without saying so.
+        if (version == 1 || version == 2) exec(db_, "ALTER TABLE baris ADD COLUMN identitas TEXT NOT NULL DEFAULT ''");
         exec(db_, kSchema);
 
         WriteTransaction tx(db_);
@@ -257,7 +263,7 @@ bool Journal::open() {
         }
         return true;
     } catch (const std::exception& e) {
-        reason_ = "Berkas riwayat " + file_.string() + " tidak dapat dibuka: " + e.what();
+        reason_ = "Berkas riwayat " + pathText(file_) + " tidak dapat dibuka: " + e.what();
         log_("WARN", reason_);
         return false;
     }
@@ -269,7 +275,9 @@ std::int64_t Journal::sizeOnDisk() const {
     std::int64_t total = 0;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::error_code ec;
-        const auto size = std::filesystem::file_size(file_.string() + suffix, ec);
+        auto file = file_;
+        file += suffix;
+        const auto size = std::filesystem::file_size(file, ec);
         if (!ec) total += static_cast<std::int64_t>(size);
     }
     return total;
@@ -439,11 +447,12 @@ std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
         d.argumen = parsedOrNull(one.text(12));
 
         Statement rows(db_,
-                       "SELECT tabel, kunci, jenis, sebelum, sesudah FROM baris WHERE entri_id = ?1 ORDER BY urutan");
+                       "SELECT tabel, kunci, jenis, sebelum, sesudah, identitas FROM baris WHERE entri_id = ?1 "
+                       "ORDER BY urutan");
         rows.bind(1, id);
         while (rows.step()) {
-            d.baris.push_back(
-                {rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)), parsedOrNull(rows.text(4)), ""});
+            d.baris.push_back({rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)),
+                               parsedOrNull(rows.text(4)), "", rows.text(5)});
         }
         return d;
     } catch (const std::exception& e) {

@@ -53,6 +53,11 @@ std::string valueOf(const RiwayatBaris& row, const std::string& column) {
     return "";
 }
 
+// Whether a table's key is the column naming whom its rows belong to.
+bool ownerIsKey(const TableKeys::Key& key, const JournaledTable& t) {
+    return key.columns.size() == 1 && key.columns[0] == t.owner;
+}
+
 // A name the row carries itself, for rows whose owner is gone.
 std::string ownName(const RiwayatBaris& row) {
     for (const char* column : {"nama", "nm_siswa", "nm_kelas", "nama_mata_pelajaran"}) {
@@ -79,21 +84,27 @@ std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vec
         const JournaledTable* t = journaledTable(rows[i].tabel);
         const TableKeys::Key* key = keys.find(rows[i].tabel);
         if (!t || !key) continue;
-        if (key->column == t->owner) {
+        if (ownerIsKey(*key, *t)) {
             owners[i] = rows[i].kunci;
-        } else {
-            owners[i] = valueOf(rows[i], t->owner);
-            if (owners[i].empty()) unknown[rows[i].tabel].push_back(rows[i].kunci);
+            continue;
         }
+        owners[i] = valueOf(rows[i], t->owner);
+        if (owners[i].empty() && key->columns.size() > 1) {
+            // A key of several columns may hold it.
+            const json k = json::parse(rows[i].kunci, nullptr, false);
+            if (k.is_object() && k.contains(t->owner) && k[t->owner].is_string())
+                owners[i] = k[t->owner].get<std::string>();
+        }
+        if (owners[i].empty() && !key->wholeRow()) unknown[rows[i].tabel].push_back(rows[i].kunci);
     }
     std::map<std::pair<std::string, std::string>, std::string> ownerByKey;
     for (const auto& [table, list] : unknown) {
         const TableKeys::Key* key = keys.find(table);
-        const std::string sql = "SELECT t." + tx.quote_name(key->column) + "::text, t." +
+        const std::string sql = "SELECT " + key->kunciSql(tx, "t") + ", t." +
                                 tx.quote_name(journaledTable(table)->owner) + "::text FROM " + tx.quote_name(table) +
-                                " t WHERE t." + tx.quote_name(key->column) + " = ANY($1::" + key->type + "[])";
+                                " t WHERE " + key->matchSql(tx, table, "t", 1);
         try {
-            for (const auto& r : underSavepoint(tx, [&] { return tx.exec_params(sql, textArray(list)); })) {
+            for (const auto& r : underSavepoint(tx, [&] { return tx.exec_params(sql, key->keyObjects(list)); })) {
                 if (!r[1].is_null()) ownerByKey[{table, r[0].as<std::string>()}] = r[1].as<std::string>();
             }
         } catch (const std::exception&) {
@@ -144,7 +155,7 @@ std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vec
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const JournaledTable* t = journaledTable(rows[i].tabel);
         const TableKeys::Key* key = keys.find(rows[i].tabel);
-        if (t && key && key->column == t->owner && !owners[i].empty()) {
+        if (t && key && ownerIsKey(*key, *t) && !owners[i].empty()) {
             if (std::string own = ownName(rows[i]); !own.empty()) names.emplace(owners[i], own);
         }
     }

@@ -2,62 +2,65 @@
 
 #include <map>
 
+#include "core/journal/tables.h"
+
 namespace sorvanta {
 
 using nlohmann::json;
-
-namespace {
-
-std::string textArg(const json& args, std::size_t i) {
-    if (!args.is_array() || i >= args.size() || !args[i].is_string()) return "";
-    return args[i].get<std::string>();
-}
-
-}  // namespace
-
-std::string judulRiwayat(const std::string& operasi, const json& argumen) {
-    const bool hasArgs = argumen.is_array();
-    if (operasi == "UpdateDataMurid") return "Simpan data murid";
-    if (operasi == "PerbaikiPelengkap") return "Perbaiki pelengkap murid";
-    if (operasi == "TerapkanLembarIsian") {
-        const std::size_t n = hasArgs && argumen.size() > 3 && argumen[3].is_array() ? argumen[3].size() : 0;
-        return "Impor lembar isian (" + std::to_string(n) + " murid)";
-    }
-    if (operasi == "IsiAlamatOrtu") {
-        const bool timpa = hasArgs && argumen.size() > 1 && argumen[1].is_boolean() && argumen[1].get<bool>();
-        return timpa ? "Isi alamat ortu (timpa semua)" : "Isi alamat ortu (yang kosong)";
-    }
-    if (operasi == "SelaraskanRapor") return "Selaraskan data rapor";
-    if (operasi == "SimpanGuruLokal") {
-        const std::string nama = textArg(argumen, 0);
-        return nama.empty() ? "Tambah guru lokal" : "Tambah guru lokal " + nama;
-    }
-    if (operasi == "ToggleStatusGuru") {
-        const bool aktifkan = hasArgs && argumen.size() > 1 && argumen[1].is_number_integer() && argumen[1] == 0;
-        return aktifkan ? "Aktifkan guru lokal" : "Jadikan guru lokal Pending";
-    }
-    if (operasi == "KelolaSemuaLokal") return "Beralih semua guru lokal";
-    if (operasi == "HapusGuruLokal") return "Hapus guru lokal";
-    if (operasi == "UpdateWaliKelas") return "Ubah wali kelas";
-    if (operasi == "UpdateGuruMapel")
-        return textArg(argumen, 1).empty() ? "Kosongkan guru mata pelajaran" : "Ubah guru mata pelajaran";
-    if (operasi == "PindahAnggotaKelas") {
-        const std::size_t n = hasArgs && argumen.size() > 2 && argumen[2].is_array() ? argumen[2].size() : 0;
-        return "Pindah " + std::to_string(n) + " murid ke kelas lain";
-    }
-    if (operasi == "JalankanTarikAlamat") return "Tarik alamat dari Dapodik";
-    if (operasi == "BatalkanRiwayat") {
-        if (hasArgs && !argumen.empty() && argumen[0].is_number_integer())
-            return "Batalkan entri #" + std::to_string(argumen[0].get<std::int64_t>());
-        return "Batalkan entri";
-    }
-    return operasi;
-}
 
 bool bisaDibatalkan(const std::string& status, std::int64_t jumlahBaris, const std::string& catatan,
                     std::int64_t dibatalkanOleh) {
     const bool selesai = status == "berhasil" || status == "gagal" || status == "tidak_lengkap";
     return selesai && jumlahBaris > 0 && catatan.empty() && dibatalkanOleh == 0;
+}
+
+std::vector<RiwayatBaris> wholeRowChanges(const std::string& table, std::vector<json> removed,
+                                          std::vector<json> added) {
+    // Equal images cancel out.
+    std::vector<bool> gone(added.size(), false);
+    std::vector<json> left;
+    for (auto& r : removed) {
+        bool matched = false;
+        for (std::size_t i = 0; i < added.size() && !matched; ++i) {
+            if (!gone[i] && added[i] == r) matched = gone[i] = true;
+        }
+        if (!matched) left.push_back(std::move(r));
+    }
+    std::vector<json> fresh;
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        if (!gone[i]) fresh.push_back(std::move(added[i]));
+    }
+    const auto differing = [](const json& a, const json& b) {
+        std::size_t n = 0;
+        for (const auto& [kolom, nilai] : a.items()) n += !b.contains(kolom) || b[kolom] != nilai;
+        return n + (b.size() > a.size() ? b.size() - a.size() : 0);
+    };
+    std::vector<RiwayatBaris> out;
+    std::vector<bool> paired(fresh.size(), false);
+    for (auto& r : left) {
+        std::size_t best = fresh.size();
+        std::size_t bestDiff = 0;
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            if (paired[i]) continue;
+            const std::size_t d = differing(r, fresh[i]);
+            if (best == fresh.size() || d < bestDiff) {
+                best = i;
+                bestDiff = d;
+            }
+        }
+        const std::string kunci = digestOf(r);
+        if (best == fresh.size()) {
+            out.push_back({table, kunci, "delete", std::move(r), nullptr, "", kIdentitasBarisUtuh});
+            continue;
+        }
+        paired[best] = true;
+        out.push_back({table, kunci, "update", std::move(r), fresh[best], "", kIdentitasBarisUtuh});
+    }
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (!paired[i])
+            out.push_back({table, digestOf(fresh[i]), "insert", nullptr, fresh[i], "", kIdentitasBarisUtuh});
+    }
+    return out;
 }
 
 std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
@@ -70,7 +73,17 @@ std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
     };
     std::vector<std::pair<std::string, std::string>> order;
     std::map<std::pair<std::string, std::string>, Net> nets;
+    // Tables without a key, in the order met: the images removed and added.
+    std::vector<std::string> wholeTables;
+    std::map<std::string, std::pair<std::vector<json>, std::vector<json>>> whole;
     for (const auto& row : rows) {
+        if (row.identitas == kIdentitasBarisUtuh) {
+            if (!whole.count(row.tabel)) wholeTables.push_back(row.tabel);
+            auto& [removed, added] = whole[row.tabel];
+            if (row.jenis != "insert" && row.sebelum.is_object()) removed.push_back(row.sebelum);
+            if (row.jenis != "delete" && row.sesudah.is_object()) added.push_back(row.sesudah);
+            continue;
+        }
         const auto key = std::pair{row.tabel, row.kunci};
         auto [it, fresh] = nets.try_emplace(key);
         Net& net = it->second;
@@ -102,7 +115,7 @@ std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
     std::vector<RiwayatBaris> out;
     for (const auto& key : order) {
         const Net& net = nets.at(key);
-        RiwayatBaris r{key.first, key.second, "", nullptr, nullptr, net.first->nama};
+        RiwayatBaris r{key.first, key.second, "", nullptr, nullptr, net.first->nama, net.first->identitas};
         if (net.existedBefore && net.existsAfter) {
             json before = json::object();
             json after = json::object();
@@ -127,6 +140,10 @@ std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
             continue;  // made and removed again by the same call
         }
         out.push_back(std::move(r));
+    }
+    for (const auto& table : wholeTables) {
+        auto& [removed, added] = whole[table];
+        for (auto& r : wholeRowChanges(table, std::move(removed), std::move(added))) out.push_back(std::move(r));
     }
     return out;
 }

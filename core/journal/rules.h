@@ -1,5 +1,5 @@
-// The journal's pure rules: entry titles, whether an entry can be undone,
-// and the net change of a row over an entry.
+// The journal's pure rules: whether an entry can be undone and the net
+// change of a row over an entry.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,6 @@
 
 namespace sorvanta {
 
-// The entry's title in plain words, from the operation's name and its
-// arguments (a JSON array, as the page sent them).
-std::string judulRiwayat(const std::string& operasi, const nlohmann::json& argumen);
-
 // Whether an entry can be undone: it finished or was cut short, it changed
 // rows and all of them were recorded, and nothing has undone it yet.
 bool bisaDibatalkan(const std::string& status, std::int64_t jumlahBaris, const std::string& catatan,
@@ -24,6 +20,18 @@ bool bisaDibatalkan(const std::string& status, std::int64_t jumlahBaris, const s
 // One row's net change over the rows of an entry that name it, in order (a
 // row moved twice by one call, say): the first values before, the last
 // after. Rows that end as they began are left out.
+// Rows of a table without a key ("baris utuh") have no identity but their
+// images: theirs net out as multisets (images removed against images added)
+// and are paired again by wholeRowChanges.
 std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows);
+
+// The change of a table without a key from the images a write removed and
+// those it added: equal images cancel out (count by count), the rest are
+// paired as updates, each removed image with the added one closest to it
+// (fewest differing columns), and what is left over is a delete or an
+// insert. Images in full; the key is the digest of the image before (of the
+// image after, for an insert).
+std::vector<RiwayatBaris> wholeRowChanges(const std::string& table, std::vector<nlohmann::json> removed,
+                                          std::vector<nlohmann::json> added);
 
 }  // namespace sorvanta

@@ -1,6 +1,9 @@
 #include "core/journal/tables.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <mutex>
+#include <tuple>
 
 #include "core/db/access.h"
 
@@ -11,31 +14,48 @@ using nlohmann::json;
 namespace {
 
 // Every table a write of the program changes, with whom its rows belong to.
-constexpr JournaledTable kTables[] = {
-    {"tabel_siswa", "peserta_didik_id", "siswa", 0},
-    {"tabel_siswa_pelengkap", "peserta_didik_id", "siswa", 1},
-    {"tabel_ptk", "ptk_id", "guru", 0},
-    {"tabel_ptk_pelengkap", "ptk_id", "guru", 1},
-    {"tabel_ptk_terdaftar", "ptk_terdaftar_id", "pendaftaran", 1},
-    {"tabel_kelas", "rombongan_belajar_id", "kelas", 0},
-    {"tabel_anggotakelas", "anggota_rombel_id", "anggota", 0},
-    {"tabel_pembelajaran", "pembelajaran_id", "pembelajaran", 0},
-    {"tabel_cat_wali", "peserta_didik_id", "siswa", 1},
-    {"tabel_nilai_formatif", "peserta_didik_id", "siswa", 1},
-    {"tabel_sumatif_pas", "peserta_didik_id", "siswa", 1},
-    {"tabel_deskripsi", "anggota_rombel_id", "anggota", 1},
-    {"tabel_deskripsi_tengah", "anggota_rombel_id", "anggota", 1},
-    {"tabel_ptspas", "anggota_rombel_id", "anggota", 1},
+const std::vector<JournaledTable> kTables = {
+    {"tabel_siswa", "Murid", "peserta_didik_id", "siswa", 0},
+    {"tabel_siswa_pelengkap", "Pelengkap murid", "peserta_didik_id", "siswa", 1},
+    {"tabel_ptk", "Guru", "ptk_id", "guru", 0},
+    {"tabel_ptk_pelengkap", "Gelar guru", "ptk_id", "guru", 1},
+    {"tabel_ptk_terdaftar", "Pendaftaran guru", "ptk_terdaftar_id", "pendaftaran", 1},
+    {"tabel_kelas", "Kelas", "rombongan_belajar_id", "kelas", 0},
+    {"tabel_anggotakelas", "Anggota kelas", "anggota_rombel_id", "anggota", 0},
+    {"tabel_pembelajaran", "Pembelajaran", "pembelajaran_id", "pembelajaran", 0},
+    {"tabel_cat_wali", "Catatan wali kelas", "peserta_didik_id", "siswa", 1},
+    {"tabel_nilai_formatif", "Nilai formatif", "peserta_didik_id", "siswa", 1},
+    {"tabel_sumatif_pas", "Nilai sumatif", "peserta_didik_id", "siswa", 1},
+    {"tabel_deskripsi", "Deskripsi rapor", "anggota_rombel_id", "anggota", 1},
+    {"tabel_deskripsi_tengah", "Deskripsi tengah semester", "anggota_rombel_id", "anggota", 1},
+    {"tabel_ptspas", "Nilai PTS/PAS", "anggota_rombel_id", "anggota", 1},
 };
 
-// The single-column primary key of each named table, where it has one.
-constexpr const char* kSqlKunciTabel =
-    R"(SELECT t.nama, a.attname, format_type(a.atttypid, NULL) FROM unnest($1::text[]) AS t(nama) JOIN pg_index i ON i.indrelid = to_regclass(t.nama) AND i.indisprimary AND i.indnkeyatts = 1 JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0])";
-
-// Key types a text can be cast to in `= ANY($1::<type>[])`.
-constexpr std::string_view kKeyTypes[] = {"uuid", "integer", "bigint", "smallint", "text", "character varying"};
+// Each named table that exists, with its key columns in order: the primary
+// key, else the unique index over the fewest non-null columns (no
+// expressions, no predicate), else none.
+constexpr const char* kSqlKunciTabel = R"(
+SELECT t.nama, COALESCE((
+  SELECT array_agg(a.attname::text ORDER BY k.ord)
+  FROM (SELECT i.indkey, i.indnkeyatts FROM pg_index i
+        WHERE i.indrelid = c.oid AND i.indisunique AND i.indisvalid AND i.indpred IS NULL AND i.indexprs IS NULL
+          AND NOT EXISTS (SELECT 1 FROM unnest(i.indkey::int2[]) AS n(attnum)
+                          JOIN pg_attribute x ON x.attrelid = c.oid AND x.attnum = n.attnum WHERE NOT x.attnotnull)
+        ORDER BY i.indisprimary DESC, i.indnkeyatts, i.indexrelid LIMIT 1) best
+  CROSS JOIN LATERAL unnest(best.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)
+  JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
+  WHERE k.ord <= best.indnkeyatts), '{}')
+FROM unnest($1::text[]) AS t(nama) JOIN pg_class c ON c.oid = to_regclass(t.nama))";
 
 }  // namespace
+
+const std::vector<JournaledTable>& journaledTables() { return kTables; }
+
+std::vector<std::string> journaledTableNames() {
+    std::vector<std::string> out;
+    for (const auto& t : kTables) out.emplace_back(t.name);
+    return out;
+}
 
 const JournaledTable* journaledTable(std::string_view name) {
     for (const auto& t : kTables) {
@@ -49,33 +69,106 @@ TableKeys TableKeys::read(pqxx::transaction_base& tx) {
     for (const auto& t : kTables) names.emplace_back(t.name);
     TableKeys keys;
     for (const auto& row : tx.exec_params(kSqlKunciTabel, textArray(names))) {
-        const std::string type = row[2].as<std::string>();
-        bool known = false;
-        for (auto k : kKeyTypes) known = known || type == k;
-        if (known) keys.keys_[row[0].as<std::string>()] = {row[1].as<std::string>(), type};
+        Key key;
+        auto columns = row[1].as_array();
+        for (auto [kind, text] = columns.get_next(); kind != pqxx::array_parser::juncture::done;
+             std::tie(kind, text) = columns.get_next()) {
+            if (kind == pqxx::array_parser::juncture::string_value) key.columns.push_back(text);
+        }
+        keys.keys_[row[0].as<std::string>()] = key;
     }
     return keys;
 }
 
-TableKeys TableKeys::of(pqxx::transaction_base& tx) {
-    static std::mutex mu;
-    static std::map<std::string, TableKeys> known;  // by server and database
+namespace {
+
+std::mutex knownMutex;
+std::map<std::string, TableKeys> known;  // by server and database
+
+std::string databaseOf(pqxx::transaction_base& tx) {
     pqxx::connection_base& cx = tx.conn();
     const auto text = [](const char* s) { return std::string(s ? s : ""); };
-    const std::string where = text(cx.hostname()) + ':' + text(cx.port()) + '/' + text(cx.dbname());
+    return text(cx.hostname()) + ':' + text(cx.port()) + '/' + text(cx.dbname());
+}
+
+}  // namespace
+
+TableKeys TableKeys::of(pqxx::transaction_base& tx) {
+    const std::string where = databaseOf(tx);
     {
-        std::lock_guard lock(mu);
+        std::lock_guard lock(knownMutex);
         if (auto it = known.find(where); it != known.end()) return it->second;
     }
     TableKeys keys = underSavepoint(tx, [&] { return read(tx); });
-    std::lock_guard lock(mu);
+    std::lock_guard lock(knownMutex);
     known.emplace(where, keys);
+    return keys;
+}
+
+TableKeys TableKeys::refresh(pqxx::transaction_base& tx) {
+    TableKeys keys = underSavepoint(tx, [&] { return read(tx); });
+    std::lock_guard lock(knownMutex);
+    known[databaseOf(tx)] = keys;
     return keys;
 }
 
 const TableKeys::Key* TableKeys::find(const std::string& table) const {
     auto it = keys_.find(table);
     return it == keys_.end() ? nullptr : &it->second;
+}
+
+std::string TableKeys::Key::identitas() const {
+    if (columns.empty()) return kIdentitasBarisUtuh;
+    std::string out;
+    for (const auto& c : columns) out += (out.empty() ? "" : ", ") + c;
+    return out;
+}
+
+std::string TableKeys::Key::kunciSql(pqxx::transaction_base& tx, const std::string& alias) const {
+    const std::string prefix = alias.empty() ? "" : alias + ".";
+    if (columns.empty()) return "";
+    if (columns.size() == 1) return prefix + tx.quote_name(columns[0]) + "::text";
+    std::string out = "jsonb_build_object(";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        out += (i ? ", " : "") + tx.quote(columns[i]) + ", " + prefix + tx.quote_name(columns[i]);
+    return out + ")::text";
+}
+
+std::string TableKeys::Key::matchSql(pqxx::transaction_base& tx, const std::string& table, const std::string& alias,
+                                     int param) const {
+    std::string left, right;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        left += (i ? ", " : "") + alias + "." + tx.quote_name(columns[i]);
+        right += (i ? ", " : "") + std::string("k.") + tx.quote_name(columns[i]);
+    }
+    return "(" + left + ") IN (SELECT " + right + " FROM json_populate_recordset(NULL::" + tx.quote_name(table) +
+           ", $" + std::to_string(param) + "::json) AS k)";
+}
+
+std::string TableKeys::Key::keyObjects(const std::vector<std::string>& keys) const {
+    json out = json::array();
+    for (const auto& k : keys) {
+        if (columns.size() == 1) {
+            out.push_back({{columns[0], k}});
+        } else {
+            json o = json::parse(k, nullptr, false);
+            if (o.is_object()) out.push_back(std::move(o));
+        }
+    }
+    return out.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string digestOf(const json& image) {
+    // FNV-1a over the canonical text (object keys sorted): the same image
+    // always gives the same digest, in this program and the next.
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : image.dump(-1, ' ', false, json::error_handler_t::replace)) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
 }
 
 }  // namespace sorvanta

@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
 
 namespace sorvanta {
@@ -14,6 +16,7 @@ namespace sorvanta {
 // and from the database's catalog, never from the page or the journal file.
 struct JournaledTable {
     const char* name;
+    const char* label;  // what people call its rows
     const char* owner;  // the column naming whom a row belongs to
     const char* kind;   // what that column holds: "siswa", "guru", "kelas", ...
     int rank;           // 0: other rows may refer to it (re-inserted first, deleted last)
@@ -21,24 +24,52 @@ struct JournaledTable {
 
 // The table of that name, or nullptr when the program does not write it.
 const JournaledTable* journaledTable(std::string_view name);
+// Every table the program writes, in the catalogue's order.
+const std::vector<JournaledTable>& journaledTables();
+std::vector<std::string> journaledTableNames();
 
-// Each written table's key: its single-column primary key as the catalog
-// names it, and that column's type.
+// What the journal records as a row's identity when its table has no key:
+// the whole row image (as logical replication's REPLICA IDENTITY FULL).
+inline constexpr const char* kIdentitasBarisUtuh = "baris utuh";
+
+// How each written table's rows are told apart, as the catalog has it now:
+// the columns of its primary key, else of its narrowest unique index over
+// non-null columns, else the whole row. The school's schema is never changed.
 class TableKeys {
 public:
     struct Key {
-        std::string column;
-        std::string type;
+        std::vector<std::string> columns;  // empty: the whole row
+
+        bool wholeRow() const { return columns.empty(); }
+        // Recorded with every row of the journal and compared at undo: the
+        // key's columns ("a, b") or kIdentitasBarisUtuh.
+        std::string identitas() const;
+        // An SQL expression over `alias` giving a row's journal key: the
+        // single column's text, or the canonical jsonb text of the columns.
+        // Empty for the whole row, whose key is digestOf(image).
+        std::string kunciSql(pqxx::transaction_base& tx, const std::string& alias) const;
+        // `alias`'s row is one of those `keys` name ($N: keyObjects(keys)).
+        std::string matchSql(pqxx::transaction_base& tx, const std::string& table, const std::string& alias,
+                             int param) const;
+        // The keys as a JSON array of objects of the key's columns, for matchSql.
+        std::string keyObjects(const std::vector<std::string>& keys) const;
     };
     // Reads the keys of every written table; throws the database's error.
     static TableKeys read(pqxx::transaction_base& tx);
     // The same, read once per database (under a savepoint) and then kept:
-    // a table's primary key does not change under a running program.
+    // a table's keys do not change under a running program.
     static TableKeys of(pqxx::transaction_base& tx);
+    // Reads them again and keeps the new reading (an undo compares the
+    // entry's identities with the catalog as it is now).
+    static TableKeys refresh(pqxx::transaction_base& tx);
     const Key* find(const std::string& table) const;
 
 private:
     std::map<std::string, Key> keys_;
 };
+
+// The journal key of a row identified by its whole image: a digest of the
+// image's canonical text.
+std::string digestOf(const nlohmann::json& image);
 
 }  // namespace sorvanta

@@ -33,12 +33,28 @@ struct Selisih {
 };
 
 // What the rows hold now against what the entry left: every column an
-// insert or update wrote, and the absence of a deleted row.
-std::vector<Selisih> compareRows(const std::vector<RiwayatBaris>& rows, const RowCapture& capture) {
+// insert or update wrote, and the absence of a deleted row; on a table
+// without a key, as many rows holding exactly each image the entry left as
+// the entry left it.
+std::vector<Selisih> compareRows(const std::vector<RiwayatBaris>& rows, const TableKeys& keys,
+                                 const RowCapture& capture) {
     std::vector<Selisih> out;
+    std::map<std::string, std::vector<json>> wholeNow;  // table -> images read, not yet matched
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RiwayatBaris& row = rows[i];
-        const json* now = capture.before(row.tabel, row.kunci);
+        if (keys.find(row.tabel)->wholeRow()) {
+            if (row.jenis == "delete") continue;  // the same image may be there again: rows have no identity
+            auto [it, fresh] = wholeNow.try_emplace(row.tabel);
+            if (fresh) it->second = capture.wholeRows(row.tabel);
+            auto match = std::find(it->second.begin(), it->second.end(), row.sesudah);
+            if (match == it->second.end()) {
+                out.push_back({i, "tidak ada lagi baris yang isinya persis " + shown(row.sesudah)});
+                continue;
+            }
+            it->second.erase(match);
+            continue;
+        }
+        const auto now = capture.before(row.tabel, row.kunci);
         if (row.jenis == "delete") {
             if (now) out.push_back({i, "baris yang dihapus sudah ada lagi"});
             continue;
@@ -59,6 +75,22 @@ std::vector<Selisih> compareRows(const std::vector<RiwayatBaris>& rows, const Ro
     return out;
 }
 
+// A table whose key is not the one the entry identified its rows by (a
+// schema upgrade since): "" when every row's identity still holds.
+std::string changedIdentity(const std::vector<RiwayatBaris>& rows, const TableKeys& keys) {
+    for (const auto& row : rows) {
+        const TableKeys::Key* key = keys.find(row.tabel);
+        if (!key) return "tabel " + row.tabel + " tidak ada lagi";
+        // An older journal file recorded rows by a single-column key only.
+        const bool same = row.identitas.empty() ? key->columns.size() == 1 : row.identitas == key->identitas();
+        if (!same)
+            return "kunci tabel " + row.tabel + " sudah berubah sejak entri itu (tercatat: " +
+                   (row.identitas.empty() ? "kunci satu kolom" : row.identitas) + "; sekarang: " + key->identitas() +
+                   ")";
+    }
+    return "";
+}
+
 // The answer of a refused undo: every differing row with its readable name
 // and, where a newer entry changed it, that entry.
 std::string refusal(Journal& journal, std::int64_t id, const std::vector<RiwayatBaris>& rows,
@@ -70,16 +102,20 @@ std::string refusal(Journal& journal, std::int64_t id, const std::vector<Riwayat
         const RiwayatBaris& row = rows[s.row];
         text += "\n- " + row.tabel + " " + (row.nama.empty() ? row.kunci : row.nama + " (" + row.kunci + ")") + ": " +
                 s.uraian;
-        if (auto newer = journal.newerTouch(id, row.tabel, row.kunci))
+        // A row without a key is known by its image: a newer entry that
+        // changed it recorded the image this one left as its own before.
+        const bool whole = row.identitas == kIdentitasBarisUtuh && row.sesudah.is_object();
+        if (auto newer = journal.newerTouch(id, row.tabel, whole ? digestOf(row.sesudah) : row.kunci))
             text += "; diubah oleh entri " + nomor(newer->id) + " (" + newer->operasi + ", " + newer->waktu + ")";
     }
     return text;
 }
 
 // Puts the rows back as they were before the entry, each statement touching
-// exactly its one locked row: deleted rows come back first (rows others
-// refer to before theirs), then updated columns, then inserted rows go
-// (referring rows first).
+// exactly one locked row: deleted rows come back first (rows others refer to
+// before theirs), then updated columns, then inserted rows go (referring
+// rows first). A row of a table without a key is one that holds exactly the
+// image the entry left (any one of equal rows: they cannot be told apart).
 void restore(pqxx::work& tx, const TableKeys& keys, std::vector<RiwayatBaris> rows) {
     auto rank = [](const RiwayatBaris& r) { return journaledTable(r.tabel)->rank; };
     std::stable_sort(rows.begin(), rows.end(), [&](const RiwayatBaris& a, const RiwayatBaris& b) {
@@ -88,10 +124,29 @@ void restore(pqxx::work& tx, const TableKeys& keys, std::vector<RiwayatBaris> ro
         return a.jenis == "insert" ? rank(a) > rank(b) : rank(a) < rank(b);
     });
     for (const RiwayatBaris& row : rows) {
-        const TableKeys::Key* key = keys.find(row.tabel);
-        if (!key) throw std::runtime_error("tabel " + row.tabel + " tidak punya kunci tunggal");
+        const TableKeys::Key& key = *keys.find(row.tabel);
         const std::string tabel = tx.quote_name(row.tabel);
-        const std::string kolomKunci = tx.quote_name(key->column);
+        // The row the statement changes, found by $n: its key's columns, or
+        // its whole image.
+        const auto which = [&](int n) {
+            const std::string p = "$" + std::to_string(n);
+            const std::string image = "json_populate_record(NULL::" + tabel + ", " + p + "::json)";
+            std::string sql;
+            if (key.wholeRow()) {
+                const char* owner = journaledTable(row.tabel)->owner;
+                const bool owned = row.sesudah.contains(owner) && !row.sesudah[owner].is_null();
+                return "t.ctid = (SELECT w.ctid FROM " + tabel + " w WHERE " +
+                       (owned ? "w." + tx.quote_name(owner) + " = (" + image + ")." + tx.quote_name(owner) + " AND "
+                              : "") +
+                       "row_to_json(w)::jsonb = " + p + "::jsonb LIMIT 1)";
+            }
+            for (const auto& column : key.columns)
+                sql += (sql.empty() ? "" : " AND ") + std::string("t.") + tx.quote_name(column) + " = (" + image +
+                       ")." + tx.quote_name(column);
+            return sql;
+        };
+        const std::string locator =
+            key.wholeRow() ? row.sesudah.dump() : json::parse(key.keyObjects({row.kunci})).at(0).dump();
         pqxx::result r;
         if (row.jenis == "delete") {
             r = tx.exec_params(
@@ -104,10 +159,10 @@ void restore(pqxx::work& tx, const TableKeys& keys, std::vector<RiwayatBaris> ro
                 set += tx.quote_name(kolom) + " = r." + tx.quote_name(kolom);
             }
             r = tx.exec_params("UPDATE " + tabel + " AS t SET " + set + " FROM json_populate_record(NULL::" + tabel +
-                                   ", $1::json) AS r WHERE t." + kolomKunci + " = $2::" + key->type,
-                               row.sebelum.dump(), row.kunci);
+                                   ", $1::json) AS r WHERE " + which(2),
+                               row.sebelum.dump(), locator);
         } else {
-            r = tx.exec_params("DELETE FROM " + tabel + " WHERE " + kolomKunci + " = $1::" + key->type, row.kunci);
+            r = tx.exec_params("DELETE FROM " + tabel + " AS t WHERE " + which(1), locator);
         }
         if (r.affected_rows() != 1)
             throw std::runtime_error("baris " + row.tabel + " " + row.kunci + " tidak dapat dipulihkan");
@@ -153,6 +208,13 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
     return inTransaction(
         pool,
         [&](pqxx::work& tx) -> ActionResponse {
+            // The catalog as it is now: rows are found by the identity the
+            // entry recorded them with, or not at all.
+            const TableKeys keys = step(kGagalBatal, [&] { return TableKeys::refresh(tx); });
+            if (const std::string berubah = changedIdentity(rows, keys); !berubah.empty())
+                return {"error",
+                        "Entri " + nomor(id) + " tidak dapat dibatalkan: " + berubah + ". Tidak ada yang dipulihkan."};
+
             // Lock and read every row the entry changed, tables in the order
             // they are restored in, so the check and the restore see the same.
             RowCapture capture(tx, RowCapture::Mode::Always);
@@ -164,21 +226,32 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
                 return journaledTable(a)->rank < journaledTable(b)->rank;
             });
             for (const auto& tabel : tables) {
-                std::vector<std::string> keys;
-                for (const auto& row : rows) {
-                    if (row.tabel == tabel) keys.push_back(row.kunci);
+                if (keys.find(tabel)->wholeRow()) {
+                    // The rows holding the images left, and those holding the
+                    // images restored: read again afterwards, they show the change.
+                    std::vector<json> images;
+                    for (const auto& row : rows) {
+                        if (row.tabel != tabel) continue;
+                        if (row.sebelum.is_object()) images.push_back(row.sebelum);
+                        if (row.sesudah.is_object()) images.push_back(row.sesudah);
+                    }
+                    capture.scopeImages(tabel, images);
+                    continue;
                 }
-                capture.scopeKeys(tabel, keys);
+                std::vector<std::string> kunci;
+                for (const auto& row : rows) {
+                    if (row.tabel == tabel) kunci.push_back(row.kunci);
+                }
+                capture.scopeKeys(tabel, kunci);
             }
             if (!capture.catatan().empty()) return {"error", kGagalBatal + capture.catatan()};
 
-            const auto selisih = compareRows(rows, capture);
+            const auto selisih = compareRows(rows, keys, capture);
             if (!selisih.empty()) {
                 nameRows(tx, rows);
                 return {"error", refusal(j, id, rows, selisih)};
             }
 
-            const TableKeys keys = step(kGagalBatal, [&] { return TableKeys::of(tx); });
             step(kGagalBatal, [&] { restore(tx, keys, rows); });
             commitRecorded(tx, capture, kGagalBatal);
             logInfo("Entri riwayat " + nomor(id) + " dibatalkan: " + std::to_string(rows.size()) + " baris dipulihkan");

@@ -48,7 +48,7 @@ constexpr const char* kTabelRaporPerAnggota[] = {"tabel_deskripsi", "tabel_deskr
 constexpr const char* kGagalSimpan = "Gagal menyimpan perubahan ke database: ";
 
 // One member; a NULL in one of the four ids makes the row unreadable.
-AnggotaKelasItem readAnggota(const pqxx::row& b) {
+AnggotaKelasItem anggotaDariBaris(const pqxx::row& b) {
     AnggotaKelasItem a;
     a.anggota_rombel_id = b[0].as<std::string>();
     a.peserta_didik_id = b[1].as<std::string>();
@@ -69,7 +69,7 @@ AnggotaKelasItem readAnggota(const pqxx::row& b) {
 std::vector<AnggotaKelasItem> App::GetAnggotaKelas(const std::string& semesterId, const std::string& rombelId) {
     if (!db()) return {};
     return readList<AnggotaKelasItem>(*this, ListFailure::toLog("GetAnggotaKelas error: "), kSqlAnggotaKelas,
-                                      readAnggota, semesterAtauAktif(semesterId), rombelId);
+                                      anggotaDariBaris, semesterAtauAktif(semesterId), rombelId);
 }
 
 // On failure: [] and one "ERROR" entry "CariAnggotaSiswa error: ...". A blank
@@ -79,7 +79,7 @@ std::vector<AnggotaKelasItem> App::CariAnggotaSiswa(const std::string& semesterI
     // The keyword goes in as typed: blanks around it and the wildcards % and _
     // inside it take part in the match.
     return readList<AnggotaKelasItem>(*this, ListFailure::toLog("CariAnggotaSiswa error: "), kSqlCariAnggota,
-                                      readAnggota, semesterAtauAktif(semesterId), "%" + keyword + "%");
+                                      anggotaDariBaris, semesterAtauAktif(semesterId), "%" + keyword + "%");
 }
 
 // On failure: "error" with the first check that applies, "Gagal memulai
@@ -96,9 +96,7 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
     // outside the transaction, and any failure falls back to a generic name.
     std::string error;
     std::string namaKelas =
-        readFirst<std::string>(
-            *db(), error, kSqlNamaKelas, [](const pqxx::row& b) { return b[0].as<std::string>(); }, rombelTujuanId)
-            .value_or("");
+        readFirst<std::string>(*db(), error, kSqlNamaKelas, firstColumn<std::string>, rombelTujuanId).value_or("");
     if (namaKelas.empty()) namaKelas = "kelas tujuan";
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {

@@ -26,6 +26,11 @@ constexpr const char* kSqlUbahAlamat =
 constexpr const char* kNamaUbahAlamat = "tarik_alamat_ubah";
 // The one row an address update can change, locked and read first.
 constexpr const char* kSqlCakupanSiswa = R"(t."peserta_didik_id"::uuid = $1::uuid)";
+// The same update while the journal records: one statement that also
+// locks and reads the row first and answers both its images.
+constexpr const char* kNamaCatatAlamat = "tarik_alamat_catat";
+constexpr const char* kSqlSetAlamat = R"("alamat_siswa" = $1)";
+constexpr const char* kSqlBarisAlamat = R"(t."peserta_didik_id"::uuid = $2::uuid)";
 
 constexpr const char* kKejadianProgres = "tarik-alamat-progress";
 constexpr auto kJedaProgres = std::chrono::milliseconds(15);
@@ -33,7 +38,7 @@ constexpr auto kJedaProgres = std::chrono::milliseconds(15);
 constexpr const char* kDapodikTidakTerhubung =
     "Dapodik tidak terhubung (tidak terpasang di komputer yang sama dengan Wirantu).";
 
-DapoSiswa readDapoSiswa(const pqxx::row& b) {
+DapoSiswa dapoSiswaDariBaris(const pqxx::row& b) {
     return {b[0].as<std::string>(), b[1].as<std::string>(), b[2].as<std::string>(), b[3].as<std::string>(),
             b[4].as<std::string>()};
 }
@@ -42,9 +47,10 @@ DapoSiswa readDapoSiswa(const pqxx::row& b) {
 // connection that broke is thrown away by the pool all the same.
 struct UnprepareOnExit {
     pqxx::connection& cx;
+    const char* name;
     ~UnprepareOnExit() {
         try {
-            cx.unprepare(kNamaUbahAlamat);
+            cx.unprepare(name);
         } catch (const std::exception&) {
         }
     }
@@ -96,11 +102,12 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
     PulledRows pulled;
     TableKeys keys;
     bool keysRead = false;
+    std::string sqlCatat;  // recordedUpdateSql for the student table, "" without its key
     while (next < daftar.size()) {
         bool prepared = false;
         try {
             pool.run([&](pqxx::connection& cx) {
-                UnprepareOnExit unprepare{cx};
+                UnprepareOnExit unprepare{cx, kNamaUbahAlamat};
                 cx.prepare(kNamaUbahAlamat, kSqlUbahAlamat);
                 cx.prepare_now(kNamaUbahAlamat);
                 prepared = preparedOnce = true;
@@ -110,16 +117,31 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
                     try {
                         pqxx::nontransaction tx(cx);
                         keys = TableKeys::read(tx);
+                        if (const TableKeys::Key* key = keys.find("tabel_siswa"))
+                            sqlCatat = recordedUpdateSql(tx, *key, "tabel_siswa", kSqlSetAlamat, kSqlBarisAlamat);
                     } catch (const std::exception&) {
                         keysRead = !connectionBroken(cx, std::current_exception());
                         if (!keysRead) throw;  // a fresh connection reads them
                     }
                 }
+                UnprepareOnExit unprepareCatat{cx, kNamaCatatAlamat};
+                if (!sqlCatat.empty()) cx.prepare(kNamaCatatAlamat, sqlCatat);
+                const TableKeys::Key* kunciSiswa = keys.find("tabel_siswa");
                 while (next < daftar.size()) {
                     const std::size_t i = next++;
                     std::exception_ptr broken;
                     try {
-                        if (pulled.recording()) {
+                        if (pulled.recording() && !sqlCatat.empty()) {
+                            // The row's own statement commits it, with both images.
+                            pqxx::nontransaction tx(cx);
+                            auto r = tx.exec_prepared(kNamaCatatAlamat, susunAlamat(daftar[i]), daftar[i].id);
+                            if (!r.empty()) ++berhasil;
+                            for (const auto& row : r) {
+                                if (auto change = rowChange("tabel_siswa", *kunciSiswa, row[0].as<std::string>(),
+                                                            row[1].as<std::string>(), row[2].as<std::string>()))
+                                    pulled.add({std::move(*change)}, "");
+                            }
+                        } else if (pulled.recording()) {
                             pqxx::work tx(cx);
                             RowCapture capture(tx, keys);
                             capture.scope("tabel_siswa", kSqlCakupanSiswa, daftar[i].id);
@@ -154,22 +176,22 @@ std::optional<std::int64_t> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>
     return berhasil;
 }
 
-enum class DapodikPool { Ready, Refused, Unreachable };
+enum class PoolOpening { Ready, Refused, Unreachable };
 
 // Sets up the call's own pool to the Dapodik database and pings it; the
 // caller's `pool` holds it (or nothing) afterwards.
-DapodikPool openDapodik(const DbSettings& settings, std::unique_ptr<Pool>& pool) {
+PoolOpening bukaDapodik(const DbSettings& settings, std::unique_ptr<Pool>& pool) {
     try {
         pool = makeCheckedPool(connectionString(settings));
     } catch (const std::exception&) {
-        return DapodikPool::Refused;
+        return PoolOpening::Refused;
     }
     try {
         pool->ping();
     } catch (const std::exception&) {
-        return DapodikPool::Unreachable;
+        return PoolOpening::Unreachable;
     }
-    return DapodikPool::Ready;
+    return PoolOpening::Ready;
 }
 
 }  // namespace
@@ -180,17 +202,16 @@ DapodikPool openDapodik(const DbSettings& settings, std::unique_ptr<Pool>& pool)
 // Nothing is logged.
 DapodikStatus App::CekKoneksiDapodik() {
     std::unique_ptr<Pool> dapodik;
-    switch (openDapodik(settings().dapodik, dapodik)) {
-        case DapodikPool::Refused:
+    switch (bukaDapodik(settings().dapodik, dapodik)) {
+        case PoolOpening::Refused:
             return {false, "Gagal menghubungkan ke Dapodik lokal.", 0};
-        case DapodikPool::Unreachable:
+        case PoolOpening::Unreachable:
             return {false, kDapodikTidakTerhubung, 0};
-        case DapodikPool::Ready:
+        case PoolOpening::Ready:
             break;
     }
     std::string error;
-    auto jumlah = readSingle<std::int64_t>(*dapodik, error, kSqlHitungAlamatDapodik,
-                                           [](const pqxx::row& b) { return b[0].as<std::int64_t>(); });
+    auto jumlah = readSingle<std::int64_t>(*dapodik, error, kSqlHitungAlamatDapodik, firstColumn<std::int64_t>);
     if (!jumlah) return {true, "Terhubung ke Dapodik, namun gagal membaca tabel peserta_didik.", 0};
     return {true,
             "Dapodik aktif! Ditemukan " + std::to_string(*jumlah) + " data alamat peserta didik siap disinkronkan.",
@@ -217,18 +238,18 @@ ActionResponse App::JalankanTarikAlamat() {
     // Declared in the order they are opened, so that every way out releases
     // the rows before the pool.
     std::unique_ptr<Pool> dapodik;
-    switch (openDapodik(settings().dapodik, dapodik)) {
-        case DapodikPool::Refused:
+    switch (bukaDapodik(settings().dapodik, dapodik)) {
+        case PoolOpening::Refused:
             return {"error", "Gagal membuka koneksi database Dapodik."};
-        case DapodikPool::Unreachable:
+        case PoolOpening::Unreachable:
             return {"error", kDapodikTidakTerhubung};
-        case DapodikPool::Ready:
+        case PoolOpening::Ready:
             break;
     }
     lapor(5, 0, 0, "Mengambil data alamat murid dari Dapodik...");
 
     std::string error;
-    const auto daftar = readAll<DapoSiswa>(*dapodik, error, kSqlAlamatDapodik, readDapoSiswa);
+    const auto daftar = readAll<DapoSiswa>(*dapodik, error, kSqlAlamatDapodik, dapoSiswaDariBaris);
     if (!daftar) return {"error", "Gagal membaca query Dapodik: " + error};
     if (daftar->empty()) return {"warning", "Tidak ada data alamat yang dapat ditarik dari Dapodik."};
 

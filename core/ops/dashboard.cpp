@@ -20,8 +20,6 @@ constexpr const char* kSqlTotalRombel =
 
 constexpr const char* kSqlTotalPem = R"(SELECT COUNT(*) FROM tabel_pembelajaran WHERE semester_id = $1)";
 
-std::int64_t readCount(const pqxx::row& row) { return row[0].as<std::int64_t>(); }
-
 }  // namespace
 
 // On failure: the figure that failed stays 0 or empty and one "ERROR" line
@@ -56,7 +54,7 @@ DashboardStats App::GetDashboardStats(const std::string& semesterId) {
         failed("tabel_sekolah");
     }
     auto count = [&](const char* figure, std::int64_t& into, const char* sql, const std::string& param) {
-        if (auto n = readSingle<std::int64_t>(*pool, error, sql, readCount, param))
+        if (auto n = readSingle<std::int64_t>(*pool, error, sql, firstColumn<std::int64_t>, param))
             into = *n;
         else
             failed(figure);

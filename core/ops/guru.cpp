@@ -53,7 +53,7 @@ constexpr const char* kSqlCakupanSemuaLokal = R"(t.status_keaktifan_id = 3)";
 
 constexpr const char* kPesanBukanPending = "Data tidak ditemukan atau guru belum berstatus Pending.";
 
-GuruItem readGuru(const pqxx::row& b) {
+GuruItem guruDariBaris(const pqxx::row& b) {
     GuruItem g;
     g.ptk_id = b[0].as<std::string>();
     g.nama = b[1].as<std::string>();
@@ -65,14 +65,11 @@ GuruItem readGuru(const pqxx::row& b) {
     g.soft_delete = b[7].as<std::int64_t>();
     g.gelar_depan = b[8].as<std::string>();
     g.gelar_belakang = b[9].as<std::string>();
-    g.nama_lengkap = formatNamaGelar(g.nama, g.gelar_depan, g.gelar_belakang);
+    g.nama_lengkap = namaDenganGelar(g.nama, g.gelar_depan, g.gelar_belakang);
     g.is_lokal = g.status_keaktifan_id == 3;
     g.status_teks = !g.is_lokal ? "Dapodik" : g.soft_delete != 0 ? "Pending (Lokal)" : "Aktif (Lokal)";
     return g;
 }
-
-long long readCount(const pqxx::row& b) { return b[0].as<long long>(); }
-std::string readText(const pqxx::row& b) { return b[0].as<std::string>(); }
 
 // How many teachers carry this name and birth date, counted inside `tx`; a
 // count that cannot be read (a birth date the database cannot read, say)
@@ -96,7 +93,7 @@ std::vector<GuruItem> App::GetGuruList(const std::string& semesterId, bool denga
     static const std::string sqlSemua = std::string(kSqlGuruAwal) + kSqlGuruAkhir;
     static const std::string sqlAktif = std::string(kSqlGuruAwal) + kSqlGuruTanpaPending + kSqlGuruAkhir;
     return readList<GuruItem>(*this, ListFailure::toStdout("Error GetGuruList:"), denganPending ? sqlSemua : sqlAktif,
-                              readGuru, tahunAjaran(semesterAtauAktif(semesterId)));
+                              guruDariBaris, tahunAjaran(semesterAtauAktif(semesterId)));
 }
 
 // On failure: "error" with "Nama dan Tanggal Lahir wajib diisi!", the
@@ -111,8 +108,9 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
     const std::string tahun = tahunAjaran(semesterAtauAktif(semesterId));
 
     // Unreadable: stays empty, and the registration insert refuses it.
-    std::string gagal;
-    const std::string sekolahId = readFirst<std::string>(*db(), gagal, kSqlSekolah, readText).value_or("");
+    std::string error;
+    const std::string sekolahId =
+        readFirst<std::string>(*db(), error, kSqlSekolah, firstColumn<std::string>).value_or("");
 
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
         RowCapture capture(tx);
@@ -159,8 +157,9 @@ ActionResponse App::ToggleStatusGuru(const std::string& ptkId, std::int64_t nila
 ActionResponse App::KelolaSemuaLokal() {
     if (!db()) return {"error", kDbTidakTerhubung};
     // Acts on what it counted: the count and the update are two statements.
-    std::string gagal;
-    const long long pending = readSingle<long long>(*db(), gagal, kSqlHitungPending, readCount).value_or(0);
+    std::string error;
+    const long long pending =
+        readSingle<long long>(*db(), error, kSqlHitungPending, firstColumn<long long>).value_or(0);
     auto semuaLokal = [](RowCapture& capture) { capture.scope("tabel_ptk", kSqlCakupanSemuaLokal); };
     if (pending > 0)
         return runRecordedWrite(db(), "", "Seluruh guru lokal berhasil diaktifkan.", semuaLokal, kSqlAktifkanSemua);
@@ -174,8 +173,8 @@ ActionResponse App::KelolaSemuaLokal() {
 // menghapus: " + the database's text; nothing is deleted.
 ActionResponse App::HapusGuruLokal(const std::string& ptkId) {
     if (!db()) return {"error", kDbTidakTerhubung};
-    std::string gagal;
-    if (readSingle<long long>(*db(), gagal, kSqlHitungPendingSatu, readCount, ptkId).value_or(0) == 0)
+    std::string error;
+    if (readSingle<long long>(*db(), error, kSqlHitungPendingSatu, firstColumn<long long>, ptkId).value_or(0) == 0)
         return {"error", kPesanBukanPending};
 
     return inTransaction(

@@ -10,7 +10,7 @@ namespace sorvanta {
 
 // Front title, blank, name, ", ", back title; each part trimmed and an empty
 // title left out with its separator, and the whole trimmed again.
-inline std::string formatNamaGelar(std::string_view nama, std::string_view gelarDepan, std::string_view gelarBelakang) {
+inline std::string namaDenganGelar(std::string_view nama, std::string_view gelarDepan, std::string_view gelarBelakang) {
     const std::string_view n = trimUnicodeSpace(nama);
     const std::string_view depan = trimUnicodeSpace(gelarDepan);
     const std::string_view belakang = trimUnicodeSpace(gelarBelakang);

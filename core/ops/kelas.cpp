@@ -14,7 +14,7 @@ constexpr const char* kSqlDaftarKelas =
 constexpr const char* kSqlUbahWaliKelas = R"(UPDATE tabel_kelas SET ptk_id = $1 WHERE rombongan_belajar_id = $2)";
 constexpr const char* kSqlCakupanKelas = R"(t.rombongan_belajar_id = $1)";
 
-KelasItem readKelas(const pqxx::row& b) {
+KelasItem kelasDariBaris(const pqxx::row& b) {
     KelasItem k;
     k.rombongan_belajar_id = b[0].as<std::string>();
     k.nama_rombel = b[1].as<std::string>();
@@ -28,7 +28,7 @@ KelasItem readKelas(const pqxx::row& b) {
     k.jml_siswa = b[9].as<std::int64_t>();
     k.nama_walas_lengkap = (k.nama_guru.empty() || k.nama_guru == "-")
                                ? "Belum Diatur"
-                               : formatNamaGelar(k.nama_guru, k.gelar_depan, k.gelar_belakang);
+                               : namaDenganGelar(k.nama_guru, k.gelar_depan, k.gelar_belakang);
     return k;
 }
 
@@ -37,7 +37,7 @@ KelasItem readKelas(const pqxx::row& b) {
 // On failure: [] and "Error GetKelasList: <text>" on standard output.
 std::vector<KelasItem> App::GetKelasList(const std::string& semesterId) {
     if (!db()) return {};
-    return readList<KelasItem>(*this, ListFailure::toStdout("Error GetKelasList:"), kSqlDaftarKelas, readKelas,
+    return readList<KelasItem>(*this, ListFailure::toStdout("Error GetKelasList:"), kSqlDaftarKelas, kelasDariBaris,
                                semesterAtauAktif(semesterId));
 }
 

@@ -1,12 +1,14 @@
 // The connection settings of both databases that the page reads, tests
 // and saves.
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "core/app.h"
 #include "core/db/access.h"
 #include "core/ops/dapodik_rules.h"
 #include "core/ops/koneksi_rules.h"
+#include "core/path_text.h"
 #include "core/db/pool.h"
 
 namespace sorvanta {
@@ -68,6 +70,93 @@ std::string joined(const std::vector<std::string>& parts) {
     return out;
 }
 
+// What saving one database's connection values changes: the values before
+// and after, the settings-file lines, and the fields the environment keeps.
+struct SavePlan {
+    DbSettings before;
+    DbSettings after;
+    SettingChanges changes;
+    std::vector<std::string> fromEnvironment;
+    bool passwordFromEnvironment = false;
+    bool newPassword = false;
+};
+
+SavePlan planSave(const Settings& now, const std::string& database, const PermintaanKoneksi& req) {
+    SavePlan plan;
+    plan.before = database == "RAPOR" ? now.rapor : now.dapodik;
+    plan.after = plan.before;
+    auto take = [&](const char* field, std::string& target, const std::string& value) {
+        const std::string key = settingKey(database, upper(field));
+        if (now.fromEnvironment.count(key)) {
+            plan.fromEnvironment.push_back(field);
+            return;
+        }
+        target = value;
+        plan.changes.emplace_back(key, value);
+    };
+    take("host", plan.after.host, req.host);
+    std::string port;  // stays empty when the environment sets the port
+    take("port", port, std::to_string(req.port));
+    if (!port.empty()) plan.after.port = static_cast<int>(req.port);
+    take("user", plan.after.user, req.user);
+    take("dbname", plan.after.dbname, req.dbname);
+    plan.passwordFromEnvironment = now.fromEnvironment.count(settingKey(database, "PASSWORD")) > 0;
+    plan.newPassword = !req.password.empty() && !plan.passwordFromEnvironment;
+    if (!req.password.empty() && plan.passwordFromEnvironment) plan.fromEnvironment.push_back("password");
+    return plan;
+}
+
+// Why the save is refused, or "": the password in effect stays with the
+// server it was given for.
+std::string passwordRefusal(const SavePlan& plan) {
+    const DbSettings& a = plan.after;
+    const DbSettings& b = plan.before;
+    const bool sameServer = a.host == b.host && a.port == b.port && a.user == b.user;
+    if (plan.newPassword || sameServer || b.password.empty()) return "";
+    return plan.passwordFromEnvironment ? "Kata sandi diatur oleh variabel lingkungan untuk host, port dan pengguna "
+                                          "semula; ketiganya tidak dapat diganti di sini."
+                                        : kIsiKataSandi;
+}
+
+// The answer's text and the log line of a save.
+struct SaveReport {
+    std::string message;
+    std::string level;
+    std::string logLine;
+};
+
+SaveReport reportSave(const std::string& judul, const SavePlan& plan, const std::string& notStored,
+                      const std::optional<PasswordStore::Placed>& placed) {
+    const DbSettings& after = plan.after;
+    const std::string where =
+        after.host + ":" + std::to_string(after.port) + ", database " + after.dbname + ", pengguna " + after.user;
+    SaveReport r;
+    if (notStored.empty()) {
+        std::string passwordPlace;
+        r.message = "Pengaturan koneksi " + judul + " disimpan.";
+        if (placed && placed->place == PasswordStore::Place::SystemStore) {
+            passwordPlace = "; kata sandi di penyimpanan kredensial sistem";
+            r.message += " Kata sandi disimpan di penyimpanan kredensial sistem.";
+        } else if (placed) {
+            passwordPlace =
+                "; kata sandi di berkas pengaturan (penyimpanan kredensial sistem: " + placed->systemError + ")";
+            r.message +=
+                " Kata sandi disimpan di berkas pengaturan yang hanya dapat dibaca pemilik akun, karena "
+                "penyimpanan kredensial sistem tidak tersedia.";
+        }
+        r.level = "INFO";
+        r.logLine = "Pengaturan koneksi " + judul + " disimpan: " + where + passwordPlace;
+    } else {
+        r.message = "Pengaturan koneksi " + judul +
+                    " dipakai sampai program ditutup, tetapi tidak dapat disimpan: " + notStored + ".";
+        r.level = "WARN";
+        r.logLine = "Pengaturan koneksi " + judul + " tidak dapat disimpan (" + notStored + "); dipakai: " + where;
+    }
+    if (!plan.fromEnvironment.empty())
+        r.message += " Nilai dari variabel lingkungan tetap berlaku untuk: " + joined(plan.fromEnvironment) + ".";
+    return r;
+}
+
 }  // namespace
 
 // On failure: the settings all the same, with `terhubung` false and the
@@ -120,8 +209,7 @@ ActionResponse App::UjiKoneksi(const PermintaanKoneksi& masukan) {
         return {"success", reached + " Ditemukan " + std::to_string(isi->first) + " sekolah dan " +
                                std::to_string(isi->second) + " semester."};
     }
-    auto alamat = readSingle<long long>(*pool, error, kSqlHitungAlamatDapodik,
-                                        [](const pqxx::row& r) { return r[0].as<long long>(); });
+    auto alamat = readSingle<long long>(*pool, error, kSqlHitungAlamatDapodik, firstColumn<long long>);
     if (!alamat) return {"warning", reached + " Namun tabel peserta_didik tidak dapat dibaca.\n" + error};
     return {"success", reached + " Ditemukan " + std::to_string(*alamat) + " data alamat peserta didik."};
 }
@@ -135,40 +223,11 @@ ActionResponse App::SimpanPengaturanKoneksi(const PermintaanKoneksi& masukan) {
     if (auto salah = periksaPermintaan(req); !salah.empty()) return {"error", salah};
     const std::string database = namaBasis(req.basis);
     const bool rapor = database == "RAPOR";
-    const std::string judul = judulBasis(req.basis);
 
     std::lock_guard saving(saveMu_);
     const Settings now = settings();
-    const DbSettings before = rapor ? now.rapor : now.dapodik;
-    DbSettings after = before;
-    SettingChanges changes;
-    std::vector<std::string> fromEnvironment;
-    auto take = [&](const char* field, std::string& target, const std::string& value) {
-        const std::string key = settingKey(database, upper(field));
-        if (now.fromEnvironment.count(key)) {
-            fromEnvironment.push_back(field);
-            return;
-        }
-        target = value;
-        changes.emplace_back(key, value);
-    };
-    take("host", after.host, req.host);
-    std::string port;  // stays empty when the environment sets the port
-    take("port", port, std::to_string(req.port));
-    if (!port.empty()) after.port = static_cast<int>(req.port);
-    take("user", after.user, req.user);
-    take("dbname", after.dbname, req.dbname);
-    const bool passwordFromEnvironment = now.fromEnvironment.count(settingKey(database, "PASSWORD")) > 0;
-    const bool newPassword = !req.password.empty() && !passwordFromEnvironment;
-    if (!req.password.empty() && passwordFromEnvironment) fromEnvironment.push_back("password");
-    // The password in effect stays with the server it was given for.
-    const bool sameServer = after.host == before.host && after.port == before.port && after.user == before.user;
-    if (!newPassword && !sameServer && !before.password.empty()) {
-        return {"error", passwordFromEnvironment
-                             ? "Kata sandi diatur oleh variabel lingkungan untuk host, port dan pengguna semula; "
-                               "ketiganya tidak dapat diganti di sini."
-                             : kIsiKataSandi};
-    }
+    SavePlan plan = planSave(now, database, req);
+    if (auto refusal = passwordRefusal(plan); !refusal.empty()) return {"error", refusal};
 
     // Stored together or not at all: the password's place is decided first,
     // then the settings file is written once.
@@ -176,17 +235,17 @@ ActionResponse App::SimpanPengaturanKoneksi(const PermintaanKoneksi& masukan) {
     std::optional<PasswordStore::Placed> placed;
     std::error_code ec;
     if (!std::filesystem::is_directory(now.dataDir, ec)) {
-        notStored = "folder data \"" + now.dataDir.string() + "\" tidak ada";
+        notStored = "folder data \"" + pathText(now.dataDir) + "\" tidak ada";
     } else {
-        if (newPassword) placed = passwords_.place(database, req.password, changes);
-        if (!changes.empty()) writeSettingsFile(settingsFile(now), changes, notStored);
+        if (plan.newPassword) placed = passwords_.place(database, req.password, plan.changes);
+        if (!plan.changes.empty()) writeSettingsFile(settingsFile(now), plan.changes, notStored);
     }
-    if (newPassword) after.password = req.password;
+    if (plan.newPassword) plan.after.password = req.password;
 
     {
         std::lock_guard lock(settingsMu_);
-        (rapor ? settings_.rapor : settings_.dapodik) = after;
-        if (newPassword && notStored.empty()) {
+        (rapor ? settings_.rapor : settings_.dapodik) = plan.after;
+        if (plan.newPassword && notStored.empty()) {
             (rapor ? passwordStored_.rapor : passwordStored_.dapodik) = true;
             const std::string key = settingKey(database, "PASSWORD");
             if (placed->place == PasswordStore::Place::SettingsFile)
@@ -196,33 +255,12 @@ ActionResponse App::SimpanPengaturanKoneksi(const PermintaanKoneksi& masukan) {
         }
     }
 
-    const std::string where =
-        after.host + ":" + std::to_string(after.port) + ", database " + after.dbname + ", pengguna " + after.user;
-    std::string message;
-    if (notStored.empty()) {
-        std::string passwordPlace;
-        message = "Pengaturan koneksi " + judul + " disimpan.";
-        if (placed && placed->place == PasswordStore::Place::SystemStore) {
-            passwordPlace = "; kata sandi di penyimpanan kredensial sistem";
-            message += " Kata sandi disimpan di penyimpanan kredensial sistem.";
-        } else if (placed) {
-            passwordPlace =
-                "; kata sandi di berkas pengaturan (penyimpanan kredensial sistem: " + placed->systemError + ")";
-            message +=
-                " Kata sandi disimpan di berkas pengaturan yang hanya dapat dibaca pemilik akun, karena "
-                "penyimpanan kredensial sistem tidak tersedia.";
-        }
-        Log("INFO", "Pengaturan koneksi " + judul + " disimpan: " + where + passwordPlace);
-    } else {
-        message = "Pengaturan koneksi " + judul +
-                  " dipakai sampai program ditutup, tetapi tidak dapat disimpan: " + notStored + ".";
-        Log("WARN", "Pengaturan koneksi " + judul + " tidak dapat disimpan (" + notStored + "); dipakai: " + where);
-    }
-    if (!fromEnvironment.empty())
-        message += " Nilai dari variabel lingkungan tetap berlaku untuk: " + joined(fromEnvironment) + ".";
-
+    SaveReport report = reportSave(judulBasis(req.basis), plan, notStored, placed);
+    Log(report.level, report.logLine);
     if (rapor) {
         installPool();
+        const DbSettings& before = plan.before;
+        const DbSettings& after = plan.after;
         // The administrator was verified against the database now left.
         if (adminSession() &&
             (after.host != before.host || after.port != before.port || after.dbname != before.dbname)) {
@@ -234,10 +272,10 @@ ActionResponse App::SimpanPengaturanKoneksi(const PermintaanKoneksi& masukan) {
             Log("INFO", "Koneksi ke PostgreSQL " + after.host + ":" + std::to_string(after.port) + " sukses!");
         } else {
             Log("WARN", "DB Ping Warning: " + failure);
-            message += " Namun database belum dapat dihubungi: " + alasanKoneksi(failure);
+            report.message += " Namun database belum dapat dihubungi: " + alasanKoneksi(failure);
         }
     }
-    return {notStored.empty() ? "success" : "warning", message};
+    return {notStored.empty() ? "success" : "warning", report.message};
 }
 
 }  // namespace sorvanta

@@ -83,21 +83,20 @@ struct Akun {
 // The gate's level; empty when no row, a NULL level or a failed statement.
 std::optional<std::string> levelGate(Pool& pool, const std::string& userId) {
     std::string error;
-    return readFirst<std::string>(
-        pool, error, kSqlGate, [](const pqxx::row& row) { return row[0].as<std::string>(); }, userId);
+    return readFirst<std::string>(pool, error, kSqlGate, firstColumn<std::string>, userId);
 }
 
 // The account row; on no row, an unreadable row or a failed statement the
-// error text goes to `galat` instead.
-std::optional<Akun> bacaAkun(Pool& pool, const std::string& userId, std::string& galat) {
+// error text goes to `error` instead.
+std::optional<Akun> bacaAkun(Pool& pool, const std::string& userId, std::string& error) {
     auto akun = readFirst<Akun>(
-        pool, galat, kSqlAkun,
+        pool, error, kSqlAkun,
         [](const pqxx::row& row) {
             return Akun{row[0].as<std::string>(), row[1].as<std::string>(), row[2].as<std::string>(), row[3].as<int>(),
                         row[4].as<std::string>()};
         },
         userId);
-    if (!akun && galat.empty()) galat = kTanpaBaris;
+    if (!akun && error.empty()) error = kTanpaBaris;
     return akun;
 }
 
@@ -128,10 +127,10 @@ LoginResponse App::DoLogin(const std::string& userId, const std::string& passwor
         return tolak(kJudulDitolak, kPesanBukanAdmin);
     }
 
-    std::string galat;
-    auto akun = bacaAkun(*pool, userId, galat);
+    std::string error;
+    auto akun = bacaAkun(*pool, userId, error);
     if (!akun) {
-        Log("WARN", "User tidak ditemukan di user_login: " + userId + ", error: " + galat);
+        Log("WARN", "User tidak ditemukan di user_login: " + userId + ", error: " + error);
         return tolak(kJudulGagal, kPesanTidakSesuai);
     }
     const std::string aktif = std::to_string(akun->isActive);

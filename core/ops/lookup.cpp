@@ -34,8 +34,7 @@ std::string App::GetSemesterAktif() {
     Pool* pool = db();
     if (!pool) return {};
     std::string error;
-    return readFirst<std::string>(*pool, error, kSql, [](const pqxx::row& row) { return row[0].as<std::string>(); })
-        .value_or("");
+    return readFirst<std::string>(*pool, error, kSql, firstColumn<std::string>).value_or("");
 }
 
 }  // namespace sorvanta

@@ -34,7 +34,7 @@ constexpr const char* kSqlUbahPelengkap =
     R"(UPDATE tabel_siswa_pelengkap SET status_dalam_kel = NULLIF(TRIM($1), ''), anak_ke = $2, sekolah_asal = NULLIF(TRIM($3), ''), diterima_kelas = NULLIF(TRIM($4), ''), alamat_ortu = NULLIF(TRIM($5), ''), telepon_ortu = NULLIF(TRIM($6), ''), alamat_wali = NULLIF(TRIM($7), ''), telepon_wali = NULLIF(TRIM($8), '') WHERE peserta_didik_id = $9::uuid)";
 
 // One list row; the statement has already turned every NULL into text.
-MuridItem readMurid(const pqxx::row& b) {
+MuridItem muridDariBaris(const pqxx::row& b) {
     MuridItem m;
     m.peserta_didik_id = b[0].as<std::string>();
     m.nm_siswa = b[1].as<std::string>();
@@ -62,7 +62,7 @@ MuridItem readMurid(const pqxx::row& b) {
 std::vector<MuridItem> App::GetMuridList(const std::string& semesterId) {
     if (!db()) return {};
     static const std::string sql = joinSql({kSqlMuridSemester, kSqlUrutMurid});
-    auto daftar = readList<MuridItem>(*this, ListFailure::toLog("GetMuridList error: "), sql, readMurid,
+    auto daftar = readList<MuridItem>(*this, ListFailure::toLog("GetMuridList error: "), sql, muridDariBaris,
                                       semesterAtauAktif(semesterId));
     urutkanMurid(daftar);
     return daftar;
@@ -75,7 +75,7 @@ std::vector<MuridItem> App::GetMuridList(const std::string& semesterId) {
 std::vector<MuridItem> App::GetMurid(const std::string& semesterId, const std::string& pesertaDidikId) {
     if (!db()) return {};
     static const std::string sql = joinSql({kSqlMuridSemester, kSqlSatuMurid, kSqlUrutMurid});
-    return readList<MuridItem>(*this, ListFailure::toLog("GetMurid error: "), sql, readMurid,
+    return readList<MuridItem>(*this, ListFailure::toLog("GetMurid error: "), sql, muridDariBaris,
                                semesterAtauAktif(semesterId), pesertaDidikId);
 }
 

@@ -55,7 +55,7 @@ PembelajaranItem readPembelajaran(const pqxx::row& b) {
     p.gelar_depan = b[8].as<std::string>();
     p.gelar_belakang = b[9].as<std::string>();
     p.nama_guru_lengkap =
-        p.nama_guru == "Belum Diatur" ? p.nama_guru : formatNamaGelar(p.nama_guru, p.gelar_depan, p.gelar_belakang);
+        p.nama_guru == "Belum Diatur" ? p.nama_guru : namaDenganGelar(p.nama_guru, p.gelar_depan, p.gelar_belakang);
     return p;
 }
 

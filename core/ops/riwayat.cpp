@@ -6,7 +6,9 @@
 #include "core/db/access.h"
 #include "core/journal/names.h"
 #include "core/journal/rules.h"
+#include "core/journal/tables.h"
 #include "core/journal/undo.h"
+#include "core/operations.h"
 
 namespace sorvanta {
 
@@ -41,6 +43,14 @@ RiwayatDetail App::GetRiwayatDetail(std::int64_t id) {
     }
     return *detail;
 }
+// Never fails: both lists come from the program itself.
+KatalogRiwayat App::GetKatalogRiwayat() {
+    KatalogRiwayat katalog;
+    for (const auto& operation : journaledOperations()) katalog.operasi.push_back({operation.name, operation.label});
+    for (const auto& table : journaledTables()) katalog.tabel.push_back({table.name, table.label});
+    return katalog;
+}
+
 // On failure: "error" saying why the entry cannot be undone or which rows
 // changed since it; "Gagal membatalkan entri: " + the database's text when a
 // statement fails. Nothing is restored then.

@@ -1,5 +1,7 @@
 #include "core/platform/title_bar.h"
 
+#include "core/text.h"
+
 #include <thread>
 
 namespace sorvanta {
@@ -35,21 +37,8 @@ void setDarkTitleBarAttributes(WindowApi& api, std::uintptr_t window) {
 std::optional<std::u16string> titleUtf16(const std::string& s) {
     std::u16string out;
     for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 0x6 && i + 1 < s.size()) {
-            cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
-            len = 2;
-        } else if ((c >> 4) == 0xE && i + 2 < s.size()) {
-            cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-            len = 3;
-        } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-            len = 4;
-        }
+        auto [cp, len] = readCodePoint(s, i);
+        if (cp == kNotACharacter) cp = 0xFFFD;
         if (cp == 0) return std::nullopt;
         if (cp >= 0x10000) {
             cp -= 0x10000;

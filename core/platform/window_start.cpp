@@ -3,7 +3,7 @@
 namespace sorvanta {
 
 WindowStart::Action WindowStart::navigationFinished() {
-    if (shown_) return Action::Tidak;
+    if (shown_) return Action::Nothing;
     shown_ = true;
     return startMaximised_ ? Action::ShowMaximised : Action::ShowMinimised;
 }
@@ -11,7 +11,7 @@ WindowStart::Action WindowStart::navigationFinished() {
 WindowStart::Action WindowStart::maximiseRequested() {
     if (!shown_) {
         startMaximised_ = true;
-        return Action::Tidak;
+        return Action::Nothing;
     }
     return Action::Maximise;
 }

@@ -6,7 +6,7 @@ namespace sorvanta {
 
 class WindowStart {
 public:
-    enum class Action { Tidak, ShowMinimised, ShowMaximised, Maximise };
+    enum class Action { Nothing, ShowMinimised, ShowMaximised, Maximise };
 
     // The start page's first navigation completed.
     Action navigationFinished();

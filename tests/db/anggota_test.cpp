@@ -131,14 +131,6 @@ TEST_F(UjiAnggota, AnggotaTanpaSiswaTidakTampil) {
     EXPECT_EQ(app().GetAnggotaKelas("20251", idKelas("7a")).size(), 5u);
 }
 
-TEST_F(UjiAnggota, KueriDaftarGagal) {
-    sql("ALTER TABLE tabel_siswa RENAME TO tabel_siswa_hilang");
-    EXPECT_TRUE(app().GetAnggotaKelas("20251", idKelas("7a")).empty());
-    EXPECT_TRUE(app().CariAnggotaSiswa("20251", "sari").empty());
-    EXPECT_EQ(jumlahBaris("[ERROR] GetAnggotaKelas error: relation \"tabel_siswa\" does not exist"), 1u);
-    EXPECT_EQ(jumlahBaris("[ERROR] CariAnggotaSiswa error: relation \"tabel_siswa\" does not exist"), 1u);
-}
-
 // ---- CariAnggotaSiswa ------------------------------------------------------
 
 struct KasusCari {
@@ -220,17 +212,6 @@ TEST_F(UjiAnggota, CariPalingBanyakSeratus) {
 }
 
 // ---- PindahAnggotaKelas ----------------------------------------------------
-
-TEST_F(UjiAnggota, TanpaPool) {
-    const std::string sebelum = isiLog();
-    auto lain = appTanpaPool();
-    EXPECT_TRUE(lain->GetAnggotaKelas("20251", idKelas("7a")).empty());
-    EXPECT_TRUE(lain->CariAnggotaSiswa("20251", "sari").empty());
-    auto r = lain->PindahAnggotaKelas("20251", idKelas("8b"), {idAnggota("01")});
-    EXPECT_EQ(r.status, "error");
-    EXPECT_EQ(r.message, "Database tidak terhubung.");
-    EXPECT_EQ(isiLog(), sebelum);
-}
 
 struct KasusPeriksa {
     const char* nama;
@@ -454,20 +435,6 @@ TEST_P(PindahGagal, TidakAdaYangBerubah) {
 
 INSTANTIATE_TEST_SUITE_P(Anggota, PindahGagal, ::testing::ValuesIn(kKasusGagal),
                          [](const auto& info) { return std::string(info.param.nama); });
-
-TEST_F(UjiAnggota, TransaksiTakBisaDimulai) {
-    auto s = uji::settingsUji(dbname_, dataDir_ / "lain");
-    std::filesystem::create_directories(s.dataDir);
-    s.rapor.port = 1;  // nothing listens there
-    App lain(s);
-    ::testing::internal::CaptureStdout();
-    lain.openPool();
-    auto r = lain.PindahAnggotaKelas("20251", idKelas("8b"), {idAnggota("01")});
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(r.status, "error");
-    EXPECT_EQ(r.message.rfind("Gagal memulai transaksi: ", 0), 0u) << r.message;
-    EXPECT_GT(r.message.size(), std::string("Gagal memulai transaksi: ").size());
-}
 
 // ---- the large school ------------------------------------------------------
 

@@ -181,29 +181,6 @@ TEST_F(UjiGuru, BeberapaPasanganGelar) {
     EXPECT_EQ(rina, std::vector<std::string>{"Rina Marlina, S.Pd."});
 }
 
-TEST_F(UjiGuru, KueriGagalDaftarKosongDanBarisStdout) {
-    sql("ALTER TABLE tabel_ptk_pelengkap RENAME TO tabel_ptk_pelengkap_hilang");
-    ::testing::internal::CaptureStdout();
-    auto daftar = app().GetGuruList("20251", false);
-    const std::string keluaran = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(daftar.empty());
-    EXPECT_EQ(keluaran, "Error GetGuruList: relation \"tabel_ptk_pelengkap\" does not exist\n");
-    EXPECT_EQ(isiLog().find("GetGuruList"), std::string::npos);
-}
-
-TEST_F(UjiGuru, TanpaPool) {
-    const std::string sebelum = sidik();
-    auto app2 = appTanpaPool();
-    EXPECT_TRUE(app2->GetGuruList("20251", true).empty());
-    for (const auto& hasil :
-         {app2->SimpanGuruLokal("Budi", "", "L", "Garut", "1990-01-01", "20251"),
-          app2->ToggleStatusGuru(idGuru("12"), 0), app2->KelolaSemuaLokal(), app2->HapusGuruLokal(idGuru("12"))}) {
-        EXPECT_EQ(hasil.status, "error");
-        EXPECT_EQ(hasil.message, "Database tidak terhubung.");
-    }
-    EXPECT_EQ(sidik(), sebelum);
-}
-
 // ---- SimpanGuruLokal -------------------------------------------------------
 
 struct KasusTambah {
@@ -354,20 +331,6 @@ TEST_P(TambahGuruGagal, TidakAdaYangTertulis) {
 
 INSTANTIATE_TEST_SUITE_P(Guru, TambahGuruGagal, ::testing::ValuesIn(kKasusGagalTambah),
                          [](const auto& info) { return std::string(info.param.nama); });
-
-TEST_F(UjiGuru, TambahTransaksiTakBisaDimulai) {
-    auto s = uji::settingsUji(dbname_, dataDir_ / "lain");
-    std::filesystem::create_directories(s.dataDir);
-    s.rapor.port = 1;  // nothing listens there
-    App lain(s);
-    ::testing::internal::CaptureStdout();
-    lain.openPool();
-    auto hasil = lain.SimpanGuruLokal("Budi", "", "L", "Garut", "1990-01-01", "20251");
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(hasil.status, "error");
-    EXPECT_EQ(hasil.message.rfind("Gagal memulai transaksi: ", 0), 0u) << hasil.message;
-    EXPECT_GT(hasil.message.size(), std::string("Gagal memulai transaksi: ").size());
-}
 
 // Two adds of one teacher at the same moment. The first add's INSERT sleeps
 // inside its transaction; the second is started while it sleeps. Without

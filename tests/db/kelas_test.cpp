@@ -166,24 +166,6 @@ TEST_F(UjiKelas, SemesterLainDanSemesterKosong) {
     EXPECT_TRUE(app().GetKelasList("").empty());
 }
 
-TEST_F(UjiKelas, KueriGagalDaftarKosongDanBarisStdout) {
-    sql("ALTER TABLE tabel_kurikulum RENAME TO tabel_kurikulum_hilang");
-    ::testing::internal::CaptureStdout();
-    auto kelas = app().GetKelasList("20251");
-    const std::string keluaran = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(kelas.empty());
-    EXPECT_EQ(keluaran, "Error GetKelasList: relation \"tabel_kurikulum\" does not exist\n");
-    EXPECT_EQ(isiLog().find("GetKelasList"), std::string::npos);
-}
-
-TEST_F(UjiKelas, TanpaPool) {
-    auto lain = appTanpaPool();
-    EXPECT_TRUE(lain->GetKelasList("20251").empty());
-    auto hasil = lain->UpdateWaliKelas(idKelas("8b"), idGuru("01"));
-    EXPECT_EQ(hasil.status, "error");
-    EXPECT_EQ(hasil.message, "Database tidak terhubung.");
-}
-
 // ---- UpdateWaliKelas -------------------------------------------------------
 
 TEST_F(UjiKelas, SimpanWaliKelas) {

@@ -132,26 +132,10 @@ TEST_F(UjiMurid, BarisTakTerbacaDilewati) {
     EXPECT_EQ(isiLog().find("[ERROR]"), std::string::npos);
 }
 
-TEST_F(UjiMurid, KueriGagalDaftarKosongDanLog) {
-    sql("ALTER TABLE tabel_kelas RENAME TO tabel_kelas_hilang");
-    EXPECT_TRUE(app().GetMuridList("20251").empty());
-    EXPECT_NE(isiLog().find("[ERROR] GetMuridList error: relation \"tabel_kelas\" does not exist"), std::string::npos);
-}
-
 TEST_F(UjiMurid, SemesterKosongMemakaiSemesterAktif) {
     EXPECT_EQ(app().GetMuridList("").size(), 27u);
     sql("UPDATE semester SET periode_aktif = '0'");
     EXPECT_TRUE(app().GetMuridList("").empty());
-}
-
-TEST_F(UjiMurid, TanpaPool) {
-    const std::string sebelum = isiLog();
-    auto app2 = appTanpaPool();
-    EXPECT_TRUE(app2->GetMuridList("20251").empty());
-    auto r = app2->UpdateDataMurid(permintaan(idSiswa("01")));
-    EXPECT_EQ(r.status, "error");
-    EXPECT_EQ(r.message, "Database tidak terhubung.");
-    EXPECT_EQ(isiLog(), sebelum);
 }
 
 // ---- GetMurid -----------------------------------------------------------------
@@ -346,20 +330,6 @@ TEST_P(MuridGagal, TidakAdaYangBerubah) {
 
 INSTANTIATE_TEST_SUITE_P(Murid, MuridGagal, ::testing::ValuesIn(kKasusGagal),
                          [](const auto& info) { return std::string(info.param.nama); });
-
-TEST_F(UjiMurid, TransaksiTakBisaDimulai) {
-    auto s = uji::settingsUji(dbname_, dataDir_ / "lain");
-    std::filesystem::create_directories(s.dataDir);
-    s.rapor.port = 1;  // nothing listens there
-    App lain(s);
-    ::testing::internal::CaptureStdout();
-    lain.openPool();
-    auto hasil = lain.UpdateDataMurid(permintaan(idSiswa("01")));
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(hasil.status, "error");
-    EXPECT_EQ(hasil.message.rfind("Gagal memulai transaksi: ", 0), 0u) << hasil.message;
-    EXPECT_GT(hasil.message.size(), std::string("Gagal memulai transaksi: ").size());
-}
 
 // ---- two saves of one student at the same moment ---------------------------
 

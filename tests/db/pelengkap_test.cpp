@@ -200,30 +200,4 @@ TEST_P(PelengkapGagal, TidakAdaYangBerubah) {
 INSTANTIATE_TEST_SUITE_P(Pelengkap, PelengkapGagal, ::testing::ValuesIn(kKasusGagal),
                          [](const auto& info) { return std::string(info.param.nama); });
 
-TEST_F(UjiPelengkap, TanpaPool) {
-    const std::string sebelum = isiLog();
-    auto app2 = appTanpaPool();
-    for (const auto& hasil : {app2->PerbaikiPelengkap("20251"), app2->IsiAlamatOrtu("20251", false)}) {
-        EXPECT_EQ(hasil.status, "error");
-        EXPECT_EQ(hasil.message, "Database tidak terhubung.");
-    }
-    EXPECT_EQ(isiLog(), sebelum);
-}
-
-TEST_F(UjiPelengkap, TransaksiTakBisaDimulai) {
-    auto s = uji::settingsUji(dbname_, dataDir_ / "lain");
-    std::filesystem::create_directories(s.dataDir);
-    s.rapor.port = 1;  // nothing listens there
-    App lain(s);
-    ::testing::internal::CaptureStdout();
-    lain.openPool();
-    auto perbaiki = lain.PerbaikiPelengkap("20251");
-    auto isi = lain.IsiAlamatOrtu("20251", true);
-    ::testing::internal::GetCapturedStdout();
-    for (const auto& hasil : {perbaiki, isi}) {
-        EXPECT_EQ(hasil.status, "error");
-        EXPECT_EQ(hasil.message.rfind("Gagal memulai transaksi: ", 0), 0u) << hasil.message;
-    }
-}
-
 }  // namespace

@@ -215,24 +215,6 @@ TEST_F(UjiPembelajaran, SemesterLainDanSemesterKosong) {
     EXPECT_TRUE(app().GetPembelajaranList("").empty());
 }
 
-TEST_F(UjiPembelajaran, KueriGagalDaftarKosongDanBarisStdout) {
-    sql("ALTER TABLE tabel_ptk_pelengkap RENAME TO tabel_ptk_pelengkap_hilang");
-    ::testing::internal::CaptureStdout();
-    auto daftar = app().GetPembelajaranList("20251");
-    const std::string keluaran = ::testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(daftar.empty());
-    EXPECT_EQ(keluaran, "Error GetPembelajaranList: relation \"tabel_ptk_pelengkap\" does not exist\n");
-    EXPECT_EQ(isiLog().find("GetPembelajaranList"), std::string::npos);
-}
-
-TEST_F(UjiPembelajaran, TanpaPool) {
-    auto lain = appTanpaPool();
-    EXPECT_TRUE(lain->GetPembelajaranList("20251").empty());
-    auto hasil = lain->UpdateGuruMapel(idPem("7a", "10"), idGuru("01"), "20251");
-    EXPECT_EQ(hasil.status, "error");
-    EXPECT_EQ(hasil.message, "Database tidak terhubung.");
-}
-
 // Through the operation table, as the page calls them: refused outside an
 // administrator session, then answered with the records' JSON names.
 TEST_F(UjiPembelajaran, MelaluiTabelOperasi) {

@@ -279,7 +279,7 @@ TEST_F(KumpulanKoneksi, BanyakPanggilanSerentak) {
 TEST_F(KumpulanKoneksi, BatasKoneksiDanKoneksiMenganggurDitutup) {
     app().shutdown();  // the fixture's own App keeps no connection open meanwhile
     auto s = uji::settingsUji(dbname_, dataDir_);
-    s.raporPoolMax = 3;
+    s.poolMax = 3;
     App terbatas(s);
     ::testing::internal::CaptureStdout();
     terbatas.openPool();

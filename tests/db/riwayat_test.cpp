@@ -17,8 +17,10 @@
 #include <string>
 #include <thread>
 
+#include "core/journal/call.h"
 #include "core/journal/journal.h"
 #include "core/journal/rules.h"
+#include "core/journal/tables.h"
 #include "core/operations.h"
 #include "core/config/settings.h"
 #include "tests/db/db_fixture.h"
@@ -95,9 +97,69 @@ Perubahan selisih(const Potret& a, const Potret& b) {
     return out;
 }
 
+// The recorded rows in the same terms, whatever identity the journal used:
+// a key of several columns and a whole row image are taken back to the
+// fixture's own key column, and a whole-row update to its changed columns.
 Perubahan perubahan(const std::vector<RiwayatBaris>& rows) {
     Perubahan out;
-    for (const auto& r : rows) out.insert(baris(r.tabel, r.kunci, r.jenis, r.sebelum, r.sesudah));
+    for (const auto& r : rows) {
+        std::string kolomKunci;
+        for (const auto& [tabel, kunci] : kTabel) {
+            if (tabel == r.tabel) kolomKunci = kunci;
+        }
+        if (r.identitas == kIdentitasBarisUtuh) {
+            const json& gambar = r.jenis == "insert" ? r.sesudah : r.sebelum;
+            json sebelum = r.sebelum, sesudah = r.sesudah;
+            if (r.jenis == "update") {
+                sebelum = json::object();
+                sesudah = json::object();
+                for (const auto& [kolom, nilai] : r.sesudah.items()) {
+                    if (r.sebelum[kolom] != nilai) {
+                        sebelum[kolom] = r.sebelum[kolom];
+                        sesudah[kolom] = nilai;
+                    }
+                }
+            }
+            out.insert(baris(r.tabel, gambar.value(kolomKunci, ""), r.jenis, sebelum, sesudah));
+        } else if (r.identitas.find(',') != std::string::npos) {
+            out.insert(baris(r.tabel, json::parse(r.kunci).value(kolomKunci, ""), r.jenis, r.sebelum, r.sesudah));
+        } else {
+            out.insert(baris(r.tabel, r.kunci, r.jenis, r.sebelum, r.sesudah));
+        }
+    }
+    return out;
+}
+
+// The report tables a class move carries along: the specification gives
+// them no key, a school's database may have one of several columns.
+const char* const kTabelRapor[] = {"tabel_cat_wali",  "tabel_nilai_formatif",   "tabel_sumatif_pas",
+                                   "tabel_deskripsi", "tabel_deskripsi_tengah", "tabel_ptspas"};
+
+enum class Kunci { Tunggal, Gabungan, Tanpa };
+
+std::string kolomId(const std::string& tabel) {
+    for (const auto& [t, kunci] : kTabel) {
+        if (t == tabel) return kunci;
+    }
+    return "";
+}
+
+// Whom a report row belongs to: the student, or the membership.
+std::string pemilik(const std::string& tabel) {
+    return tabel == "tabel_deskripsi" || tabel == "tabel_deskripsi_tengah" || tabel == "tabel_ptspas"
+               ? "anggota_rombel_id"
+               : "peserta_didik_id";
+}
+
+// Gives the report tables the key of that kind in place of the one they have.
+std::string kunciRapor(Kunci kunci) {
+    std::string out;
+    for (const std::string tabel : kTabelRapor) {
+        out += "ALTER TABLE " + tabel + " DROP CONSTRAINT IF EXISTS " + tabel + "_pkey;";
+        if (kunci == Kunci::Tunggal) out += "ALTER TABLE " + tabel + " ADD PRIMARY KEY (" + kolomId(tabel) + ");";
+        if (kunci == Kunci::Gabungan)
+            out += "ALTER TABLE " + tabel + " ADD PRIMARY KEY (" + pemilik(tabel) + ", " + kolomId(tabel) + ");";
+    }
     return out;
 }
 
@@ -155,7 +217,24 @@ protected:
 
 // ---- every write: exactly its rows, and back -----------------------------------
 
-TEST_F(UjiRiwayat, SetiapTulisanTercatatPersisDanDapatDibatalkan) {
+// The same writes on the report tables as the fixture keys them (one
+// column), with keys of two columns, and with no key at all.
+class UjiRiwayatSkema : public UjiRiwayat, public ::testing::WithParamInterface<Kunci> {
+protected:
+    void SetUp() override {
+        UjiRiwayat::SetUp();
+        if (GetParam() != Kunci::Tunggal) sql(kunciRapor(GetParam()));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(KunciRapor, UjiRiwayatSkema, ::testing::Values(Kunci::Tunggal, Kunci::Gabungan, Kunci::Tanpa),
+                         [](const auto& info) {
+                             return info.param == Kunci::Tunggal    ? std::string("Tunggal")
+                                    : info.param == Kunci::Gabungan ? std::string("Gabungan")
+                                                                    : std::string("Tanpa");
+                         });
+
+TEST_P(UjiRiwayatSkema, SetiapTulisanTercatatPersisDanDapatDibatalkan) {
     const json murid01 = {{"peserta_didik_id", idSiswa("01")},
                           {"alamat_siswa", "Jl. Flamboyan 3"},
                           {"status_dalam_kel", "Anak Tiri"},
@@ -284,6 +363,31 @@ TEST_F(UjiRiwayat, TulisanGagalTercatatTanpaBaris) {
     EXPECT_TRUE(gagal.baris.empty());
 }
 
+// An operation that throws after its entry was opened: the entry is closed
+// as failed rather than left "menunggu" for the rest of the session.
+TEST_F(UjiRiwayat, OperasiYangMelemparMenutupEntrinyaSebagaiGagal) {
+    Journal::Header header;
+    header.waktu = "2025-01-10 09:00:00";
+    header.operasi = "UpdateWaliKelas";
+    header.judul = "Ubah wali kelas";
+    header.argumen = "[]";
+    header.basis = databaseLabel(app().settings().rapor);
+    try {
+        JournalCall call(&app().journal(), header, {"tabel_kelas"});
+        call.beforeCommit(
+            {{"tabel_kelas", idKelas("8b"), "update", {{"ptk_id", nullptr}}, {{"ptk_id", idGuru("03")}}, "", ""}}, "");
+        ASSERT_NE(call.id(), 0);
+        EXPECT_EQ(detail(call.id()).status, "menunggu");
+        throw std::runtime_error("uji: operasi gagal");
+    } catch (const std::runtime_error&) {
+    }
+    const RiwayatDetail d = detail(terakhir());
+    EXPECT_EQ(d.status, "gagal");
+    EXPECT_EQ(d.pesan, "Operasi berhenti sebelum selesai.");
+    EXPECT_EQ(d.baris.size(), 1u) << "its rows may have been committed: they stay, and it can be undone";
+    EXPECT_TRUE(d.bisa_dibatalkan);
+}
+
 TEST_F(UjiRiwayat, DaftarTerbaruDuluDenganSaringanDanHalaman) {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
     ASSERT_EQ(tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")})).status, "success");
@@ -379,6 +483,56 @@ TEST_F(UjiRiwayat, BarisTerhapusAtauMunculLagiMenolakPembatalan) {
     hasil = batalkan(hapus);
     EXPECT_EQ(hasil.status, "error");
     EXPECT_NE(hasil.message.find("baris yang dihapus sudah ada lagi"), std::string::npos) << hasil.message;
+}
+
+// Rows on a table without a key are found by their whole image: a row whose
+// image changed since refuses the undo, named by what the entry left.
+TEST_F(UjiRiwayat, BarisTanpaKunciYangBerubahMenolakPembatalan) {
+    sql(kunciRapor(Kunci::Tanpa));
+    ASSERT_EQ(tulis("PindahAnggotaKelas", json::array({"20251", idKelas("8a"), json::array({idAnggota("01")})})).status,
+              "success");
+    const std::int64_t pindah = terakhir();
+    sql("UPDATE tabel_cat_wali SET catatan = 'diubah orang lain' WHERE peserta_didik_id = '" + idSiswa("01") + "'");
+    const Potret sebelum = potret();
+    auto hasil = batalkan(pindah);
+    EXPECT_EQ(hasil.status, "error");
+    EXPECT_EQ(selisih(sebelum, potret()), Perubahan{}) << "nothing is restored";
+    EXPECT_NE(hasil.message.find("- tabel_cat_wali Zahra Aulia Putri"), std::string::npos) << hasil.message;
+    EXPECT_NE(hasil.message.find("tidak ada lagi baris yang isinya persis"), std::string::npos) << hasil.message;
+}
+
+// Keys changed between the write and the undo (the report-card application's
+// schema was upgraded): the entry is refused, never restored by another key.
+TEST_F(UjiRiwayat, KunciTabelBerubahMenolakPembatalan) {
+    struct Kasus {
+        const char* nama;
+        Kunci sebelum;
+        Kunci sesudah;
+        std::string kelas;
+        std::string bagian;  // part of the refusal naming the two identities
+    };
+    const Kasus kasus[] = {
+        {"single key dropped", Kunci::Tunggal, Kunci::Tanpa, idKelas("8a"), "; sekarang: baris utuh)"},
+        {"no key, then a key of two columns", Kunci::Tanpa, Kunci::Gabungan, idKelas("7b"), "(tercatat: baris utuh; "},
+    };
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.nama);
+        sql(kunciRapor(k.sebelum));
+        ASSERT_EQ(tulis("PindahAnggotaKelas", json::array({"20251", k.kelas, json::array({idAnggota("01")})})).status,
+                  "success");
+        const std::int64_t pindah = terakhir();
+        sql(kunciRapor(k.sesudah));
+        const Potret sebelum = potret();
+        auto hasil = batalkan(pindah);
+        EXPECT_EQ(hasil.status, "error");
+        EXPECT_EQ(hasil.message.rfind("Entri #" + std::to_string(pindah) + " tidak dapat dibatalkan: kunci tabel ", 0),
+                  0u)
+            << hasil.message;
+        EXPECT_NE(hasil.message.find(" sudah berubah sejak entri itu "), std::string::npos) << hasil.message;
+        EXPECT_NE(hasil.message.find(k.bagian), std::string::npos) << hasil.message;
+        EXPECT_NE(hasil.message.find("Tidak ada yang dipulihkan."), std::string::npos) << hasil.message;
+        EXPECT_EQ(selisih(sebelum, potret()), Perubahan{}) << "nothing is restored";
+    }
 }
 
 // ---- undo of an undo, and all or nothing -------------------------------------------

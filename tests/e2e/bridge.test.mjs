@@ -19,7 +19,7 @@ after(async () => {
 
 test('GetAppInfo answers exactly the version and the page shows it', async () => {
   assert.deepEqual(await app.backend('GetAppInfo'), { version: VERSION });
-  await app.page.waitForFunction((v) => document.getElementById('loginVersion')?.textContent === `v${v}`, {}, VERSION);
+  await app.shell.waitVersion(VERSION);
 });
 
 test('a call with a wrong argument count or type is rejected and does not run', async () => {

@@ -2,29 +2,23 @@
 // hundred clients: every call answers the full list, the program never
 // holds more connections than its limit, and afterwards it keeps only the
 // few idle ones, so other clients can still connect.
-import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { testDbEnv, psql } from './harness.mjs';
-import { AppPage } from './page.mjs';
+import { psql } from './harness.mjs';
+import { fixtureSuite } from './suite.mjs';
 
-const DB = `burst_e2e_${process.pid}`;
 const LIMIT = 4;
-let env;
 let app;
-
-const connections = () =>
-  Number(psql(env, 'postgres', `SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '${DB}' AND backend_type = 'client backend'`));
-
-before(async () => {
-  env = testDbEnv();
-  if (!env) return;
-  app = await AppPage.onFixtureCopy(env, DB, { extraEnv: { SORVANTA_RAPOR_POOL_MAX: String(LIMIT) } });
+const { test, env, db } = fixtureSuite('burst', {
+  extraEnv: { SORVANTA_RAPOR_POOL_MAX: String(LIMIT) },
+  async ready(started) {
+    app = started;
+  },
 });
 
-after(() => app?.stop());
+const connections = () =>
+  Number(psql(env, 'postgres', `SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '${db}' AND backend_type = 'client backend'`));
 
 test('a burst of 200 list calls is answered in full within the connection limit', async (t) => {
-  if (!env) return t.skip('no test database');
   let most = 0;
   let watching = true;
   const watch = (async () => {

@@ -2,49 +2,43 @@
 // the web engine's download flow into the test's folder, opens in openpyxl
 // with its title row, bold frozen header, autofilter and typed cells, and
 // LibreOffice converts it without complaint.
-import { test, before, after } from 'node:test';
+import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { tempDir, testDbEnv } from './harness.mjs';
-import { AppPage } from './page.mjs';
+import { tempDir } from './harness.mjs';
 import { convertWithLibreOffice, readWorkbook } from './sheets.mjs';
+import { fixtureSuite } from './suite.mjs';
 
-const DB = `ekspor_e2e_${process.pid}`;
 const ZAHRA = 'a1000000-0000-4000-8000-000000000001';
 
-let env;
+const folder = tempDir('sorvanta-ekspor-');
 let app;
-let folder;
 let state;
-
-before(async () => {
-  env = testDbEnv();
-  if (!env) return;
-  folder = tempDir('sorvanta-ekspor-');
-  app = await AppPage.onFixtureCopy(env, DB, { extraEnv: { SORVANTA_TEST_DOWNLOAD_DIR: folder } });
-  state = await app.pageState();
+const { test } = fixtureSuite('ekspor', {
+  extraEnv: { SORVANTA_TEST_DOWNLOAD_DIR: folder },
+  async ready(started) {
+    app = started;
+    state = await app.pageState();
+  },
 });
 
-after(async () => {
-  await app?.stop();
-  if (folder) fs.rmSync(folder, { recursive: true, force: true });
-});
+after(() => fs.rmSync(folder, { recursive: true, force: true }));
 
 const suffix = () => `${state.schoolName} - ${state.semesterName.replace(/\//g, '-')}.xlsx`;
 
-async function exported(key) {
-  const name = await app.exportList(key);
+// Presses the tab's (or its dialog's) "Ekspor Excel" and reads the file saved.
+async function exported(tab, button = 'ekspor') {
+  const name = await tab.exportList(button);
   const file = path.join(folder, name);
   assert.ok(fs.existsSync(file), `${file} saved`);
   return { name, file, sheet: readWorkbook(file)[0] };
 }
 
-test('the student list, filters applied: title, header, typed cells, and LibreOffice reads it', async (t) => {
-  if (!env) return t.skip('no test database');
-  await app.openTab('murid');
-  await app.choose('#filterKelasMurid', '7A');
-  const { name, file, sheet } = await exported('murid');
+test('the student list, filters applied: title, header, typed cells, and LibreOffice reads it', async () => {
+  await app.murid.open();
+  await app.murid.choose('kelas', '7A');
+  const { name, file, sheet } = await exported(app.murid);
   assert.equal(name, `Data Murid - ${suffix()}`);
 
   assert.match(sheet.rows[0][0], new RegExp(`^Data Murid — ${state.schoolName} — Semester ${state.semesterName} — Diekspor \\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d$`));
@@ -68,7 +62,6 @@ test('the student list, filters applied: title, header, typed cells, and LibreOf
 });
 
 test('every other list has its workbook', async (t) => {
-  if (!env) return t.skip('no test database');
   // A save first, so the history has an entry with rows.
   const [zahra] = await app.backend('GetMurid', state.semesterId, ZAHRA);
   const fields = ['peserta_didik_id', 'alamat_siswa', 'status_dalam_kel', 'anak_ke', 'sekolah_asal', 'diterima_kelas', 'alamat_ortu', 'alamat_wali', 'telepon_wali'];
@@ -83,8 +76,8 @@ test('every other list has its workbook', async (t) => {
   ];
   for (const [key, judul, header] of cases) {
     await t.test(key, async () => {
-      await app.openTab(key);
-      const { name, sheet } = await exported(key);
+      await app[key].open();
+      const { name, sheet } = await exported(app[key]);
       assert.ok(name.startsWith(judul) && name.endsWith(suffix()), name);
       assert.deepEqual(sheet.rows[1].slice(0, header.length), header);
       assert.equal(sheet.freeze, 'A3');
@@ -100,9 +93,9 @@ test('every other list has its workbook', async (t) => {
     });
   }
   await t.test('one history entry', async () => {
-    await app.openTab('riwayat');
-    await app.openNewestRiwayat();
-    const { name, sheet } = await exported('detailRiwayat');
+    await app.riwayat.open();
+    await app.riwayat.openDetail();
+    const { name, sheet } = await exported(app.riwayat, 'eksporDetail');
     assert.match(name, /^Detail Riwayat #\d+ - /);
     const rows = sheet.rows.slice(2);
     assert.ok(rows.length >= 1);

@@ -21,9 +21,9 @@ let app;
 
 // The report-card values come only from the settings file; the Dapodik
 // password from the environment (the dialog shows it cannot be changed).
-const RAPOR_KEYS = ['HOST', 'PORT', 'USER', 'PASSWORD', 'DBNAME'].map((k) => `SORVANTA_RAPOR_${k}`);
-const DAPODIK_KEYS = ['HOST', 'PORT', 'USER', 'DBNAME'].map((k) => `SORVANTA_DAPODIK_${k}`);
-const UNSET = [...RAPOR_KEYS, ...DAPODIK_KEYS, 'PGPASSWORD', 'PGPASSFILE', 'PGHOST', 'PGPORT', 'PGUSER'];
+const REPORT_CARD_VARIABLES = ['HOST', 'PORT', 'USER', 'PASSWORD', 'DBNAME'].map((k) => `SORVANTA_RAPOR_${k}`);
+const DAPODIK_VARIABLES = ['HOST', 'PORT', 'USER', 'DBNAME'].map((k) => `SORVANTA_DAPODIK_${k}`);
+const UNSET = [...REPORT_CARD_VARIABLES, ...DAPODIK_VARIABLES, 'PGPASSWORD', 'PGPASSFILE', 'PGHOST', 'PGPORT', 'PGUSER'];
 const programEnv = () => ({ SORVANTA_DAPODIK_PASSWORD: env.SORVANTA_DAPODIK_PASSWORD });
 
 function writeSettings(dataDir, { port = env.SORVANTA_RAPOR_PORT, password }) {
@@ -71,7 +71,7 @@ test('a wrong password is fixed in the dialog and the login works without a rest
   const notice = await app.waitForConnectionNotice(true);
   assert.equal(notice.reason, REASON_LOGIN);
   assert.match(notice.server, /password authentication failed for user "postgres"/);
-  assert.deepEqual(await app.optionTexts('#sekolahid'), [NO_SCHOOL]);
+  assert.deepEqual(await app.schoolChoices(), [NO_SCHOOL]);
 
   await app.openConnectionSettings('notice');
   assert.deepEqual(await app.connectionField('rapor', 'host'), { value: '127.0.0.1', disabled: false, placeholder: '', problem: '', fromEnvironment: '' });
@@ -128,7 +128,7 @@ test('a wrong password is fixed in the dialog and the login works without a rest
   await app.closeConnectionSettings();
 
   await app.waitForConnectionNotice(false);
-  await app.until(() => app.optionTexts('#sekolahid'), (list) => list[0] === SCHOOL);
+  await app.until(() => app.schoolChoices(), (list) => list[0] === SCHOOL);
   await app.login();
   assert.deepEqual(await app.shownViews(), { login: false, app: true });
 
@@ -147,7 +147,7 @@ test('a wrong password is fixed in the dialog and the login works without a rest
   // A restart connects with what was stored.
   await app.stop();
   app = await start(dataDir);
-  await app.until(() => app.optionTexts('#sekolahid'), (list) => list[0] === SCHOOL);
+  await app.until(() => app.schoolChoices(), (list) => list[0] === SCHOOL);
   assert.equal((await app.connectionNotice()).shown, false);
   await app.login();
   await app.stop();
@@ -179,13 +179,13 @@ test('a server that comes up later fills the lists by itself', async () => {
   const notice = await app.waitForConnectionNotice(true);
   assert.equal(notice.reason, REASON_SERVER);
   assert.match(notice.server, /Connection refused/);
-  assert.deepEqual(await app.optionTexts('#sekolahid'), [NO_SCHOOL]);
+  assert.deepEqual(await app.schoolChoices(), [NO_SCHOOL]);
 
   const server = relay(Number(env.SORVANTA_RAPOR_PORT));
   await server.listen(port);
   try {
     await app.waitForConnectionNotice(false);
-    await app.until(() => app.optionTexts('#sekolahid'), (list) => list[0] === SCHOOL);
+    await app.until(() => app.schoolChoices(), (list) => list[0] === SCHOOL);
     await app.login();
     // The settings can be reached from the application view too.
     await app.openConnectionSettings('app');
@@ -225,7 +225,7 @@ test('with a Secret Service the password is kept there, not in the file', async 
   // password is read back from the Secret Service.
   await app.stop();
   app = await start(dataDir, { secretService: home });
-  await app.until(() => app.optionTexts('#sekolahid'), (list) => list[0] === SCHOOL);
+  await app.until(() => app.schoolChoices(), (list) => list[0] === SCHOOL);
   await app.login();
   await app.stop();
   app = null;

@@ -1,36 +1,32 @@
 // "Lembar Isian" in the real program: the fill-in sheets of the chosen
 // classes, as openpyxl reads them and after LibreOffice has re-saved them
 // (as a school's spreadsheet program would).
-import { test, before, after } from 'node:test';
+import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { psql, tempDir, testDbEnv } from './harness.mjs';
-import { AppPage } from './page.mjs';
+import { tempDir } from './harness.mjs';
 import { convertWithLibreOffice, editWorkbook, readWorkbook } from './sheets.mjs';
+import { fixtureSuite } from './suite.mjs';
 
-const DB = `lembarisian_e2e_${process.pid}`;
 const BAGAS = 'a1000000-0000-4000-8000-000000000003';
 
-let env;
+const folder = tempDir('sorvanta-isian-');
 let app;
-let folder;
+let murid;
 let state;
-
-before(async () => {
-  env = testDbEnv();
-  if (!env) return;
-  folder = tempDir('sorvanta-isian-');
-  app = await AppPage.onFixtureCopy(env, DB, { extraEnv: { SORVANTA_TEST_DOWNLOAD_DIR: folder } });
-  state = await app.pageState();
-  await app.openTab('murid');
+const { test, sql } = fixtureSuite('lembarisian', {
+  extraEnv: { SORVANTA_TEST_DOWNLOAD_DIR: folder },
+  async ready(started) {
+    app = started;
+    murid = app.murid;
+    state = await app.pageState();
+    await murid.open();
+  },
 });
 
-after(async () => {
-  await app?.stop();
-  if (folder) fs.rmSync(folder, { recursive: true, force: true });
-});
+after(() => fs.rmSync(folder, { recursive: true, force: true }));
 
 const HEADER = [
   'No', 'Nama Murid', 'NISN', 'Kelas', 'Alamat Siswa', 'Status dalam Keluarga', 'Anak Ke', 'Sekolah Asal',
@@ -73,18 +69,16 @@ function checkSheets(sheets, label) {
   assert.ok(ids.includes(BAGAS), label);
 }
 
-test('fill-in sheets of two classes, read by openpyxl before and after LibreOffice re-saves them', async (t) => {
-  if (!env) return t.skip('no test database');
-  const name = await app.makeLembarIsian(['7A', '8B']);
+test('fill-in sheets of two classes, read by openpyxl before and after LibreOffice re-saves them', async () => {
+  const name = await murid.makeLembarIsian(['7A', '8B']);
   assert.equal(name, `Lembar Isian Data Murid - ${state.schoolName} - ${state.semesterName.replace(/\//g, '-')}.xlsx`);
   const file = path.join(folder, name);
   checkSheets(readWorkbook(file), 'as made');
   checkSheets(readWorkbook(convertWithLibreOffice(file, 'xlsx')), 'as LibreOffice saves it');
 });
 
-test('one class puts its name in the file name', async (t) => {
-  if (!env) return t.skip('no test database');
-  const name = await app.makeLembarIsian(['9A']);
+test('one class puts its name in the file name', async () => {
+  const name = await murid.makeLembarIsian(['9A']);
   assert.match(name, /^Lembar Isian Data Murid 9A - /);
   assert.deepEqual(readWorkbook(path.join(folder, name)).map((s) => s.title), ['9A', 'Data Ekspor']);
 });
@@ -96,7 +90,6 @@ const AHMAD = 'a1000000-0000-4000-8000-000000000002';
 const RAFI = 'a1000000-0000-4000-8000-000000000028';
 const DIMAS = 'a1000000-0000-4000-8000-000000000005';
 
-const sql = (statement) => psql(env, DB, statement);
 const fingerprint = () =>
   sql("SELECT md5(string_agg(t, ',' ORDER BY t)) FROM (SELECT p::text AS t FROM tabel_siswa_pelengkap p UNION ALL SELECT s::text FROM tabel_siswa s) x");
 const pelengkap = (id, column) =>
@@ -119,9 +112,8 @@ wb.save(path)`,
   );
 }
 
-test('import: preview, apply as one entry, the table shows it, undo from the history', async (t) => {
-  if (!env) return t.skip('no test database');
-  const made = path.join(folder, await app.makeLembarIsian(['7A']));
+test('import: preview, apply as one entry, the table shows it, undo from the history', async () => {
+  const made = path.join(folder, await murid.makeLembarIsian(['7A']));
   const edited = path.join(folder, 'isian-guru.xlsx');
   fs.copyFileSync(made, edited);
   teacherEdits(edited, [
@@ -137,7 +129,7 @@ test('import: preview, apply as one entry, the table shows it, undo from the his
   sql(`UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Jl. Admin No. 1' WHERE peserta_didik_id = '${ZAHRA}'`);
   const before = fingerprint();
 
-  const preview = await app.importLembarIsian(resaved);
+  const preview = await murid.importLembarIsian(resaved);
   assert.ok(!preview.refused, preview.refused);
   assert.equal(preview.summary, '4 murid berubah · 1 tanpa perubahan · 1 ditolak · 1 konflik · 2 dengan peringatan');
   const byId = Object.fromEntries(preview.rows.map((r) => [r.id, r.cells]));
@@ -154,26 +146,32 @@ test('import: preview, apply as one entry, the table shows it, undo from the his
   assert.match(refused.cells[2], /Sekolah Asal' terlalu panjang \(150 karakter, paling banyak 100\)/);
   assert.equal(fingerprint(), before, 'the preview writes nothing');
 
-  await app.useSheetValue(ZAHRA);
-  await app.leaveOut(AHMAD);
-  assert.match(await app.applyImport(), /Lembar isian diterapkan: 3 murid diperbarui\./);
+  await murid.useSheetValue(ZAHRA);
+  await murid.leaveOut(AHMAD);
+  assert.match(await murid.applyImport(), /Lembar isian diterapkan: 3 murid diperbarui\./);
   assert.equal(pelengkap(BAGAS, 'status_dalam_kel'), 'Anak Kandung');
   assert.equal(pelengkap(BAGAS, 'diterima_kelas'), 'VII');
   assert.equal(pelengkap(RAFI, 'anak_ke'), '2');
   assert.equal(pelengkap(ZAHRA, 'alamat_ortu'), 'Jl. Guru No. 7');
   assert.equal(pelengkap(AHMAD, 'telepon_ortu'), '081234500002');
-  const rows = await app.tableRows('#tbodyMurid');
+  const rows = await murid.rows();
   assert.deepEqual(rows.find((r) => r[1] === 'Bagas Prasetyo').slice(5, 7), ['Anak Kandung', 'VII']);
 
-  assert.match(await app.undoNewestRiwayat(), /Berhasil/);
+  // The history names the import and undoes it as one entry.
+  await app.riwayat.open();
+  assert.match((await app.riwayat.rows())[0][2], /^Impor lembar isian \(3 murid\)/);
+  await app.riwayat.openDetail();
+  await app.riwayat.pressUndo();
+  await app.confirm();
+  assert.match(await app.toast(), /Berhasil/);
+  await app.riwayat.closeDetail();
   assert.equal(fingerprint(), before, 'the undo restores the snapshot');
-  await app.openTab('murid');
+  await murid.open();
 });
 
 test('import refuses what is no fill-in sheet of this school and semester, writing nothing', async (t) => {
-  if (!env) return t.skip('no test database');
   const before = fingerprint();
-  const made = path.join(folder, await app.makeLembarIsian(['7A']));
+  const made = path.join(folder, await murid.makeLembarIsian(['7A']));
   const write = (name, bytes) => {
     const file = path.join(folder, name);
     fs.writeFileSync(file, bytes);
@@ -182,7 +180,7 @@ test('import refuses what is no fill-in sheet of this school and semester, writi
   const otherSemester = path.join(folder, 'semester-lain.xlsx');
   fs.copyFileSync(made, otherSemester);
   editWorkbook(otherSemester, "wb = openpyxl.load_workbook(path)\nwb['Data Ekspor']['B4'] = '20242'\nwb.save(path)");
-  const list = path.join(folder, await app.exportList('murid'));
+  const list = path.join(folder, await murid.exportList());
   const bomb = path.join(folder, 'bom.xlsx');
   execFileSync('/usr/bin/python3', ['-c', `import zipfile
 with zipfile.ZipFile(${JSON.stringify(bomb)}, 'w', zipfile.ZIP_DEFLATED) as z:
@@ -200,7 +198,7 @@ with zipfile.ZipFile(${JSON.stringify(bomb)}, 'w', zipfile.ZIP_DEFLATED) as z:
   ];
   for (const [name, file, message] of cases) {
     await t.test(name, async () => {
-      const answer = await app.importLembarIsian(file);
+      const answer = await murid.importLembarIsian(file);
       assert.match(answer.refused || '', message);
     });
   }

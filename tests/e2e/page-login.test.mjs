@@ -16,12 +16,8 @@ const SEMESTERS = [
 ];
 
 let app;
-let page;
 
 const count = (pattern) => (app.log().match(pattern) || []).length;
-
-const framesRequested = () =>
-  page.evaluate(async () => (await import('/assets/js/ui/backdrop.js')).requestedFrames());
 
 // How many students the real backend hands out for the active semester: none
 // unless an administrator is logged in.
@@ -42,7 +38,6 @@ before(async () => {
   const env = testDbEnv();
   assert.ok(env, 'SORVANTA_TEST_DB_ENV must name the env file of a running scripts/test-db cluster');
   app = await AppPage.start({ env });
-  page = app.page;
 });
 
 after(async () => {
@@ -51,18 +46,17 @@ after(async () => {
 
 // First, before anything moves the pointer into the window.
 test('the backdrop asks for no frames while the pointer rests', async () => {
-  const resting = await framesRequested();
+  const resting = await app.shell.framesRequested();
   await sleep(500);
-  assert.equal(await framesRequested(), resting);
+  assert.equal(await app.shell.framesRequested(), resting);
 });
 
 test('the pick lists show the fixture school and preselect the active semester', async () => {
-  const lists = await page.evaluate(() => ({
-    school: [...document.querySelectorAll('#sekolahid option')].map((o) => [o.text, o.selected]),
-    semesters: [...document.querySelectorAll('#semester option')].map((o) => [o.value, o.text]),
-    chosen: document.getElementById('semester').value,
-  }));
-  assert.deepEqual(lists, { school: [[SCHOOL, true]], semesters: SEMESTERS, chosen: ACTIVE_SEMESTER });
+  const lists = await app.shell.loginLists();
+  assert.deepEqual(
+    { school: lists.sekolah.map(([, text, selected]) => [text, selected]), semesters: lists.semester, chosen: lists.chosen },
+    { school: [[SCHOOL, true]], semesters: SEMESTERS, chosen: ACTIVE_SEMESTER },
+  );
   assert.match(app.log(), new RegExp(`Semester aktif: ${ACTIVE_SEMESTER}\\n`));
   assert.equal(await studentCount(), 0, 'nobody is logged in yet');
 });
@@ -72,13 +66,8 @@ test('a blank user id gets the warning toast and the backend is not asked', asyn
   const started = count(/\[INFO\] Proses login dimulai/g);
   await fillLogin('   ', 'apa saja');
   await app.submitLogin();
-  assert.match(await app.dialog('.swal2-toast'), /Peringatan[\s\S]*Harap isi nama pengguna dan kata sandi\./);
-  const toast = await page.$eval('.swal2-popup', (el) => ({
-    warning: !!el.querySelector('.swal2-icon-warning, .swal2-icon.swal2-warning'),
-    close: !!el.querySelector('.swal2-close'),
-    confirm: getComputedStyle(el.querySelector('.swal2-confirm')).display,
-  }));
-  assert.deepEqual(toast, { warning: true, close: true, confirm: 'none' });
+  assert.match(await app.toastShown(), /Peringatan[\s\S]*Harap isi nama pengguna dan kata sandi\./);
+  assert.deepEqual(await app.shell.toastLook(), { warning: true, close: true, confirm: 'none' });
   await sleep(300);
   assert.equal(count(/Mengirim request DoLogin/g), sent);
   assert.equal(count(/\[INFO\] Proses login dimulai/g), started);
@@ -96,14 +85,15 @@ for (const [name, user, password, message] of REFUSALS) {
     await fillLogin(user, password);
     await app.submitLogin();
     const text = await app.dialog();
-    const status = await page.$eval('#statusLogin', (el) => [el.className, el.textContent]);
+    const status = await app.shell.loginStatus();
     assert.deepEqual(status, ['text-center mb-3 fw-bold small text-danger', message]);
     assert.match(text, /Gagal Masuk/);
     assert.ok(text.includes(message), 'the dialog carries the same message');
     assert.deepEqual(await app.shownViews(), { login: true, app: false });
     await app.waitForLog(new RegExp(`\\[FRONTEND-WARN\\] Login gagal: ${message.replace(/[.!]/g, '\\$&')}`));
     assert.equal(await studentCount(), 0);
-    assert.equal(await page.$eval('#btnMasuk', (el) => [el.disabled, el.textContent].join('|')), 'false|Masuk Aplikasi');
+    const form = await app.shell.loginForm();
+    assert.deepEqual([form.disabled, form.button], [false, 'Masuk Aplikasi']);
     await app.closeDialogs();
   });
 }
@@ -122,19 +112,13 @@ test('logging in opens the application view with the session in the top bar and 
   assert.ok((await studentCount()) > 0, 'the backend now hands out data');
 
   // The donation dialog cannot be closed during its countdown.
-  await app.dialog('.swal2-popup .sv-qris-img');
-  const button = await page.$eval('.swal2-confirm', (el) => [el.textContent, el.disabled]);
-  assert.match(button[0], /^Tutup \([1-5]\)$/);
-  assert.equal(button[1], true);
-  await page.keyboard.press('Escape');
-  assert.ok(await page.$('.swal2-popup .sv-qris-img'), 'Escape does not close it');
-  await page.waitForFunction(
-    () => {
-      const el = document.querySelector('.swal2-confirm');
-      return el && !el.disabled && el.textContent === 'Tutup';
-    },
-    { timeout: 15000 },
-  );
+  await app.donationShown();
+  const button = await app.shell.confirmButton();
+  assert.match(button.text, /^Tutup \([1-5]\)$/);
+  assert.equal(button.disabled, true);
+  await app.page.keyboard.press('Escape');
+  assert.ok(await app.shell.donationShown(), 'Escape does not close it');
+  await app.shell.waitDonationClosable();
   await app.confirm();
   await app.dialogsGone();
 
@@ -151,18 +135,16 @@ test('logging in opens the application view with the session in the top bar and 
 });
 
 test('pointer moves over the application view neither move the picture nor ask for frames', async () => {
-  const picture = () => page.$eval('#login-parallax-bg', (el) => el.style.transform);
-  const before = [await framesRequested(), await picture()];
-  await page.mouse.move(200, 200);
-  await page.mouse.move(900, 500, { steps: 5 });
+  const picture = () => app.shell.pictureTransform();
+  const before = [await app.shell.framesRequested(), await picture()];
+  await app.page.mouse.move(200, 200);
+  await app.page.mouse.move(900, 500, { steps: 5 });
   await sleep(200);
-  assert.deepEqual([await framesRequested(), await picture()], before);
+  assert.deepEqual([await app.shell.framesRequested(), await picture()], before);
 });
 
 test('the side navigation holds eight entries, the history last', async () => {
-  const entries = await page.$$eval('#v-pills-tab [data-tab]', (buttons) =>
-    buttons.map((b) => [b.id, b.textContent.trim(), b.querySelector('i').className]));
-  assert.deepEqual(entries, [
+  assert.deepEqual(await app.shell.navEntries(), [
     ['nav-dashboard', 'Dashboard', 'bx bxs-dashboard me-2'],
     ['nav-murid', 'Data Murid', 'bx bx-id-card me-2'],
     ['nav-guru', 'Data Guru', 'bx bx-user me-2'],
@@ -176,14 +158,8 @@ test('the side navigation holds eight entries, the history last', async () => {
 
 test('the tab switcher shows exactly the pane of the clicked button', async () => {
   for (const key of ['murid', 'guru', 'kelas', 'anggotakelas', 'pembelajaran', 'tarikalamat', 'riwayat', 'dashboard', 'guru']) {
-    await page.click(`#nav-${key}`);
-    const tabs = await page.evaluate(() => ({
-      active: [...document.querySelectorAll('#v-pills-tab .active')].map((el) => el.id),
-      visible: [...document.querySelectorAll('.tab-pane-content')]
-        .filter((el) => getComputedStyle(el).display !== 'none')
-        .map((el) => el.id),
-    }));
-    assert.deepEqual(tabs, { active: [`nav-${key}`], visible: [`pane-${key}`] });
+    await app.shell.clickNav(key);
+    assert.deepEqual(await app.shell.navState(), { active: [`nav-${key}`], visible: [`pane-${key}`] });
   }
 });
 
@@ -191,25 +167,24 @@ test('logging out asks first, keeps the page as it was and the backend forgets t
   const state = await app.pageState();
   assert.ok((await studentCount()) > 0);
 
-  await page.click('#btnKeluar');
+  await app.shell.pressLogout();
   assert.match(await app.dialog(), /Konfirmasi Keluar[\s\S]*Apakah Anda yakin ingin keluar dari aplikasi\?/);
-  assert.equal(await page.$eval('.swal2-confirm', (el) => el.textContent), 'Ya, Keluar');
+  assert.equal((await app.dialogParts()).confirm, 'Ya, Keluar');
   await app.cancel();
   assert.deepEqual(await app.shownViews(), { login: false, app: true }, 'Batal keeps the application view');
 
   await app.logout();
   assert.deepEqual(await app.shownViews(), { login: true, app: false });
-  const form = await page.evaluate(() => [document.getElementById('username').value, document.getElementById('password').value]);
-  assert.deepEqual(form, ['admin', '']);
+  const form = await app.shell.loginForm();
+  assert.deepEqual([form.user, form.password], ['admin', '']);
   assert.deepEqual(await app.pageState(), state);
-  assert.equal(await page.evaluate(() => document.querySelector('#v-pills-tab .active').id), 'nav-guru');
+  assert.deepEqual((await app.shell.navState()).active, ['nav-guru']);
   assert.equal(await studentCount(), 0, 'data operations are refused again');
 });
 
 test('a second login with another semester shows it in the top bar and keeps the open tab', async () => {
   await loginAs('kepsek', 'Kepsek55', '20242');
-  await page.waitForSelector('.swal2-popup .sv-qris-img');
-  await app.closeDialogs();
+  await app.closeDonation();
   assert.deepEqual(await app.topBar(), {
     school: SCHOOL,
     semester: '2024/2025 Genap',
@@ -217,11 +192,7 @@ test('a second login with another semester shows it in the top bar and keeps the
     level: 'admin',
   });
   assert.equal((await app.pageState()).semesterId, '20242');
-  const tab = await page.evaluate(() => [
-    document.querySelector('#v-pills-tab .active').id,
-    getComputedStyle(document.getElementById('pane-guru')).display,
-  ]);
-  assert.deepEqual(tab, ['nav-guru', 'block']);
+  assert.deepEqual(await app.shell.navState(), { active: ['nav-guru'], visible: ['pane-guru'] });
   await app.logout();
   assert.equal(await studentCount(), 0);
 });
@@ -230,16 +201,7 @@ test('a second login with another semester shows it in the top bar and keeps the
 // page's own check needs an answer the fixture cannot give: the real login
 // runs, and only the level of its answer is blanked on its way to the page.
 test('a login the page refuses by level is also forgotten by the backend', async () => {
-  await page.evaluate(() => {
-    const real = window.backend;
-    window.__realBackend = real;
-    const App = {
-      ...real.App,
-      DoLogin: async (...args) => ({ ...(await real.App.DoLogin(...args)), level: '' }),
-    };
-    window.backend = { ...real, App };
-  });
-  try {
+  await app.shell.withLevelBlanked(async () => {
     await fillLogin('admin', 'Rahasia#2025');
     await app.submitLogin();
     assert.match(await app.dialog(), /Akses Ditolak[\s\S]*Aplikasi ini hanya dapat diakses oleh akun Administrator\./);
@@ -248,11 +210,7 @@ test('a login the page refuses by level is also forgotten by the backend', async
     await app.waitForLog(/\[FRONTEND-WARN\] Login frontend ditolak: level '' bukan Admin/);
     assert.equal(await studentCount(), 0, 'the backend no longer holds the login');
     await sleep(1000);
-    assert.equal(await page.$('.swal2-popup .sv-qris-img'), null, 'no donation dialog');
+    assert.equal(await app.shell.donationShown(), false, 'no donation dialog');
     await app.closeDialogs();
-  } finally {
-    await page.evaluate(() => {
-      window.backend = window.__realBackend;
-    });
-  }
+  });
 });

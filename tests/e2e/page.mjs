@@ -1,30 +1,41 @@
 // The page as a user meets it: every selector of the end-to-end suites and
-// the screenshot script lives here, behind user actions (log in, open a tab,
-// read a table, answer a dialog, read a toast). Waits are on what the page
-// shows, never on the clock.
-import { attachToPage, dialogReady, dropFixtureCopy, makeFixtureCopy, readLog, startProgram, waitForLog } from './harness.mjs';
+// the screenshot script lives here and in the tabs' page objects
+// (pages/<tab>.mjs, reached as app.murid, app.guru, ...), behind user actions
+// (log in, open a tab, read a table, answer a dialog, read a toast). Waits
+// are on what the page shows, never on the clock.
+import { createRequire } from 'node:module';
+import { attachToPage, dialogReady, readLog, startProgram, waitForLog } from './harness.mjs';
+import { AnggotaKelas } from './pages/anggotakelas.mjs';
+import { Dashboard } from './pages/dashboard.mjs';
+import { Guru } from './pages/guru.mjs';
+import { Kelas } from './pages/kelas.mjs';
+import { Murid } from './pages/murid.mjs';
+import { Pembelajaran } from './pages/pembelajaran.mjs';
+import { Riwayat } from './pages/riwayat.mjs';
+import { ShellPage } from './pages/shell.mjs';
+import { TarikAlamat } from './pages/tarikalamat.mjs';
 
 export const ADMIN = { user: 'admin', password: 'Rahasia#2025' };
 
-const VIEW = { login: '#view-login', app: '#view-app' };
+const TABS = [Dashboard, Murid, Guru, Kelas, AnggotaKelas, Pembelajaran, TarikAlamat, Riwayat];
 
-// The "Ekspor Excel" button of each list (the readiness card is on the
-// dashboard; `detailRiwayat` is in the history entry's dialog).
-const EXPORT_BUTTON = {
-  murid: '#btnEksporMurid',
-  guru: '#btnEksporGuru',
-  kelas: '#btnEksporKelas',
-  anggotakelas: '#btnEksporAnggota',
-  pembelajaran: '#btnEksporPembelajaran',
-  dashboard: '#btnEksporKesiapan',
-  riwayat: '#btnEksporRiwayat',
-  detailRiwayat: '#btnEksporDetailRiwayat',
-};
+// axe-core's script, injected into the page for an accessibility audit.
+const AXE_SOURCE = createRequire(import.meta.url)('axe-core').source;
+
+// The rules of an audit: WCAG 2.0 and 2.1, levels A and AA.
+export const WCAG_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+
+const VIEW = { login: '#view-login', app: '#view-app' };
 
 export class AppPage {
   constructor(prog) {
     this.prog = prog;
     this.page = prog.page;
+    this.shell = new ShellPage(this);
+    // The tabs' page objects in the order of the navigation, each also
+    // reached by its tab's name (app.murid, app.guru, ...).
+    this.tabs = TABS.map((Tab) => new Tab(this));
+    for (const tab of this.tabs) this[tab.name] = tab;
   }
 
   // Starts the program (options as startProgram) and waits until the login
@@ -40,26 +51,8 @@ export class AppPage {
     return app;
   }
 
-  // The program on the suite's own copy of the fixture (database `db`, with
-  // `extraEnv` on top of the settings), logged in as the administrator
-  // unless `login` is false; stop() drops the copy again.
-  static async onFixtureCopy(env, db, { login = true, extraEnv = {} } = {}) {
-    let app;
-    try {
-      app = await AppPage.start({ env: { ...makeFixtureCopy(env, db), ...extraEnv } });
-      app.afterStop = () => dropFixtureCopy(env, db);
-      if (login) await app.login();
-      return app;
-    } catch (e) {
-      if (app) await app.stop();
-      else dropFixtureCopy(env, db);
-      throw e;
-    }
-  }
-
   async stop() {
     await this.prog.stop();
-    this.afterStop?.();
   }
 
   get dataDir() {
@@ -87,8 +80,54 @@ export class AppPage {
     return this.page.evaluate((op, list) => window.backend.App[op](...list), operation, args);
   }
 
+  // The session of the last login as the page keeps it.
   pageState() {
     return this.page.evaluate(async () => ({ ...(await import('/assets/js/ui/state.js')).pageState }));
+  }
+
+  // The school year's teachers the page holds for the class pages' pick lists.
+  teachers() {
+    return this.page.evaluate(async () => (await import('/assets/js/ui/teachers.js')).daftarGuru);
+  }
+
+  // Runs `action` while the page's semester id is no text, so that the bridge
+  // rejects every call that takes it; the id is put back afterwards.
+  async withRejectedSemester(action) {
+    const held = await this.page.evaluate(async () => {
+      const { pageState } = await import('/assets/js/ui/state.js');
+      const semesterId = pageState.semesterId;
+      pageState.semesterId = { bukan: 'teks' };
+      return semesterId;
+    });
+    try {
+      return await action();
+    } finally {
+      await this.page.evaluate(async (semesterId) => {
+        (await import('/assets/js/ui/state.js')).pageState.semesterId = semesterId;
+      }, held);
+    }
+  }
+
+  // Replaces one backend operation with a stand-in that rejects with
+  // `message` while `action` runs: a transport that fails this one call.
+  async withFailingOperation(operation, message, action) {
+    await this.page.evaluate((op, text) => {
+      const real = window.backend;
+      window.realBackend = real;
+      window.backend = { App: { ...real.App, [op]: () => Promise.reject(new Error(text)) }, events: real.events };
+    }, operation, message);
+    try {
+      return await action();
+    } finally {
+      await this.page.evaluate(() => {
+        window.backend = window.realBackend;
+      });
+    }
+  }
+
+  // Scrolls the window to its top or bottom.
+  scrollTo(where) {
+    return this.page.evaluate((w) => window.scrollTo(0, w === 'top' ? 0 : document.documentElement.scrollHeight), where);
   }
 
   // Lets go of the page: the debugging client disconnects and the program
@@ -104,10 +143,33 @@ export class AppPage {
     this.page = page;
   }
 
+  // Audits the page as it is shown with axe-core's WCAG A/AA rules and
+  // answers the violations of impact `impacts` (serious and critical by
+  // default): the rule, its impact and help, and up to five elements with
+  // what is wrong with them.
+  async accessibilityProblems({ impacts = ['serious', 'critical'] } = {}) {
+    if (!(await this.page.evaluate(() => Boolean(window.axe)))) await this.page.addScriptTag({ content: AXE_SOURCE });
+    const violations = await this.page.evaluate(async (tags) => {
+      const result = await window.axe.run(document, { runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'] });
+      return result.violations.map((v) => ({
+        rule: v.id,
+        impact: v.impact,
+        help: v.help,
+        elements: v.nodes.slice(0, 5).map((n) => `${n.target.join(' ')}: ${n.failureSummary.replace(/\s+/g, ' ')}`),
+      }));
+    }, WCAG_TAGS);
+    return violations.filter((v) => impacts.includes(v.impact));
+  }
+
   // ---- Views and login ------------------------------------------------------
 
   async loginViewReady() {
     await this.waitForLog(/\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./, 20000);
+  }
+
+  // The login view's two pick lists as shown: schools and semesters.
+  async loginChoices() {
+    return { schools: await this.optionTexts('#sekolahid'), semesters: await this.optionTexts('#semester') };
   }
 
   shownViews() {
@@ -126,6 +188,15 @@ export class AppPage {
     if (semesterId !== undefined) await this.page.select('#semester', semesterId);
   }
 
+  // The choices of the login view's school and semester lists.
+  schoolChoices() {
+    return this.optionTexts('#sekolahid');
+  }
+
+  semesterChoices() {
+    return this.optionTexts('#semester');
+  }
+
   submitLogin() {
     return this.page.click('#btnMasuk');
   }
@@ -135,6 +206,11 @@ export class AppPage {
     await this.fillLogin(user, password, semesterId);
     await this.submitLogin();
     await this.waitForView('app');
+    await this.closeDonation();
+  }
+
+  // Waits for the donation dialog that follows every login and closes it.
+  async closeDonation() {
     await this.page.waitForSelector('.swal2-popup .sv-qris-img');
     await this.closeDialogs();
   }
@@ -183,6 +259,20 @@ export class AppPage {
 
   closeConnectionSettings() {
     return this.closeModal('modalPengaturanKoneksi');
+  }
+
+  // The page's modal helper asked to show and hide the settings dialog in
+  // one go (see modalRequests).
+  settingsDialogRequests(actions) {
+    return this.modalRequests('modalPengaturanKoneksi', actions);
+  }
+
+  settingsDialogOpen() {
+    return this.modalOpen('modalPengaturanKoneksi');
+  }
+
+  settingsDialogClosed() {
+    return this.modalClosed('modalPengaturanKoneksi');
   }
 
   static connectionFieldId(basis, field) {
@@ -241,6 +331,11 @@ export class AppPage {
     return this.connectionResult(basis);
   }
 
+  // Presses "Simpan" of a section; the toast that follows is the caller's.
+  pressSaveConnection(basis) {
+    return this.page.click(`#btnSimpanKoneksi${basis.charAt(0).toUpperCase()}${basis.slice(1)}`);
+  }
+
   // Presses "Simpan" and answers the toast that reports the save.
   async saveConnection(basis) {
     await this.page.click(`#btnSimpanKoneksi${basis.charAt(0).toUpperCase()}${basis.slice(1)}`);
@@ -260,33 +355,6 @@ export class AppPage {
       key,
     );
     await this.frame();
-  }
-
-  // Opens a tab whose loader call the bridge rejects (the semester id is no
-  // text for it), waits until the tab has drawn its answer and tells whether
-  // the page state's `kept` entry is still the object it was before.
-  async openTabWithRejectedCall(key, tbody, kept) {
-    return this.page.evaluate(async (tab, body, entry) => {
-      const { pageState } = await import('/assets/js/ui/state.js');
-      const semesterId = pageState.semesterId;
-      const before = pageState[entry];
-      pageState.semesterId = { bukan: 'teks' };
-      try {
-        document.getElementById(`nav-${tab}`).click();
-        await new Promise((resolve) => {
-          const target = document.getElementById(body);
-          new MutationObserver((_, observer) => {
-            if (!target.querySelector('.spinner-border')) {
-              observer.disconnect();
-              resolve();
-            }
-          }).observe(target, { childList: true, subtree: true });
-        });
-      } finally {
-        pageState.semesterId = semesterId;
-      }
-      return pageState[entry] === before;
-    }, key, tbody, kept);
   }
 
   // The text of every cell of every row of a table body, once drawn.
@@ -367,6 +435,20 @@ export class AppPage {
     );
   }
 
+  // Makes the requests `actions` ('show', 'hide') of the page's modal helper
+  // on dialog `id` one after the other in one go, so that all but the first
+  // arrive while the dialog is still opening; resolves once it has finished
+  // opening.
+  async modalRequests(id, actions) {
+    await this.page.evaluate(async (modalId, list) => {
+      const { modal } = await import('/assets/js/ui/modal.js');
+      const element = document.getElementById(modalId);
+      const shown = new Promise((resolve) => element.addEventListener('shown.bs.modal', resolve, { once: true }));
+      for (const action of list) modal(modalId, action);
+      await shown;
+    }, id, actions);
+  }
+
   modalOpen(id) {
     return this.page.$eval(`#${id}`, (el) => el.classList.contains('show'));
   }
@@ -402,6 +484,41 @@ export class AppPage {
     return this.page.$eval('.swal2-popup', (el) => el.innerText);
   }
 
+  // The parts of the dialog shown: its button texts (visible ones in
+  // `buttons`), the confirm button's colour and styling, the icon shown, and
+  // whether the confirm button holds the keyboard focus.
+  dialogParts() {
+    return this.page.evaluate(() => {
+      const confirm = document.querySelector('.swal2-confirm');
+      const icon = document.querySelector('.swal2-icon.swal2-icon-show');
+      return {
+        confirm: confirm.textContent,
+        cancel: document.querySelector('.swal2-cancel').textContent,
+        buttons: [...document.querySelectorAll('.swal2-actions button:not([style*="display: none"])')].map((b) => b.textContent),
+        confirmColor: getComputedStyle(confirm).backgroundColor,
+        confirmStyled: confirm.classList.contains('sv-swal-confirm'),
+        titleStyled: document.querySelector('.swal2-title').classList.contains('sv-swal-title'),
+        icon: icon ? ['success', 'error', 'warning', 'info', 'question'].find((k) => icon.classList.contains(`swal2-${k}`)) : null,
+        focused: document.activeElement === confirm,
+      };
+    });
+  }
+
+  // Waits until a toast is visible (not its icon's animation).
+  toastVisible() {
+    return this.page.waitForSelector('.swal2-toast', { visible: true });
+  }
+
+  // Waits for a toast and answers its text; the toast stays.
+  toastShown() {
+    return this.dialog('.swal2-toast');
+  }
+
+  // Waits for the donation dialog and answers its text; it stays.
+  donationShown() {
+    return this.dialog('.swal2-popup .sv-qris-img');
+  }
+
   // Presses the confirm button; what follows (a toast, another dialog) is
   // for the caller to wait for.
   confirm() {
@@ -411,6 +528,10 @@ export class AppPage {
   async cancel() {
     await this.page.click('.swal2-cancel');
     await this.dialogsGone();
+  }
+
+  async dialogShown() {
+    return Boolean(await this.page.$('.swal2-container'));
   }
 
   dialogsGone() {
@@ -432,97 +553,12 @@ export class AppPage {
 
   // ---- Spreadsheets ---------------------------------------------------------
 
-  // Presses a list's "Ekspor Excel" and waits until the program says the
-  // file is saved (tests save into SORVANTA_TEST_DOWNLOAD_DIR without a
-  // dialog); answers the saved file's name.
-  async exportList(key) {
-    await this.page.click(EXPORT_BUTTON[key]);
+  // Waits for the toast that says a workbook was saved and answers the
+  // file's name; anything else fails `what`.
+  async savedFile(what) {
     const text = await this.toast();
     const saved = /Berkas disimpan: (.+\.xlsx)/.exec(text);
-    if (!saved) throw new Error(`export of ${key} answered: ${text}`);
+    if (!saved) throw new Error(`${what} answered: ${text}`);
     return saved[1];
-  }
-
-  // "Lembar Isian" on the student tab: keeps ticked only the classes named
-  // (all when none are), confirms and waits until the file is saved;
-  // answers its name.
-  async makeLembarIsian(classes = []) {
-    await this.page.click('#btnLembarIsian');
-    await dialogReady(this.page, '.sv-isian-kelas');
-    if (classes.length) {
-      await this.page.$$eval(
-        '.sv-isian-kelas',
-        (boxes, wanted) => boxes.forEach((box) => (box.checked = wanted.includes(box.labels[0].textContent))),
-        classes,
-      );
-    }
-    await this.confirm();
-    const text = await this.toast();
-    const saved = /Berkas disimpan: (.+\.xlsx)/.exec(text);
-    if (!saved) throw new Error(`fill-in sheets answered: ${text}`);
-    return saved[1];
-  }
-
-  // "Impor Lembar Isian" with `file`: answers { summary, rows } from the
-  // preview dialog (each row's cell texts and the student ids of its
-  // controls), or { refused } with the refusal's text.
-  async importLembarIsian(file) {
-    const input = await this.page.$('#fileLembarIsian');
-    await input.uploadFile(file);
-    await this.page.waitForFunction(
-      () => document.querySelector('.swal2-popup') || document.getElementById('modalImporIsian').classList.contains('show'),
-      { timeout: 60000 },
-    );
-    if (await this.page.$('.swal2-popup')) {
-      const refused = await this.dialog();
-      await this.closeDialogs();
-      return { refused };
-    }
-    // Fully shown: before its transition ends, Bootstrap may still move the focus.
-    await this.page.waitForFunction(() =>
-      document.getElementById('modalImporIsian').getAnimations({ subtree: true }).every((a) => a.playState !== 'running'),
-    );
-    return this.page.evaluate(() => ({
-      summary: document.getElementById('ringkasanImporIsian').textContent,
-      rows: [...document.querySelectorAll('#tbodyImporIsian tr')].map((tr) => ({
-        id: tr.querySelector('[data-id]')?.dataset.id || '',
-        cells: [...tr.cells].map((td) => td.innerText.trim()),
-      })),
-    }));
-  }
-
-  // In the preview: the sheet's value for a student's conflict, or a
-  // student's changes left out.
-  useSheetValue(id) {
-    return this.page.select(`#tbodyImporIsian .sv-isian-pilih[data-id="${id}"]`, 'lembar');
-  }
-
-  leaveOut(id) {
-    return this.page.click(`#tbodyImporIsian .sv-isian-terapkan[data-id="${id}"]`);
-  }
-
-  // "Terapkan": answers the toast once the dialog has closed.
-  async applyImport() {
-    await this.page.click('#btnTerapkanIsian');
-    const text = await this.toast();
-    await this.modalClosed('modalImporIsian');
-    return text;
-  }
-
-  // Undoes the newest history entry through its detail dialog; answers the toast.
-  async undoNewestRiwayat() {
-    await this.openTab('riwayat');
-    await this.openNewestRiwayat();
-    await this.page.click('#btnBatalkanRiwayat');
-    await this.dialog();
-    await this.confirm();
-    const text = await this.toast();
-    await this.closeModal('modalDetailRiwayat');
-    return text;
-  }
-
-  // Opens the detail dialog of the newest history entry shown.
-  openNewestRiwayat() {
-    return this.openModal('modalDetailRiwayat', () => this.page.click('#tbodyRiwayat .btn-detail-riwayat'));
   }
 }

@@ -5,17 +5,17 @@ import {
   COLUMNS,
   LOADING_ROW,
   TARGET_PLACEHOLDER,
-  anggotaErrorRow,
-  anggotaRowHtml,
   batchButton,
   batchRefusal,
+  classOptionsHtml,
   confirmText,
   countLabel,
+  failedRow,
   fallbackText,
-  filterAnggota,
+  filterRows,
   foundLabel,
-  kelasOptionsHtml,
-  regularKelas,
+  regularClasses,
+  rowHtml,
   searchKeyword,
   targetName,
   tick,
@@ -49,22 +49,22 @@ function anggota(id, fields = {}) {
 const optionTexts = (html) => [...html.matchAll(/<option value="([^"]*)">([^<]*)<\/option>/g)].map((m) => [m[1], m[2]]);
 
 test('only regular classes enter the cache, in the order received; a missing answer is empty', () => {
-  assert.deepEqual(regularKelas(KELAS).map((k) => k.rombongan_belajar_id), ['k7a', 'k7b', 'k9a']);
-  assert.deepEqual(regularKelas(null), []);
-  assert.deepEqual(regularKelas([kelas('x', 'X', 7, '1')]), []);
+  assert.deepEqual(regularClasses(KELAS).map((k) => k.rombongan_belajar_id), ['k7a', 'k7b', 'k9a']);
+  assert.deepEqual(regularClasses(null), []);
+  assert.deepEqual(regularClasses([kelas('x', 'X', 7, '1')]), []);
 });
 
 test('class options: placeholder first, "name (Tingkat n)" escaped, one class left out', () => {
-  const cache = regularKelas(KELAS);
-  assert.deepEqual(optionTexts(kelasOptionsHtml(cache, TARGET_PLACEHOLDER)), [
+  const cache = regularClasses(KELAS);
+  assert.deepEqual(optionTexts(classOptionsHtml(cache, TARGET_PLACEHOLDER)), [
     ['', '-- Pilih Kelas Tujuan --'],
     ['k7a', 'VII A (Tingkat 7)'],
     ['k7b', 'VII &quot;B&quot; &amp; &lt;C&gt; (Tingkat 7)'],
     ['k9a', 'IX A (Tingkat 9)'],
   ]);
-  assert.deepEqual(optionTexts(kelasOptionsHtml(cache, TARGET_PLACEHOLDER, 'k7b')).map(([v]) => v), ['', 'k7a', 'k9a']);
-  assert.deepEqual(optionTexts(kelasOptionsHtml([], TARGET_PLACEHOLDER)), [['', '-- Pilih Kelas Tujuan --']]);
-  assert.match(kelasOptionsHtml([kelas('k0', 'Nol', 0)], 'x'), /Nol \(Tingkat 0\)/);
+  assert.deepEqual(optionTexts(classOptionsHtml(cache, TARGET_PLACEHOLDER, 'k7b')).map(([v]) => v), ['', 'k7a', 'k9a']);
+  assert.deepEqual(optionTexts(classOptionsHtml([], TARGET_PLACEHOLDER)), [['', '-- Pilih Kelas Tujuan --']]);
+  assert.match(classOptionsHtml([kelas('k0', 'Nol', 0)], 'x'), /Nol \(Tingkat 0\)/);
 });
 
 test('the target name comes from the cache, else "kelas tujuan"', () => {
@@ -91,7 +91,7 @@ test('local filter on name, NIS and NISN, lower-cased and trimmed', () => {
     ['xyz', []],
   ];
   for (const [search, expected] of cases) {
-    assert.deepEqual(filterAnggota(list, search).map((a) => a.anggota_rombel_id), expected, JSON.stringify(search));
+    assert.deepEqual(filterRows(list, search).map((a) => a.anggota_rombel_id), expected, JSON.stringify(search));
   }
 });
 
@@ -107,7 +107,7 @@ test('count labels', () => {
 });
 
 test('member row: tick box, escaped cells, gender badge, class badge, move button data', () => {
-  const row = anggotaRowHtml(
+  const row = rowHtml(
     anggota('05', { nm_siswa: "Dimas <b>O'Neil</b>", nm_kelas: 'VII & A', jenis_kelamin: 'L', rombongan_belajar_id: 'k7a' }),
     3,
     true,
@@ -120,20 +120,20 @@ test('member row: tick box, escaped cells, gender badge, class badge, move butto
   assert.match(row, /badge-soft-info">VII &amp; A</);
   assert.match(row, /data-id="05" data-nama="Dimas &lt;b&gt;O&#039;Neil&lt;\/b&gt;" data-kelas="VII &amp; A" data-kelas-id="k7a"/);
   assert.equal((row.match(/<td/g) || []).length, COLUMNS);
-  assert.doesNotMatch(anggotaRowHtml(anggota('06'), 1, false), /checked/);
+  assert.doesNotMatch(rowHtml(anggota('06'), 1, false), /checked/);
 });
 
 test('gender: only "L" is L; "P", "-" and anything else show P', () => {
   for (const [code, shown] of [['L', 'primary">L'], ['P', 'danger">P'], ['-', 'danger">P'], ['l', 'danger">P'], ['', 'danger">P']]) {
-    assert.ok(anggotaRowHtml(anggota('x', { jenis_kelamin: code }), 1, false).includes(`badge-soft-${shown}`), code);
+    assert.ok(rowHtml(anggota('x', { jenis_kelamin: code }), 1, false).includes(`badge-soft-${shown}`), code);
   }
 });
 
 test('message rows span the eight columns', () => {
-  for (const row of [CHOOSE_ROW, LOADING_ROW, anggotaErrorRow('x')]) assert.match(row, /colspan="8"/);
+  for (const row of [CHOOSE_ROW, LOADING_ROW, failedRow('x')]) assert.match(row, /colspan="8"/);
   assert.match(CHOOSE_ROW, /Silakan pilih kelas terlebih dahulu untuk melihat daftar anggota murid\./);
   assert.match(LOADING_ROW, /spinner-border-sm text-primary.*Memuat daftar murid\.\.\./);
-  assert.match(anggotaErrorRow('<gagal>'), /text-danger">Gagal memuat murid: &lt;gagal&gt;</);
+  assert.match(failedRow('<gagal>'), /text-danger">Gagal memuat murid: &lt;gagal&gt;</);
 });
 
 test('the selection keeps the ticking order; tick-all leaves ids not named alone', () => {

@@ -1,4 +1,4 @@
-import { test, afterEach } from 'node:test';
+import { afterEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { callApp, waitForBridge } from '../../frontend/assets/js/ui/bridge.js';
 import { pageLog, rejectionLine, scriptErrorLine } from '../../frontend/assets/js/ui/log.js';

@@ -2,17 +2,17 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   EMPTY_ROW,
-  KELOLA_LOADING_ROW,
   LOADING_ROW,
+  LOCAL_LOADING_ROW,
+  deleteConfirm,
   displayName,
-  filterGuru,
-  guruErrorRow,
-  guruRowHtml,
-  hapusConfirm,
-  kelolaBodyHtml,
-  kelolaErrorRow,
-  lokalList,
-  simpanArgs,
+  failedRow,
+  filterRows,
+  localBodyHtml,
+  localFailedRow,
+  localOnly,
+  rowHtml,
+  saveArgs,
   statusBadge,
 } from '../../frontend/assets/js/tabs/guru-rules.js';
 import { confirmSettings } from '../../frontend/assets/js/ui/dialog-settings.js';
@@ -64,9 +64,9 @@ test('the search keeps teachers in list order', async (t) => {
     ['nothing matches', 'zzz', ''],
   ];
   for (const [name, search, expected] of cases) {
-    await t.test(name, () => assert.equal(ids(filterGuru(list, search)), expected));
+    await t.test(name, () => assert.equal(ids(filterRows(list, search)), expected));
   }
-  await t.test('no list gives an empty result', () => assert.deepEqual(filterGuru(undefined, 'a'), []));
+  await t.test('no list gives an empty result', () => assert.deepEqual(filterRows(undefined, 'a'), []));
 });
 
 test('the name shown', () => {
@@ -89,7 +89,7 @@ test('status badge from is_lokal and soft_delete, never status_teks', async (t) 
 });
 
 test('teacher table rows', async (t) => {
-  const cells = (g) => [...guruRowHtml(g, 7).matchAll(/<td[^>]*>(.*?)<\/td>/g)].map((x) => x[1]);
+  const cells = (g) => [...rowHtml(g, 7).matchAll(/<td[^>]*>(.*?)<\/td>/g)].map((x) => x[1]);
   await t.test('a Dapodik teacher', () => {
     assert.deepEqual(cells(list[0]), [
       '7',
@@ -119,7 +119,7 @@ test('teacher table rows', async (t) => {
     assert.equal(cells(guru('z', { jenis_kelamin: 'P' }))[4], '<span class="badge badge-soft-danger">P</span>');
   });
   await t.test('rows are numbered from 1 in the order given', () => {
-    const numbers = [...rowsHtml(list, guruRowHtml).matchAll(/<td class="text-center small text-muted">(\d+)<\/td>/g)].map((x) => x[1]);
+    const numbers = [...rowsHtml(list, rowHtml).matchAll(/<td class="text-center small text-muted">(\d+)<\/td>/g)].map((x) => x[1]);
     assert.deepEqual(numbers, ['1', '2', '3', '4']);
   });
 });
@@ -127,7 +127,7 @@ test('teacher table rows', async (t) => {
 test('teacher table message rows', () => {
   assert.equal(EMPTY_ROW, '<tr><td colspan="6" class="text-center py-4 text-muted">Tidak ada data guru.</td></tr>');
   assert.match(LOADING_ROW, /^<tr><td colspan="6" class="text-center py-4 text-muted"><span class="spinner-border spinner-border-sm[^>]*><\/span>Memuat daftar guru\.\.\.<\/td><\/tr>$/);
-  assert.equal(guruErrorRow('<x>'), '<tr><td colspan="6" class="text-center text-danger">Gagal memuat data: &lt;x&gt;</td></tr>');
+  assert.equal(failedRow('<x>'), '<tr><td colspan="6" class="text-center text-danger">Gagal memuat data: &lt;x&gt;</td></tr>');
 });
 
 test('local-teacher dialog', async (t) => {
@@ -136,35 +136,35 @@ test('local-teacher dialog', async (t) => {
   const cells = (html) => [...html.matchAll(/<td[^>]*>(.*?)<\/td>/g)].map((x) => x[1]);
 
   await t.test('only local teachers, in the order received', () => {
-    assert.deepEqual(lokalList([list[0], pending, list[1], aktif]).map((g) => g.ptk_id), ['l2', 'l1']);
-    assert.deepEqual(lokalList(null), []);
+    assert.deepEqual(localOnly([list[0], pending, list[1], aktif]).map((g) => g.ptk_id), ['l2', 'l1']);
+    assert.deepEqual(localOnly(null), []);
   });
   await t.test('an active teacher: badge, "Nonaktifkan" to 1, no delete button', () => {
-    assert.deepEqual(cells(kelolaBodyHtml([aktif])), [
+    assert.deepEqual(cells(localBodyHtml([aktif])), [
       '<div class="fw-bold text-dark">Fitri, S.Pd.</div><div class="small text-muted">NIP: -</div>',
       '<span class="badge bg-success">Aktif</span><button type="button" class="btn btn-sm btn-outline-warning ms-2 btn-toggle-lokal" data-id="l1" data-nilai="1">Nonaktifkan</button>',
       '<span class="text-muted">-</span>',
     ]);
   });
   await t.test('a pending teacher: "Aktifkan" to 0 and a delete button with the name without titles', () => {
-    assert.deepEqual(cells(kelolaBodyHtml([pending])), [
+    assert.deepEqual(cells(localBodyHtml([pending])), [
       '<div class="fw-bold text-dark">Drs. Rudi O&#039;Hara</div><div class="small text-muted">NIP: 1991</div>',
       '<span class="badge bg-secondary">Pending</span><button type="button" class="btn btn-sm btn-outline-success ms-2 btn-toggle-lokal" data-id="l2" data-nilai="0">Aktifkan</button>',
       '<button type="button" class="btn btn-sm btn-outline-danger btn-hapus-lokal" data-id="l2" data-nama="Rudi O&#039;Hara"><i class="bx bx-trash"></i>Hapus</button>',
     ]);
   });
   await t.test('no local teachers: one row', () => {
-    assert.equal(kelolaBodyHtml([list[0]]), '<tr><td colspan="3" class="text-center py-4 text-muted">Belum ada guru lokal yang terdaftar.</td></tr>');
-    assert.equal(kelolaBodyHtml([]), kelolaBodyHtml(undefined));
+    assert.equal(localBodyHtml([list[0]]), '<tr><td colspan="3" class="text-center py-4 text-muted">Belum ada guru lokal yang terdaftar.</td></tr>');
+    assert.equal(localBodyHtml([]), localBodyHtml(undefined));
   });
   await t.test('loading and error rows', () => {
-    assert.match(KELOLA_LOADING_ROW, /^<tr><td colspan="3" [^>]*><span class="spinner-border[^>]*><\/span>Memuat data\.\.\.<\/td><\/tr>$/);
-    assert.equal(kelolaErrorRow('a & b'), '<tr><td colspan="3" class="text-center text-danger">Gagal memuat: a &amp; b</td></tr>');
+    assert.match(LOCAL_LOADING_ROW, /^<tr><td colspan="3" [^>]*><span class="spinner-border[^>]*><\/span>Memuat data\.\.\.<\/td><\/tr>$/);
+    assert.equal(localFailedRow('a & b'), '<tr><td colspan="3" class="text-center text-danger">Gagal memuat: a &amp; b</td></tr>');
   });
 });
 
 test('the delete confirmation', () => {
-  const settings = confirmSettings(hapusConfirm("Rudi O'Hara"));
+  const settings = confirmSettings(deleteConfirm("Rudi O'Hara"));
   assert.deepEqual(settings, {
     icon: 'warning',
     titleText: 'Hapus Permanen?',
@@ -193,6 +193,6 @@ test('the add request', async (t) => {
     ['no sex chosen gives "L"', { nama: 'Budi', nip: '', tempatLahir: 'X', tanggalLahir: '', jenisKelamin: '' }, ['Budi', '', 'L', 'X', '', '20251']],
   ];
   for (const [name, values, expected] of cases) {
-    await t.test(name, () => assert.deepEqual(simpanArgs(values, '20251'), expected));
+    await t.test(name, () => assert.deepEqual(saveArgs(values, '20251'), expected));
   }
 });

@@ -3,10 +3,10 @@ import assert from 'node:assert/strict';
 import {
   EMPTY_ROW,
   LOADING_ROW,
+  failedRow,
   filterKelas,
-  jenisLabel,
-  kelasErrorRow,
-  kelasRowHtml,
+  kindLabel,
+  rowHtml,
 } from '../../frontend/assets/js/tabs/kelas-rules.js';
 
 function kelas(id, fields = {}) {
@@ -57,13 +57,13 @@ test('class search: name, curriculum or homeroom teacher, any case, trimmed', as
 
 test('kind label: 1 is regular, every other kind a group', () => {
   for (const [jenis, label] of [[1, 'Reguler'], [51, 'Ekstrakurikuler'], [16, 'Ekstrakurikuler'], [0, 'Ekstrakurikuler']]) {
-    assert.equal(jenisLabel(jenis), label, String(jenis));
+    assert.equal(kindLabel(jenis), label, String(jenis));
   }
 });
 
 test('class row: cells, badges and the button data', () => {
   assert.equal(
-    kelasRowHtml(list[0], 1),
+    rowHtml(list[0], 1),
     '<tr><td class="text-center small text-muted">1</td>' +
       '<td class="text-center fw-bold text-dark">7A</td>' +
       '<td class="text-center"><span class="badge bg-primary">Reguler</span></td>' +
@@ -73,15 +73,15 @@ test('class row: cells, badges and the button data', () => {
       '<td class="text-center"><button type="button" class="btn btn-sm btn-outline-primary btn-edit-walas"' +
       ' data-id="7a" data-nama="7A" data-jenis="Reguler" data-ptk="t1"><i class="bx bx-edit"></i>Ubah</button></td></tr>',
   );
-  const tanpaWali = kelasRowHtml(list[1], 2);
+  const tanpaWali = rowHtml(list[1], 2);
   assert.match(tanpaWali, /<td><span class="badge badge-soft-danger"><i class="bx bx-error-circle me-1"><\/i>Belum Diatur<\/span><\/td>/);
   assert.match(tanpaWali, /badge-soft-neutral">0 Murid</);
   assert.match(tanpaWali, /data-ptk=""/);
-  assert.match(kelasRowHtml(list[2], 3), /<span class="badge bg-info">Ekstrakurikuler<\/span>.*data-jenis="Ekstrakurikuler"/);
+  assert.match(rowHtml(list[2], 3), /<span class="badge bg-info">Ekstrakurikuler<\/span>.*data-jenis="Ekstrakurikuler"/);
 });
 
 test('class row escapes every data text, in cells and in attributes', () => {
-  const html = kelasRowHtml(kelas('"x"', { nama_rombel: '<7A & "B">', nama_walas_lengkap: "O'Neil <i>", ptk_id: 'a"b' }), 1);
+  const html = rowHtml(kelas('"x"', { nama_rombel: '<7A & "B">', nama_walas_lengkap: "O'Neil <i>", ptk_id: 'a"b' }), 1);
   assert.ok(!html.includes('<7A'), html);
   assert.ok(html.includes('&lt;7A &amp; &quot;B&quot;&gt;'));
   assert.ok(html.includes('O&#039;Neil &lt;i&gt;'));
@@ -91,5 +91,5 @@ test('class row escapes every data text, in cells and in attributes', () => {
 test('message rows of the class table', () => {
   assert.match(LOADING_ROW, /colspan="7".*spinner-border.*Memuat daftar kelas\.\.\./);
   assert.equal(EMPTY_ROW, '<tr><td colspan="7" class="text-center py-4 text-muted">Tidak ada data rombongan belajar.</td></tr>');
-  assert.equal(kelasErrorRow('a <b>'), '<tr><td colspan="7" class="text-center text-danger">Gagal memuat data kelas: a &lt;b&gt;</td></tr>');
+  assert.equal(failedRow('a <b>'), '<tr><td colspan="7" class="text-center text-danger">Gagal memuat data kelas: a &lt;b&gt;</td></tr>');
 });

@@ -34,9 +34,9 @@ test('only checks with findings get a row', () => {
 
 test('where each check is repaired', () => {
   const cases = [
-    ['status_keluarga_kosong', { tab: 'murid', label: 'Lengkapi', murid: 'status_kosong' }],
-    ['alamat_ortu_kosong', { tab: 'murid', label: 'Salin alamat', murid: 'ortu_kosong' }],
-    ['wali_kelas_kosong', { tab: 'kelas', label: 'Atur wali kelas', search: 'belum diatur' }],
+    ['status_keluarga_kosong', { tab: 'murid', label: 'Lengkapi', filter: { kondisi: 'status_kosong' } }],
+    ['alamat_ortu_kosong', { tab: 'murid', label: 'Salin alamat', filter: { kondisi: 'ortu_kosong' } }],
+    ['wali_kelas_kosong', { tab: 'kelas', label: 'Atur wali kelas', filter: { search: 'belum diatur' } }],
     ['rapor_tidak_ikut', { tab: 'anggotakelas', label: 'Atur anggota', align: true }],
   ];
   const tabs = { status_keluarga_kosong: 'murid', alamat_ortu_kosong: 'murid', wali_kelas_kosong: 'kelas', rapor_tidak_ikut: 'anggotakelas' };

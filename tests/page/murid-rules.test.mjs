@@ -1,27 +1,27 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  DITERIMA_VALUES,
+  ADMITTED_VALUES,
   EMPTY_ROW,
   STATUS_VALUES,
-  alamatBody,
-  alamatCounts,
+  addressCounts,
+  addressDialogBody,
+  classFilter,
+  classOptions,
   countLabel,
   editValues,
-  muridErrorRow,
-  muridRowHtml,
-  filterMurid,
-  kelasFilter,
-  kelasOptions,
-  perbaikiBody,
-  perbaikiCounts,
-  replaceMurid,
+  failedRow,
+  filterRows,
+  repairCounts,
+  repairDialogBody,
+  replaceStudent,
+  rowHtml,
   selectChoice,
   updateRequest,
 } from '../../frontend/assets/js/tabs/murid-rules.js';
 import { rowsHtml } from '../../frontend/assets/js/ui/table.js';
 
-const tableBodyHtml = (kept, start, end) => (kept.length ? rowsHtml(kept, muridRowHtml, start, end) : EMPTY_ROW);
+const tableBodyHtml = (kept, start, end) => (kept.length ? rowsHtml(kept, rowHtml, start, end) : EMPTY_ROW);
 
 const K7A = 'k-7a';
 const K7B = 'k-7b';
@@ -79,9 +79,9 @@ test('filters and search keep students in list order', async (t) => {
     ['nothing matches', { search: 'zzz' }, ''],
   ];
   for (const [name, filters, expected] of cases) {
-    await t.test(name, () => assert.equal(ids(filterMurid(list, filters)), expected));
+    await t.test(name, () => assert.equal(ids(filterRows(list, filters)), expected));
   }
-  await t.test('an empty list stays empty', () => assert.deepEqual(filterMurid([], { search: 'a' }), []));
+  await t.test('an empty list stays empty', () => assert.deepEqual(filterRows([], { search: 'a' }), []));
 });
 
 test('the count badge', () => {
@@ -98,7 +98,7 @@ test('class filter rebuild', async (t) => {
     murid('5', { rombongan_belajar_id: K8A, nm_kelas: 'R&D <8>' }),
   ];
   await t.test('each class once, first student fixes name and place, empty ids skipped', () => {
-    assert.deepEqual(kelasOptions(classes), [
+    assert.deepEqual(classOptions(classes), [
       { id: K7A, nama: '7A' },
       { id: K7B, nama: '-' },
       { id: K8A, nama: 'R&D <8>' },
@@ -106,7 +106,7 @@ test('class filter rebuild', async (t) => {
   });
   await t.test('options are escaped and start with all classes', () => {
     assert.equal(
-      kelasFilter(classes, '').html,
+      classFilter(classes, '').html,
       '<option value="">-- Semua Kelas --</option>' +
         `<option value="${K7A}">7A</option><option value="${K7B}">-</option>` +
         `<option value="${K8A}">R&amp;D &lt;8&gt;</option>`,
@@ -118,10 +118,10 @@ test('class filter rebuild', async (t) => {
     ['all classes stays all', '', ''],
   ];
   for (const [name, remembered, expected] of kept) {
-    await t.test(name, () => assert.equal(kelasFilter(classes, remembered).value, expected));
+    await t.test(name, () => assert.equal(classFilter(classes, remembered).value, expected));
   }
   await t.test('an empty list leaves only all classes', () => {
-    assert.deepEqual(kelasFilter([], K7A), { html: '<option value="">-- Semua Kelas --</option>', value: '' });
+    assert.deepEqual(classFilter([], K7A), { html: '<option value="">-- Semua Kelas --</option>', value: '' });
   });
 });
 
@@ -130,7 +130,7 @@ test('table body', async (t) => {
     assert.equal(tableBodyHtml([]), '<tr><td colspan="9" class="text-center py-4 text-muted">Tidak ada data murid yang cocok.</td></tr>');
   });
   await t.test('the error row escapes the error text', () => {
-    assert.equal(muridErrorRow('<x>'), '<tr><td colspan="9" class="text-center text-danger">Gagal memuat data murid: &lt;x&gt;</td></tr>');
+    assert.equal(failedRow('<x>'), '<tr><td colspan="9" class="text-center text-danger">Gagal memuat data murid: &lt;x&gt;</td></tr>');
   });
 
   const cells = (m) => {
@@ -186,21 +186,21 @@ test('table body', async (t) => {
 
 test('bulk dialog counts come from the whole list', async (t) => {
   await t.test('Perbaiki Pelengkap', () => {
-    assert.deepEqual(perbaikiCounts(list), { total: 5, statusKosong: 2, diterimaKosong: 1 });
+    assert.deepEqual(repairCounts(list), { total: 5, statusKosong: 2, diterimaKosong: 1 });
   });
   await t.test('Isi Alamat Ortu', () => {
-    assert.deepEqual(alamatCounts(list), { ready: 4, without: 1, ortuKosong: 3 });
+    assert.deepEqual(addressCounts(list), { ready: 4, without: 1, ortuKosong: 3 });
   });
   await t.test('an empty list counts zero', () => {
-    assert.deepEqual(perbaikiCounts([]), { total: 0, statusKosong: 0, diterimaKosong: 0 });
-    assert.deepEqual(alamatCounts([]), { ready: 0, without: 0, ortuKosong: 0 });
+    assert.deepEqual(repairCounts([]), { total: 0, statusKosong: 0, diterimaKosong: 0 });
+    assert.deepEqual(addressCounts([]), { ready: 0, without: 0, ortuKosong: 0 });
   });
 });
 
 test('bulk dialog bodies', async (t) => {
   const text = (html) => html.replace(/<[^>]+>/g, '|').replace(/\|+/g, '|');
   await t.test('Perbaiki Pelengkap shows zero counts as 0', () => {
-    const html = perbaikiBody({ total: 27, statusKosong: 0, diterimaKosong: 7 });
+    const html = repairDialogBody({ total: 27, statusKosong: 0, diterimaKosong: 7 });
     assert.match(html, /^<div class="text-start small">/);
     assert.equal(
       text(html),
@@ -217,7 +217,7 @@ test('bulk dialog bodies', async (t) => {
   ];
   for (const [name, without, hinted] of hints) {
     await t.test(name, () => {
-      const html = alamatBody({ ready: 24, without, ortuKosong: 0 });
+      const html = addressDialogBody({ ready: 24, without, ortuKosong: 0 });
       assert.ok(text(html).includes('|Siap disalin: |24| murid · Alamat Ortu kosong: |0| murid.|'));
       assert.ok(text(html).startsWith('|Menyalin |Alamat Siswa| ke |Alamat Ortu| untuk murid aktif.|'));
       const hint = `<p class="text-warning">${without} murid belum punya alamat siswa (bisa jalankan <b>Tarik Alamat</b> terlebih dahulu).</p>`;
@@ -225,7 +225,7 @@ test('bulk dialog bodies', async (t) => {
     });
   }
   await t.test('the mode radios: "kosong" chosen, "semua" offered', () => {
-    const html = alamatBody({ ready: 1, without: 0, ortuKosong: 1 });
+    const html = addressDialogBody({ ready: 1, without: 0, ortuKosong: 1 });
     assert.match(html, /<input[^>]*name="swalModeOrtu" id="swalModeOrtuKosong" value="kosong" checked>/);
     assert.match(html, /<input[^>]*name="swalModeOrtu" id="swalModeOrtuSemua" value="semua">/);
     assert.ok(text(html).includes('|Mode Pembaruan|'));
@@ -242,9 +242,9 @@ test('stored values of the edit dialog selects', async (t) => {
     ['a missing status', STATUS_VALUES, undefined, { value: '', extra: false }],
     ['another program\'s status is kept as stored', STATUS_VALUES, 'Anak Asuh', { value: 'Anak Asuh', extra: true }],
     ['letter case is not forgiven', STATUS_VALUES, 'anak kandung', { value: 'anak kandung', extra: true }],
-    ['surrounding blanks are kept', DITERIMA_VALUES, ' VII ', { value: ' VII ', extra: true }],
-    ['an offered grade', DITERIMA_VALUES, 'IX', { value: 'IX', extra: false }],
-    ['a grade the select lacks', DITERIMA_VALUES, 'X', { value: 'X', extra: true }],
+    ['surrounding blanks are kept', ADMITTED_VALUES, ' VII ', { value: ' VII ', extra: true }],
+    ['an offered grade', ADMITTED_VALUES, 'IX', { value: 'IX', extra: false }],
+    ['a grade the select lacks', ADMITTED_VALUES, 'X', { value: 'X', extra: true }],
   ];
   for (const [name, offered, stored, expected] of cases) {
     await t.test(name, () => assert.deepEqual(selectChoice(offered, stored), expected));
@@ -306,7 +306,7 @@ test('a saved student row replaces its old one only where it stays in place', as
   for (const [name, fresh, inPlace] of cases) {
     await t.test(name, () => {
       const before = JSON.stringify(list);
-      const replaced = replaceMurid(list, fresh);
+      const replaced = replaceStudent(list, fresh);
       assert.equal(JSON.stringify(list), before, 'the list given is left as it was');
       if (!inPlace) {
         assert.equal(replaced, null);

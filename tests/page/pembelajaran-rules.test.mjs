@@ -3,11 +3,11 @@ import assert from 'node:assert/strict';
 import {
   EMPTY_ROW,
   LOADING_ROW,
-  filterPembelajaran,
+  classBadgeText,
+  failedRow,
+  filterRows,
   filterValues,
-  kelasBadgeText,
-  pembelajaranErrorRow,
-  pembelajaranRowHtml,
+  rowHtml,
 } from '../../frontend/assets/js/tabs/pembelajaran-rules.js';
 
 function pem(id, nm_kelas, nama_mata_pelajaran, nama_guru_lengkap = 'Belum Diatur', ptk_id = '') {
@@ -48,13 +48,13 @@ test('subject, class and search together', async (t) => {
     ['nothing matches', { kelas: '7A', search: 'rina' }, ''],
   ];
   for (const [name, filters, expected] of cases) {
-    await t.test(name, () => assert.equal(ids(filterPembelajaran(list, filters)), expected));
+    await t.test(name, () => assert.equal(ids(filterRows(list, filters)), expected));
   }
 });
 
 test('assignment row: cells and the button data', () => {
   assert.equal(
-    pembelajaranRowHtml(list[0], 1),
+    rowHtml(list[0], 1),
     '<tr><td class="text-center small text-muted">1</td>' +
       '<td class="fw-bold text-dark">Matematika</td>' +
       '<td class="text-center"><span class="badge bg-primary">7A</span></td>' +
@@ -62,16 +62,16 @@ test('assignment row: cells and the button data', () => {
       '<td class="text-center"><button type="button" class="btn btn-sm btn-outline-primary btn-edit-pem"' +
       ' data-id="1" data-mapel="Matematika" data-kelas="7A" data-ptk="t1"><i class="bx bx-user-pin"></i>Ubah Guru</button></td></tr>',
   );
-  assert.match(pembelajaranRowHtml(list[1], 2), /<td><span class="badge badge-soft-danger"><i class="bx bx-error-circle me-1"><\/i>Belum Diatur<\/span><\/td>/);
-  const html = pembelajaranRowHtml(pem('"x"', '<7A>', "Seni & 'Budaya'", '<b>', 'p"q'), 3);
+  assert.match(rowHtml(list[1], 2), /<td><span class="badge badge-soft-danger"><i class="bx bx-error-circle me-1"><\/i>Belum Diatur<\/span><\/td>/);
+  const html = rowHtml(pem('"x"', '<7A>', "Seni & 'Budaya'", '<b>', 'p"q'), 3);
   assert.ok(html.includes('Seni &amp; &#039;Budaya&#039;') && html.includes('&lt;7A&gt;') && html.includes('&lt;b&gt;'));
   assert.ok(html.includes('data-id="&quot;x&quot;"') && html.includes('data-ptk="p&quot;q"'));
   assert.ok(!html.includes('<7A>') && !html.includes('<b>'));
 });
 
 test('dialog badge and message rows', () => {
-  assert.equal(kelasBadgeText('8A'), 'Kelas 8A');
+  assert.equal(classBadgeText('8A'), 'Kelas 8A');
   assert.match(LOADING_ROW, /colspan="5".*spinner-border.*Memuat daftar pembelajaran\.\.\./);
   assert.equal(EMPTY_ROW, '<tr><td colspan="5" class="text-center py-4 text-muted">Tidak ada data pembelajaran.</td></tr>');
-  assert.equal(pembelajaranErrorRow('x'), '<tr><td colspan="5" class="text-center text-danger">Gagal memuat pembelajaran: x</td></tr>');
+  assert.equal(failedRow('x'), '<tr><td colspan="5" class="text-center text-danger">Gagal memuat pembelajaran: x</td></tr>');
 });

@@ -1,9 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  OPERASI,
   argumentsText,
-  barisRowHtml,
+  changeRowHtml,
   countLabel,
   detailNotice,
   fileInfo,
@@ -13,8 +12,9 @@ import {
   moreText,
   notice,
   operasiOptions,
+  tabelLabels,
   paging,
-  riwayatRowHtml,
+  rowHtml,
   statusBadge,
   undoConfirm,
   valueText,
@@ -36,11 +36,17 @@ const entri = (fields = {}) => ({
   ...fields,
 });
 
-test('the filter offers every journaled operation after "all"', () => {
-  const html = operasiOptions();
-  assert.ok(html.startsWith('<option value="">-- Semua Perubahan --</option>'));
-  for (const [key, label] of OPERASI) assert.ok(html.includes(`<option value="${key}">${label}</option>`), key);
-  assert.equal(OPERASI.length, 14);
+test('the filter offers the catalogue\'s operations after "all", escaped', () => {
+  const html = operasiOptions([
+    { id: 'UpdateDataMurid', nama: 'Simpan data murid' },
+    { id: 'X', nama: '<b>' },
+  ]);
+  assert.equal(
+    html,
+    '<option value="">-- Semua Perubahan --</option><option value="UpdateDataMurid">Simpan data murid</option>' +
+      '<option value="X">&lt;b&gt;</option>',
+  );
+  assert.equal(operasiOptions(), '<option value="">-- Semua Perubahan --</option>');
 });
 
 test('the filter request reads the three controls and carries the page', () => {
@@ -114,7 +120,7 @@ test('status badges', () => {
 });
 
 test('one entry row: its own number, one line, every text escaped', () => {
-  const html = riwayatRowHtml(entri({ judul: 'Tambah guru lokal <b>Budi</b>', operasi: 'SimpanGuruLokal', jumlah_baris: 0 }));
+  const html = rowHtml(entri({ judul: 'Tambah guru lokal <b>Budi</b>', operasi: 'SimpanGuruLokal', jumlah_baris: 0 }));
   assert.ok(html.startsWith('<tr><td class="text-center small text-muted">#12</td>'));
   assert.ok(html.includes('Tambah guru lokal &lt;b&gt;Budi&lt;/b&gt;'));
   assert.ok(html.includes('<span class="sv-count">0</span>'), 'a count of 0 is shown');
@@ -140,19 +146,20 @@ test('values: null as "(kosong)", ids by name, the missing side as a dash', () =
 });
 
 test('one changed row of the detail', () => {
-  const html = barisRowHtml({
+  const html = changeRowHtml({
     tabel: 'tabel_siswa_pelengkap',
     kunci: 'a3-01',
     jenis: 'update',
     sebelum: { alamat_ortu: null },
     sesudah: { alamat_ortu: 'Jl. <Melati>' },
     nama: "Zahra O'Neil",
-  });
+  }, {}, tabelLabels([{ id: 'tabel_siswa_pelengkap', nama: 'Pelengkap murid' }]));
   assert.ok(html.includes('<div>Pelengkap murid</div><div class="small text-muted">tabel_siswa_pelengkap</div>'));
   assert.ok(html.includes('Zahra O&#039;Neil'));
   assert.ok(html.includes('<span class="badge badge-soft-primary">Diubah</span>'));
   assert.ok(html.includes('Jl. &lt;Melati&gt;'));
-  const added = barisRowHtml({ tabel: 'tabel_ptk', kunci: 'b1', jenis: 'insert', sebelum: null, sesudah: { nama: 'Budi' }, nama: '' });
+  const added = changeRowHtml({ tabel: 'tabel_ptk', kunci: 'b1', jenis: 'insert', sebelum: null, sesudah: { nama: 'Budi' }, nama: '' });
+  assert.ok(added.includes('<div>tabel_ptk</div>'), 'a table the catalogue does not name shows as it is');
   assert.ok(added.includes('<span class="badge badge-soft-success">Ditambah</span>'));
   assert.ok(added.includes('<td class="sv-riwayat-nilai"><span class="text-muted">—</span></td>'));
 });

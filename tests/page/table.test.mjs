@@ -1,16 +1,18 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  WINDOW_ROWS,
+  asList,
   badge,
   emptyRow,
   errorRow,
+  loadList,
   loadingRow,
   rowWindow,
   rowsHtml,
   spacerHtml,
   viewWindow,
   windowCovers,
-  WINDOW_ROWS,
 } from '../../frontend/assets/js/ui/table.js';
 import { whileBusy } from '../../frontend/assets/js/ui/busy.js';
 
@@ -111,4 +113,27 @@ test('a busy button is given back whatever the call does', async (t) => {
     await whileBusy(button, null, async () => assert.deepEqual(button, { ...fakeButton(), disabled: true }));
     assert.deepEqual(button, fakeButton());
   });
+});
+
+test('the list loader: loading row first, then the answer or the failure row', async (t) => {
+  const rows = { loadingRow: 'memuat', failedRow: (text) => `gagal: ${text}` };
+  const table = () => {
+    const shown = [];
+    return { shown, message: (html) => shown.push(html) };
+  };
+  const cases = [
+    ['an answer', () => Promise.resolve([1, 2]), { answer: [1, 2] }, ['memuat']],
+    ['an empty answer is still an answer', () => Promise.resolve(null), { answer: null }, ['memuat']],
+    ['a rejected call', () => Promise.reject(new Error('putus')), null, ['memuat', 'gagal: putus']],
+    ['a call that throws', () => { throw 'bukan objek'; }, null, ['memuat', 'gagal: bukan objek']],
+  ];
+  for (const [name, call, expected, shown] of cases) {
+    await t.test(name, async () => {
+      const target = table();
+      assert.deepEqual(await loadList(target, rows, call), expected);
+      assert.deepEqual(target.shown, shown);
+    });
+  }
+  assert.deepEqual(asList({ bukan: 'daftar' }), []);
+  assert.deepEqual(asList([3]), [3]);
 });

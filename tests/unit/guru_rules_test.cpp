@@ -40,7 +40,7 @@ class FormatNamaGelar : public ::testing::TestWithParam<KasusNamaGelar> {};
 
 TEST_P(FormatNamaGelar, Hasil) {
     const auto& k = GetParam();
-    EXPECT_EQ(formatNamaGelar(k.namaGuru, k.gelarDepan, k.gelarBelakang), k.hasil);
+    EXPECT_EQ(namaDenganGelar(k.namaGuru, k.gelarDepan, k.gelarBelakang), k.hasil);
 }
 
 INSTANTIATE_TEST_SUITE_P(GuruRules, FormatNamaGelar, ::testing::ValuesIn(kKasusNamaGelar),

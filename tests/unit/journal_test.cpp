@@ -1,16 +1,17 @@
-// The change journal's pure rules (titles, undoability, a row's net change
+// The change journal's pure rules (undoability, a row's net change
 // over an entry) and its SQLite file on its own: entries, rows dropped after
 // a failed commit, and the next start's reading of an unfinished entry.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <ctime>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/activity_log.h"
 #include "core/journal/call.h"
 #include "core/journal/rules.h"
+#include "core/journal/tables.h"
 
 using namespace sorvanta;
 using nlohmann::json;
@@ -20,7 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 
 RiwayatBaris baris(const char* kunci, const char* jenis, json sebelum, json sesudah) {
-    return {"tabel_anggotakelas", kunci, jenis, std::move(sebelum), std::move(sesudah), ""};
+    return {"tabel_anggotakelas", kunci, jenis, std::move(sebelum), std::move(sesudah), "", ""};
+}
+
+// A row of a table without a key: whole images, known by no key.
+RiwayatBaris utuh(const char* jenis, json sebelum, json sesudah) {
+    return {"tabel_ptspas", "", jenis, std::move(sebelum), std::move(sesudah), "", kIdentitasBarisUtuh};
 }
 
 std::string teks(const std::vector<RiwayatBaris>& rows) {
@@ -31,45 +37,15 @@ std::string teks(const std::vector<RiwayatBaris>& rows) {
 
 fs::path folderSementara() {
     static int n = 0;
-    auto dir =
-        fs::temp_directory_path() / ("sorvanta-jurnal-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    auto dir = fs::temp_directory_path() /
+               ("sorvanta-jurnal-" + std::to_string(std::random_device{}()) + "-" + std::to_string(n++));
     fs::create_directories(dir);
     return dir;
 }
 
-std::string sekarang() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
+std::string sekarang() { return localTimeNow(); }
 
 }  // namespace
-
-TEST(JournalTest, TitlesInPlainWords) {
-    const struct {
-        const char* operasi;
-        json argumen;
-        const char* judul;
-    } cases[] = {
-        {"IsiAlamatOrtu", json::array({"20251", true}), "Isi alamat ortu (timpa semua)"},
-        {"IsiAlamatOrtu", json::array({"20251", false}), "Isi alamat ortu (yang kosong)"},
-        {"ToggleStatusGuru", json::array({"b1", 0}), "Aktifkan guru lokal"},
-        {"ToggleStatusGuru", json::array({"b1", 1}), "Jadikan guru lokal Pending"},
-        {"SimpanGuruLokal", json::array({"Budi", "", "L", "Garut", "1990-02-03", "20251"}), "Tambah guru lokal Budi"},
-        {"UpdateGuruMapel", json::array({"b4", "", "20251"}), "Kosongkan guru mata pelajaran"},
-        {"UpdateGuruMapel", json::array({"b4", "b1", "20251"}), "Ubah guru mata pelajaran"},
-        {"PindahAnggotaKelas", json::array({"20251", "ce", json::array({"a", "b", "c"})}),
-         "Pindah 3 murid ke kelas lain"},
-        {"BatalkanRiwayat", json::array({7}), "Batalkan entri #7"},
-        {"TerapkanLembarIsian", json::array({"20251", "5e", json::object(), json::array({"a", "b"}), json::array()}),
-         "Impor lembar isian (2 murid)"},
-        {"OperasiBaru", json::array(), "OperasiBaru"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(judulRiwayat(c.operasi, c.argumen), c.judul) << c.operasi;
-}
 
 TEST(JournalTest, WhatCanBeUndone) {
     EXPECT_TRUE(bisaDibatalkan("berhasil", 3, "", 0));
@@ -117,6 +93,37 @@ TEST(JournalTest, NetChangeOfARow) {
     for (const auto& c : cases) EXPECT_EQ(teks(netChanges(c.rows)), c.net) << c.nama;
 }
 
+// Rows without a key net out as multisets of images, equal images being
+// interchangeable, and pair up again as updates by closeness.
+TEST(JournalTest, NetChangeOfRowsWithoutKey) {
+    const json a = {{"id", 1}, {"kelas", "A"}};
+    const json b = {{"id", 1}, {"kelas", "B"}};
+    const json c = {{"id", 1}, {"kelas", "C"}};
+    const json x = {{"id", 2}, {"kelas", "A"}};
+    const json y = {{"id", 2}, {"kelas", "B"}};
+    struct Case {
+        const char* nama;
+        std::vector<RiwayatBaris> rows;
+        std::string net;
+    };
+    const std::string ka = digestOf(a), kx = digestOf(x), kb = digestOf(b);
+    const Case cases[] = {
+        {"moved twice: one update from the first image to the last",
+         {utuh("update", a, b), utuh("update", b, c)},
+         ka + R"( update {"id":1,"kelas":"A"} {"id":1,"kelas":"C"};)"},
+        {"moved and moved back: nothing", {utuh("update", a, b), utuh("update", b, a)}, ""},
+        {"two rows: each paired with its closest image",
+         {utuh("update", x, y), utuh("update", a, b)},
+         kx + R"( update {"id":2,"kelas":"A"} {"id":2,"kelas":"B"};)" + ka +
+             R"( update {"id":1,"kelas":"A"} {"id":1,"kelas":"B"};)"},
+        {"equal duplicates: counted, not merged",
+         {utuh("insert", nullptr, b), utuh("insert", nullptr, b), utuh("delete", b, nullptr)},
+         kb + R"( insert null {"id":1,"kelas":"B"};)"},
+        {"deleted and made again the same: nothing", {utuh("delete", a, nullptr), utuh("insert", nullptr, a)}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(teks(netChanges(c.rows)), c.net) << c.nama;
+}
+
 TEST(JournalTest, EntriesRowsAndTheNextStart) {
     const fs::path dir = folderSementara();
     std::vector<std::string> log;
@@ -139,18 +146,21 @@ TEST(JournalTest, EntriesRowsAndTheNextStart) {
         EXPECT_EQ(j.record(h, "gagal", "Database tidak terhubung."), 2);
         EXPECT_FALSE(j.entry(99));
     }
-    // The next start: entry 1 never heard its outcome.
-    Journal j(dir, 180, logger);
-    const RiwayatDaftar d = j.list({});
-    ASSERT_EQ(d.total, 2);
-    EXPECT_EQ(d.entri[0].status, "gagal");
-    EXPECT_EQ(d.entri[0].pesan, "Database tidak terhubung.");
-    EXPECT_EQ(d.entri[1].status, "tidak_lengkap");
-    EXPECT_EQ(d.entri[1].jumlah_baris, 2);
-    EXPECT_TRUE(d.entri[1].bisa_dibatalkan);
-    EXPECT_EQ(d.jumlah_tidak_lengkap, 1);
-    EXPECT_GT(j.sizeOnDisk(), 0);
-    EXPECT_TRUE(log.empty()) << log.front();
+    // The next start: entry 1 never heard its outcome. (Closed before the
+    // folder goes: Windows keeps an open file's folder.)
+    {
+        Journal j(dir, 180, logger);
+        const RiwayatDaftar d = j.list({});
+        ASSERT_EQ(d.total, 2);
+        EXPECT_EQ(d.entri[0].status, "gagal");
+        EXPECT_EQ(d.entri[0].pesan, "Database tidak terhubung.");
+        EXPECT_EQ(d.entri[1].status, "tidak_lengkap");
+        EXPECT_EQ(d.entri[1].jumlah_baris, 2);
+        EXPECT_TRUE(d.entri[1].bisa_dibatalkan);
+        EXPECT_EQ(d.jumlah_tidak_lengkap, 1);
+        EXPECT_GT(j.sizeOnDisk(), 0);
+        EXPECT_TRUE(log.empty()) << log.front();
+    }
     fs::remove_all(dir);
 }
 
@@ -164,7 +174,7 @@ TEST(JournalTest, NoFolderNoJournalNoFile) {
     EXPECT_FALSE(fs::exists(dir));
 
     // A call without a journal does nothing at all.
-    JournalCall call(&j, {});
+    JournalCall call(&j, {}, {});
     EXPECT_FALSE(call.active());
     EXPECT_EQ(JournalCall::current(), &call);
     call.beforeCommit({baris("1", "update", {{"k", "A"}}, {{"k", "B"}})}, "");

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "core/app.h"
+#include "core/journal/tables.h"
 #include "core/operations.h"
 #include "core/version.h"
 
@@ -149,4 +151,42 @@ TEST(OperationsTest, SaveWithoutDataFolderIsAWarningNotASuccess) {
     EXPECT_EQ(a.settings().dapodik.host, "10.1.1.1");
     EXPECT_EQ(a.settings().dapodik.password, "rahasia");
     EXPECT_EQ(out.find("rahasia"), std::string::npos) << out;
+}
+
+TEST(OperationsTest, JournalTitlesInPlainWords) {
+    const struct {
+        const char* operasi;
+        json argumen;
+        const char* judul;
+    } cases[] = {
+        {"IsiAlamatOrtu", json::array({"20251", true}), "Isi alamat ortu (timpa semua)"},
+        {"IsiAlamatOrtu", json::array({"20251", false}), "Isi alamat ortu (yang kosong)"},
+        {"ToggleStatusGuru", json::array({"b1", 0}), "Aktifkan guru lokal"},
+        {"ToggleStatusGuru", json::array({"b1", 1}), "Jadikan guru lokal Pending"},
+        {"SimpanGuruLokal", json::array({"Budi", "", "L", "Garut", "1990-02-03", "20251"}), "Tambah guru lokal Budi"},
+        {"UpdateGuruMapel", json::array({"b4", "", "20251"}), "Kosongkan guru mata pelajaran"},
+        {"UpdateGuruMapel", json::array({"b4", "b1", "20251"}), "Ubah guru mata pelajaran"},
+        {"PindahAnggotaKelas", json::array({"20251", "ce", json::array({"a", "b", "c"})}),
+         "Pindah 3 murid ke kelas lain"},
+        {"BatalkanRiwayat", json::array({7}), "Batalkan entri #7"},
+        {"UpdateDataMurid", json::array({json::object()}), "Simpan data murid"},
+        {"GetMuridList", json::array({"20251"}), "GetMuridList"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(journalTitle(c.operasi, c.argumen), c.judul) << c.operasi;
+}
+
+// The catalogue of written tables and the tables the rows of the operation
+// table name are the same set: a table no write names would never be
+// recorded, and one missing from the catalogue could not be undone.
+TEST(OperationsTest, JournaledWritesNameExactlyTheCataloguedTables) {
+    std::set<std::string> named;
+    for (const auto& operation : journaledOperations()) {
+        EXPECT_FALSE(operation.label.empty()) << operation.name;
+        EXPECT_FALSE(operation.tables.empty()) << operation.name;
+        for (const auto& table : operation.tables) {
+            EXPECT_NE(journaledTable(table), nullptr) << operation.name << " names " << table;
+            named.insert(table);
+        }
+    }
+    for (const auto& table : journaledTables()) EXPECT_TRUE(named.count(table.name)) << table.name;
 }

@@ -102,7 +102,7 @@ TEST(SettingsTest, PoolLimitFromFileAndEnvironment) {
         if (c.file) std::ofstream(dir / "sorvanta.conf") << "SORVANTA_RAPOR_POOL_MAX=" << c.file << "\n";
         std::map<std::string, std::string> env{{"SORVANTA_DATA_DIR", dir.string()}};
         if (c.env) env["SORVANTA_RAPOR_POOL_MAX"] = c.env;
-        EXPECT_EQ(loadSettings(envDari(env)).raporPoolMax, c.expected) << c.name;
+        EXPECT_EQ(loadSettings(envDari(env)).poolMax, c.expected) << c.name;
         fs::remove_all(dir);
     }
 }

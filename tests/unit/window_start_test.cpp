@@ -7,9 +7,9 @@ using A = WindowStart::Action;
 
 TEST(WindowStartTest, MaximiseBeforeFirstLoadShowsMaximisedNeverMinimised) {
     WindowStart w;
-    EXPECT_EQ(w.maximiseRequested(), A::Tidak);
+    EXPECT_EQ(w.maximiseRequested(), A::Nothing);
     EXPECT_EQ(w.navigationFinished(), A::ShowMaximised);
-    EXPECT_EQ(w.navigationFinished(), A::Tidak) << "only the first navigation shows the window";
+    EXPECT_EQ(w.navigationFinished(), A::Nothing) << "only the first navigation shows the window";
 }
 
 TEST(WindowStartTest, MaximiseAfterFirstLoadShowsMinimisedThenMaximises) {

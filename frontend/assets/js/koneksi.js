@@ -195,7 +195,7 @@ async function testSection(basis) {
 // After the report-card connection was saved: the login lists are filled
 // again from it; an administrator who was working on another database
 // logs in again.
-async function afterRaporSaved(changed) {
+async function afterReportCardSaved(changed) {
   if (changed && !loginViewShown()) {
     modal(DIALOG, 'hide');
     showLoginView();
@@ -232,7 +232,7 @@ async function saveSection(basis) {
     } catch (err) {
       pageLog('ERROR', `Gagal memuat pengaturan koneksi: ${errorText(err)}`);
     }
-    if (basis === 'rapor') await afterRaporSaved(changed);
+    if (basis === 'rapor') await afterReportCardSaved(changed);
   });
 }
 

@@ -8,6 +8,7 @@ import { pageLog } from './ui/log.js';
 import { wirePasswordReveal } from './ui/password.js';
 import { alertDialog, confirmDialog, hasDialogs, toast } from './ui/notify.js';
 import { pageState } from './ui/state.js';
+import { preloadTeachers } from './ui/teachers.js';
 import { showAppView, showLoginView } from './ui/views.js';
 import {
   isAdminLevel,
@@ -81,17 +82,6 @@ function showSession(session) {
   byId('info-level').textContent = levelBadgeText(session.level);
 }
 
-// Fills the teacher cache for the pick lists of the class pages; a failure
-// keeps what the cache held before.
-async function preloadTeacherCache() {
-  try {
-    const list = await callApp('GetGuruList', pageState.semesterId, false);
-    pageState.guruCache = Array.isArray(list) ? list : [];
-  } catch (err) {
-    pageLog('ERROR', `Gagal preload cache guru: ${errorText(err)}`);
-  }
-}
-
 // Tells the backend to drop its administrator session. A failure is only
 // logged: the page shows the login view either way.
 async function forgetBackendLogin() {
@@ -120,7 +110,7 @@ async function enter(answer, form, afterLogin) {
   showAppView();
   pageLog('INFO', 'Tampilan berhasil beralih ke App View!');
   afterLogin();
-  preloadTeacherCache();
+  preloadTeachers();
   setTimeout(() => openDonation(5), DONATION_DELAY_MS);
 }
 

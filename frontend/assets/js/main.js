@@ -1,25 +1,23 @@
-// The page script: installs the error hooks, wires the tabs and runs the
-// start-up routine once the document is parsed.
+// The page script: installs the error hooks, loads the tabs (each registers
+// itself with ui/tabs.js), wires the login view and runs the start-up
+// routine once the document is parsed.
 import { startBackdrop } from './ui/backdrop.js';
 import { callApp, waitForBridge } from './ui/bridge.js';
 import { errorText } from './ui/errors.js';
 import { installErrorHooks, pageLog } from './ui/log.js';
-import { openTab, wireTabSwitcher } from './ui/tabs.js';
+import { afterLogin, initTabs, wireTabSwitcher } from './ui/tabs.js';
 import { applyTheme } from './ui/theme.js';
 import { setVersionLabels } from './ui/version.js';
 import { loadPickLists, wireDonationButton, wireLoginForm, wireLogout, wirePasswordToggle } from './login.js';
 import { watchConnection, wireSettingsDialog } from './koneksi.js';
-import * as dashboard from './tabs/dashboard.js';
-import * as kesiapan from './tabs/kesiapan.js';
-import * as murid from './tabs/murid.js';
-import * as guru from './tabs/guru.js';
-import * as kelas from './tabs/kelas.js';
-import * as anggotakelas from './tabs/anggotakelas.js';
-import * as pembelajaran from './tabs/pembelajaran.js';
-import * as tarikalamat from './tabs/tarikalamat.js';
-import * as riwayat from './tabs/riwayat.js';
-
-const tabs = { dashboard, murid, guru, kelas, anggotakelas, pembelajaran, tarikalamat, riwayat };
+import './tabs/dashboard.js';
+import './tabs/murid.js';
+import './tabs/guru.js';
+import './tabs/kelas.js';
+import './tabs/anggotakelas.js';
+import './tabs/pembelajaran.js';
+import './tabs/tarikalamat.js';
+import './tabs/riwayat.js';
 
 async function startUp() {
   pageLog('INFO', 'Halaman siap, menunggu bridge backend...');
@@ -35,16 +33,10 @@ async function startUp() {
 
   startBackdrop();
   wirePasswordToggle();
-  wireLoginForm(() => {
-    anggotakelas.afterLogin();
-    dashboard.show();
-  });
+  wireLoginForm(afterLogin);
   wireLogout();
   wireDonationButton();
-  const loaders = Object.fromEntries(Object.entries(tabs).map(([key, tab]) => [key, () => tab.show()]));
-  wireTabSwitcher(loaders);
-  kesiapan.setNavigation((key) => openTab(key, loaders), () => dashboard.show());
-  for (const tab of [guru, kelas, pembelajaran]) tab.wireDialogs();
+  wireTabSwitcher();
   wireSettingsDialog();
 
   await loadPickLists();
@@ -55,7 +47,7 @@ async function startUp() {
 
 installErrorHooks(window);
 applyTheme();
-for (const tab of Object.values(tabs)) tab.init();
+initTabs();
 
 if (document.readyState === 'loading') {
   document.addEventListener('DOMContentLoaded', startUp, { once: true });

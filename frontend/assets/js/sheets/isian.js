@@ -7,7 +7,7 @@
 // values as exported, so an import matches rows by student id and sees what
 // changed meanwhile. Nothing here touches the DOM; the caller passes ExcelJS.
 import { escapeHtml } from '../ui/escape.js';
-import { DITERIMA_VALUES, STATUS_VALUES, kelasOptions } from '../tabs/murid-rules.js';
+import { ADMITTED_VALUES, STATUS_VALUES, classOptions } from '../tabs/murid-rules.js';
 import { localMoment, sheetName, titleText } from './workbook.js';
 
 export const JUDUL = 'Lembar Isian Data Murid';
@@ -25,7 +25,7 @@ export const FIELDS = [
   { key: 'status_dalam_kel', header: 'Status dalam Keluarga', values: STATUS_VALUES.filter(Boolean), wajib: true },
   { key: 'anak_ke', header: 'Anak Ke', whole: true },
   { key: 'sekolah_asal', header: 'Sekolah Asal' },
-  { key: 'diterima_kelas', header: 'Diterima di Kelas', values: DITERIMA_VALUES.filter(Boolean), wajib: true },
+  { key: 'diterima_kelas', header: 'Diterima di Kelas', values: ADMITTED_VALUES.filter(Boolean), wajib: true },
   { key: 'alamat_ortu', header: 'Alamat Orang Tua', wajib: true },
   { key: 'telepon_ortu', header: 'Telepon Orang Tua' },
   { key: 'alamat_wali', header: 'Alamat Wali' },
@@ -54,14 +54,14 @@ const blank = (value) => value == null || String(value).trim() === '';
 // The classes of the list in list order, each with its students.
 export function kelasGroups(list, chosen = null) {
   const wanted = chosen ? new Set(chosen) : null;
-  return kelasOptions(list)
+  return classOptions(list)
     .filter((k) => !wanted || wanted.has(k.id))
     .map((k) => ({ ...k, murid: (list || []).filter((m) => m.rombongan_belajar_id === k.id) }));
 }
 
 // The class chooser's body: "all classes" and one box per class, all ticked.
 export function chooserHtml(list) {
-  const boxes = kelasOptions(list)
+  const boxes = classOptions(list)
     .map(
       (k) =>
         '<div class="form-check form-check-inline">' +

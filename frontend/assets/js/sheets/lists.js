@@ -1,7 +1,7 @@
 // What each list's workbook holds: its title and, per column, the header,
 // the cell type and where the value comes from. Nothing here touches the DOM;
 // the tabs hand their lists to exportList() in export.js.
-import { jenisLabel } from '../tabs/kelas-rules.js';
+import { kindLabel } from '../tabs/kelas-rules.js';
 import { displayName } from '../tabs/guru-rules.js';
 import { tabelLabel, valueText } from '../tabs/riwayat-rules.js';
 
@@ -45,7 +45,7 @@ export const GURU_COLUMNS = [
 export const KELAS_COLUMNS = [
   numbered,
   text('Kelas', 'nama_rombel'),
-  { header: 'Jenis', type: 'text', value: (k) => jenisLabel(k.jenis_rombel) },
+  { header: 'Jenis', type: 'text', value: (k) => kindLabel(k.jenis_rombel) },
   { header: 'Tingkat', type: 'number', value: (k) => k.tingkat },
   text('Kurikulum', 'nama_kurikulum'),
   text('Wali Kelas / Pembina', 'nama_walas_lengkap'),
@@ -120,11 +120,12 @@ function sideText(values, names) {
     .join('\n');
 }
 
-// The rows of one entry; `names` maps ids to readable names.
-export function riwayatDetailColumns(names = {}) {
+// The rows of one entry; `names` maps ids to readable names, `labels` table
+// names to the catalogue's labels.
+export function riwayatDetailColumns(names = {}, labels = {}) {
   return [
     numbered,
-    { header: 'Tabel', type: 'text', value: (b) => tabelLabel(b.tabel) },
+    { header: 'Tabel', type: 'text', value: (b) => tabelLabel(b.tabel, labels) },
     text('Nama Tabel', 'tabel'),
     text('Nama', 'nama'),
     text('Kunci', 'kunci'),

@@ -17,17 +17,17 @@ export const LOADING_ROW = wideRow(
   SPINNER.replace('spinner-border-sm', 'spinner-border-sm text-primary') + escapeHtml('Memuat daftar murid...'),
 );
 export const EMPTY_ROW = emptyRow(COLUMNS, 'Tidak ada data murid yang cocok.');
-export const anggotaErrorRow = (text) => wideRow(COLUMNS, 'text-center py-4 text-danger', escapeHtml(`Gagal memuat murid: ${text}`));
+export const failedRow = (text) => wideRow(COLUMNS, 'text-center py-4 text-danger', escapeHtml(`Gagal memuat murid: ${text}`));
 
 // Membership moves only between regular classes; other groups stay out of
 // the pick lists. A missing answer counts as empty.
-export function regularKelas(list) {
+export function regularClasses(list) {
   return (Array.isArray(list) ? list : []).filter((k) => k && k.jenis_rombel === 1);
 }
 
 // One option per cached class, e.g. "VII A (Tingkat 7)", leaving out the
 // class `exceptId` (a member's own class in the move dialog).
-export function kelasOptionsHtml(cache, placeholder, exceptId = null) {
+export function classOptionsHtml(cache, placeholder, exceptId = null) {
   return [`<option value="">${escapeHtml(placeholder)}</option>`]
     .concat(
       (cache || [])
@@ -45,7 +45,7 @@ export function targetName(cache, id) {
 
 // The members whose name, NIS or NISN holds the search text (lower-cased and
 // trimmed); all of them for an empty text.
-export function filterAnggota(list, search) {
+export function filterRows(list, search) {
   const needle = String(search || '').toLowerCase().trim();
   const all = list || [];
   if (!needle) return all;
@@ -65,7 +65,7 @@ export const foundLabel = (count) => `${count} Murid Ditemukan`;
 const sexBadge = (code) => (code === 'L' ? badge('primary', 'L') : badge('danger', 'P'));
 
 // One member's row; `ticked` tells whether its membership id is selected.
-export function anggotaRowHtml(anggota, number, ticked) {
+export function rowHtml(anggota, number, ticked) {
   const id = escapeHtml(anggota.anggota_rombel_id);
   return (
     '<tr>' +

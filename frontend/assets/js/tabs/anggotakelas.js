@@ -10,9 +10,9 @@ import { modal } from '../ui/modal.js';
 import { confirmDialog, fallbackNotice, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { rowsHtml } from '../ui/table.js';
+import { registerTab, reloadTab } from '../ui/tabs.js';
 import { wireExport } from '../sheets/export.js';
 import { ANGGOTA_COLUMNS } from '../sheets/lists.js';
-import { show as loadDashboard } from './dashboard.js';
 import {
   CHOOSE_ROW,
   CONFIRM_TITLE,
@@ -20,17 +20,17 @@ import {
   LOADING_ROW,
   SOURCE_PLACEHOLDER,
   TARGET_PLACEHOLDER,
-  anggotaErrorRow,
-  anggotaRowHtml,
   batchButton,
   batchRefusal,
+  classOptionsHtml,
   confirmText,
   countLabel,
+  failedRow,
   fallbackText,
-  filterAnggota,
+  filterRows,
   foundLabel,
-  kelasOptionsHtml,
-  regularKelas,
+  regularClasses,
+  rowHtml,
   searchKeyword,
   targetName,
   tick,
@@ -41,31 +41,31 @@ const byId = (id) => document.getElementById(id);
 // The members last loaded (a class or the last server search), the ticked
 // membership ids in ticking order, and the regular classes of this login's
 // semester (empty until first needed, emptied after each successful move).
-let anggotaList = [];
+let daftarAnggota = [];
 const selection = new Set();
-let kelasCache = [];
+let kelasReguler = [];
 let moving = false;
 // Only the latest member load may write the table.
 let loadSerial = 0;
 
-// A new login starts a new class cache for its semester.
-export function afterLogin() {
-  kelasCache = [];
+// A new login starts a new class list for its semester.
+function afterLogin() {
+  kelasReguler = [];
 }
 
 // ---- Class selects --------------------------------------------------------
 
-async function fillKelasSelects() {
+async function fillClassSelects() {
   try {
-    if (!kelasCache.length) {
-      kelasCache = regularKelas(await callApp('GetKelasList', pageState.semesterId));
+    if (!kelasReguler.length) {
+      kelasReguler = regularClasses(await callApp('GetKelasList', pageState.semesterId));
     }
     const source = byId('filterAnggotaKelas');
     const remembered = source.value;
-    source.innerHTML = kelasOptionsHtml(kelasCache, SOURCE_PLACEHOLDER);
+    source.innerHTML = classOptionsHtml(kelasReguler, SOURCE_PLACEHOLDER);
     if (remembered) source.value = remembered;
-    byId('selectTargetKelasBatch').innerHTML = kelasOptionsHtml(kelasCache, TARGET_PLACEHOLDER);
-    byId('pindahSelectKelasTujuan').innerHTML = kelasOptionsHtml(kelasCache, TARGET_PLACEHOLDER);
+    byId('selectTargetKelasBatch').innerHTML = classOptionsHtml(kelasReguler, TARGET_PLACEHOLDER);
+    byId('pindahSelectKelasTujuan').innerHTML = classOptionsHtml(kelasReguler, TARGET_PLACEHOLDER);
   } catch (err) {
     pageLog('ERROR', `Gagal populate dropdown kelas anggota: ${errorText(err)}`);
   }
@@ -86,17 +86,17 @@ function updateSelection() {
 
 function draw(list) {
   byId('tbodyAnggota').innerHTML = list.length
-    ? rowsHtml(list, (anggota, number) => anggotaRowHtml(anggota, number, selection.has(anggota.anggota_rombel_id)))
+    ? rowsHtml(list, (anggota, number) => rowHtml(anggota, number, selection.has(anggota.anggota_rombel_id)))
     : EMPTY_ROW;
 }
 
 function drawFiltered() {
-  draw(filterAnggota(anggotaList, byId('searchAnggota').value));
+  draw(filterRows(daftarAnggota, byId('searchAnggota').value));
 }
 
 // Loads the chosen source class; runs when the tab opens, when the source
 // changes and after each successful move.
-async function loadAnggota() {
+async function loadMembers() {
   const serial = ++loadSerial;
   selection.clear();
   updateSelection();
@@ -115,12 +115,12 @@ async function loadAnggota() {
   } catch (err) {
     if (serial !== loadSerial) return;
     pageLog('ERROR', `GetAnggotaKelas error: ${errorText(err)}`);
-    byId('tbodyAnggota').innerHTML = anggotaErrorRow(errorText(err));
+    byId('tbodyAnggota').innerHTML = failedRow(errorText(err));
     return;
   }
   if (serial !== loadSerial) return;
-  anggotaList = Array.isArray(list) ? list : [];
-  badge.textContent = countLabel(anggotaList.length);
+  daftarAnggota = Array.isArray(list) ? list : [];
+  badge.textContent = countLabel(daftarAnggota.length);
   drawFiltered();
 }
 
@@ -138,7 +138,7 @@ async function searchServer() {
   }
   if (!Array.isArray(list) || !list.length) return;
   loadSerial++; // a member load still under way must not overwrite the result
-  anggotaList = list;
+  daftarAnggota = list;
   byId('badgeTotalAnggota').textContent = foundLabel(list.length);
   draw(list);
 }
@@ -163,10 +163,10 @@ function onTickAll(event) {
 // After a successful move the class lists (and their member counts) are
 // stale: the cache is refilled, the members reloaded, the figures refreshed.
 async function afterMove() {
-  kelasCache = [];
-  await fillKelasSelects();
-  loadAnggota();
-  loadDashboard();
+  kelasReguler = [];
+  await fillClassSelects();
+  loadMembers();
+  reloadTab('dashboard');
 }
 
 async function moveBatch() {
@@ -176,7 +176,7 @@ async function moveBatch() {
     toast('Peringatan', refusal, 'warning');
     return;
   }
-  const name = targetName(kelasCache, targetId);
+  const name = targetName(kelasReguler, targetId);
   const ids = [...selection];
   if (!hasDialogs()) {
     fallbackNotice(CONFIRM_TITLE, fallbackText(ids.length, name));
@@ -201,7 +201,7 @@ function openMoveDialog(button) {
   byId('pindahAnggotaRombelId').value = id;
   byId('pindahNamaSiswa').value = nama;
   byId('pindahKelasAsal').value = kelas;
-  byId('pindahSelectKelasTujuan').innerHTML = kelasOptionsHtml(kelasCache, TARGET_PLACEHOLDER, kelasId);
+  byId('pindahSelectKelasTujuan').innerHTML = classOptionsHtml(kelasReguler, TARGET_PLACEHOLDER, kelasId);
   modal('modalPindahSiswa', 'show');
 }
 
@@ -229,9 +229,9 @@ async function moveSingle() {
 // ---- Wiring ---------------------------------------------------------------
 
 // Wires the tab's controls once, when the page script loads.
-export function init() {
+function init() {
   if (!byId('tbodyAnggota')) return;
-  byId('filterAnggotaKelas').addEventListener('change', () => loadAnggota());
+  byId('filterAnggotaKelas').addEventListener('change', () => loadMembers());
   byId('selectTargetKelasBatch').addEventListener('change', updateSelection);
   byId('searchAnggota').addEventListener('input', drawFiltered);
   byId('searchAnggota').addEventListener('keydown', (event) => {
@@ -251,16 +251,18 @@ export function init() {
   wireExport(byId('btnEksporAnggota'), () => {
     const source = byId('filterAnggotaKelas');
     const kelas = source.value ? source.selectedOptions[0].text : '';
-    const rows = filterAnggota(anggotaList, byId('searchAnggota').value);
+    const rows = filterRows(daftarAnggota, byId('searchAnggota').value);
     return [{ judul: `Anggota Kelas ${kelas}`.trim(), sheet: kelas || 'Anggota Kelas', columns: ANGGOTA_COLUMNS, rows }];
   });
 }
 
 // Runs every time the tab is opened: the class selects (the first class is
 // chosen when none is), then the members.
-export async function show() {
-  await fillKelasSelects();
+async function show() {
+  await fillClassSelects();
   const source = byId('filterAnggotaKelas');
-  if (!source.value && kelasCache.length) source.value = kelasCache[0].rombongan_belajar_id;
-  await loadAnggota();
+  if (!source.value && kelasReguler.length) source.value = kelasReguler[0].rombongan_belajar_id;
+  await loadMembers();
 }
+
+registerTab('anggotakelas', { init, show, afterLogin });

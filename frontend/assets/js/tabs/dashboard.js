@@ -1,15 +1,16 @@
-// Dashboard tab: the school profile and the semester's head counts. show() is
-// also the dashboard loader that runs after every login and after the writes
-// of the teacher and membership pages.
+// Dashboard tab: the school profile, the semester's head counts and the
+// readiness card. show() runs after every login and, through reloadTab, after
+// the writes of the teacher and membership tabs and of the readiness card.
 import { callApp } from '../ui/bridge.js';
 import { errorText } from '../ui/errors.js';
 import { pageLog } from '../ui/log.js';
 import { pageState } from '../ui/state.js';
+import { registerTab } from '../ui/tabs.js';
 import { dashboardTexts } from './dashboard-rules.js';
 import * as kesiapan from './kesiapan.js';
 
 // The figures have no controls; the readiness card has its own.
-export function init() {
+function init() {
   kesiapan.init();
 }
 
@@ -33,3 +34,5 @@ export async function show() {
   }
   await checked;
 }
+
+registerTab('dashboard', { init, show, afterLogin: show });

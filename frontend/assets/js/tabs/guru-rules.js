@@ -6,7 +6,7 @@ import { escapeHtml } from '../ui/escape.js';
 import { badge, emptyRow, errorRow, loadingRow, sexBadge } from '../ui/table.js';
 
 export const COLUMNS = 6;
-export const KELOLA_COLUMNS = 3;
+export const LOCAL_COLUMNS = 3;
 
 // The name as shown: with titles, or the bare name when that is empty.
 export const displayName = (guru) => guru.nama_lengkap || guru.nama || '';
@@ -15,7 +15,7 @@ const lower = (value) => String(value || '').toLowerCase();
 
 // The teachers whose shown name, NIP or NUPTK contains the typed text, in
 // list order; empty text keeps them all.
-export function filterGuru(list, search = '') {
+export function filterRows(list, search = '') {
   const needle = String(search).toLowerCase().trim();
   return (list || []).filter(
     (guru) =>
@@ -30,14 +30,14 @@ export function statusBadge(guru) {
   return badge('primary', '<i class="bx bx-check-double me-1"></i>Dapodik');
 }
 
-const LOKAL_BADGE = '<span class="badge badge-soft-info ms-2" style="font-size: 0.65rem;">LOKAL</span>';
+const LOCAL_BADGE = '<span class="badge badge-soft-info ms-2" style="font-size: 0.65rem;">LOKAL</span>';
 
 // One teacher's row, numbered by its place in the list shown.
-export function guruRowHtml(guru, number) {
+export function rowHtml(guru, number) {
   return (
     '<tr>' +
     `<td class="text-center small text-muted">${number}</td>` +
-    `<td class="text-start"><span class="fw-bold text-dark">${escapeHtml(displayName(guru))}</span>${guru.is_lokal ? LOKAL_BADGE : ''}</td>` +
+    `<td class="text-start"><span class="fw-bold text-dark">${escapeHtml(displayName(guru))}</span>${guru.is_lokal ? LOCAL_BADGE : ''}</td>` +
     `<td class="small">${escapeHtml(guru.nip || '-')}</td>` +
     `<td class="small">${escapeHtml(guru.nuptk || '-')}</td>` +
     `<td class="text-center">${sexBadge(guru.jenis_kelamin)}</td>` +
@@ -48,16 +48,16 @@ export function guruRowHtml(guru, number) {
 
 export const LOADING_ROW = loadingRow(COLUMNS, 'Memuat daftar guru...');
 export const EMPTY_ROW = emptyRow(COLUMNS, 'Tidak ada data guru.');
-export const guruErrorRow = (text) => errorRow(COLUMNS, `Gagal memuat data: ${text}`);
+export const failedRow = (text) => errorRow(COLUMNS, `Gagal memuat data: ${text}`);
 
 // ---- Local-teacher dialog -------------------------------------------------
 
 // The local teachers of a list with pending ones, in the order received.
-export const lokalList = (list) => (Array.isArray(list) ? list : []).filter((guru) => guru.is_lokal === true);
+export const localOnly = (list) => (Array.isArray(list) ? list : []).filter((guru) => guru.is_lokal === true);
 
 // One local teacher's row. The buttons carry the teacher's id; the toggle
 // its target value, the delete button the name without titles.
-export function kelolaRowHtml(guru) {
+export function localRowHtml(guru) {
   const id = escapeHtml(guru.ptk_id);
   const aktif = guru.soft_delete === 0;
   const status = aktif
@@ -80,17 +80,17 @@ export function kelolaRowHtml(guru) {
 }
 
 // The dialog's body for a list with pending teachers.
-export function kelolaBodyHtml(list) {
-  const lokal = lokalList(list);
-  if (!lokal.length) return emptyRow(KELOLA_COLUMNS, 'Belum ada guru lokal yang terdaftar.');
-  return lokal.map(kelolaRowHtml).join('');
+export function localBodyHtml(list) {
+  const lokal = localOnly(list);
+  if (!lokal.length) return emptyRow(LOCAL_COLUMNS, 'Belum ada guru lokal yang terdaftar.');
+  return lokal.map(localRowHtml).join('');
 }
 
-export const KELOLA_LOADING_ROW = loadingRow(KELOLA_COLUMNS, 'Memuat data...');
-export const kelolaErrorRow = (text) => errorRow(KELOLA_COLUMNS, `Gagal memuat: ${text}`);
+export const LOCAL_LOADING_ROW = loadingRow(LOCAL_COLUMNS, 'Memuat data...');
+export const localFailedRow = (text) => errorRow(LOCAL_COLUMNS, `Gagal memuat: ${text}`);
 
 // The delete confirmation names the teacher without titles.
-export function hapusConfirm(nama) {
+export function deleteConfirm(nama) {
   return {
     title: 'Hapus Permanen?',
     text: `Guru ${nama} akan dihapus permanen dari database.`,
@@ -104,7 +104,7 @@ export function hapusConfirm(nama) {
 
 // SimpanGuruLokal's arguments from the form's values: texts trimmed, the
 // birth date as the date field gives it, "L" when no sex is chosen.
-export function simpanArgs({ nama, nip, tempatLahir, tanggalLahir, jenisKelamin }, semesterId) {
+export function saveArgs({ nama, nip, tempatLahir, tanggalLahir, jenisKelamin }, semesterId) {
   const trim = (value) => String(value ?? '').trim();
   return [trim(nama), trim(nip), jenisKelamin || 'L', trim(tempatLahir), String(tanggalLahir ?? ''), semesterId];
 }

@@ -1,5 +1,5 @@
 // Teacher tab: teachers and local teachers, the add dialog and the
-// local-teacher dialog. Its list is also the teacher cache of the page state,
+// local-teacher dialog. Its list is also the teacher list of ui/teachers.js,
 // which the class pages' teacher pick lists read. The rules live in
 // guru-rules.js; this module reads the controls and writes the page.
 import { callApp } from '../ui/bridge.js';
@@ -8,59 +8,55 @@ import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
 import { confirmDialog, fallbackNotice, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
-import { windowedTable } from '../ui/table.js';
+import { loadList, windowedTable } from '../ui/table.js';
+import { registerTab, reloadTab } from '../ui/tabs.js';
+import { daftarGuru, rememberTeachers } from '../ui/teachers.js';
 import { wireExport } from '../sheets/export.js';
 import { GURU_COLUMNS } from '../sheets/lists.js';
-import * as dashboard from './dashboard.js';
 import {
   COLUMNS,
   EMPTY_ROW,
-  KELOLA_LOADING_ROW,
   LOADING_ROW,
-  filterGuru,
-  guruErrorRow,
-  guruRowHtml,
-  hapusConfirm,
-  kelolaBodyHtml,
-  kelolaErrorRow,
-  simpanArgs,
+  LOCAL_LOADING_ROW,
+  deleteConfirm,
+  failedRow,
+  filterRows,
+  localBodyHtml,
+  localFailedRow,
+  rowHtml,
+  saveArgs,
 } from './guru-rules.js';
 
 const byId = (id) => document.getElementById(id);
+const ROWS = { loadingRow: LOADING_ROW, failedRow };
 
 // ---- Teacher list -----------------------------------------------------------
 
 let table = null;
 
-// Loads the list, makes it the teacher cache and draws it whole (text left
-// in the search field applies again at its next change). A failure keeps the
-// previous cache.
-export async function loadGuru() {
+// Loads the list, makes it the teacher list of ui/teachers.js and draws it
+// whole (text left in the search field applies again at its next change). A
+// failure keeps the previous list.
+async function loadTeachers() {
   if (!table) return;
-  table.message(LOADING_ROW);
-  let list;
-  try {
-    list = await callApp('GetGuruList', pageState.semesterId, false);
-  } catch (err) {
-    table.message(guruErrorRow(errorText(err)));
-    return;
-  }
-  pageState.guruCache = Array.isArray(list) ? list : [];
-  table.show(pageState.guruCache);
+  const loaded = await loadList(table, ROWS, () => callApp('GetGuruList', pageState.semesterId, false));
+  if (!loaded) return;
+  rememberTeachers(loaded.answer);
+  table.show(daftarGuru);
 }
 
 function search() {
-  table.show(filterGuru(pageState.guruCache, byId('searchGuru').value), { remeasure: false });
+  table.show(filterRows(daftarGuru, byId('searchGuru').value), { remeasure: false });
 }
 
 // ---- Add dialog -------------------------------------------------------------
 
-function openTambah() {
+function openAdd() {
   byId('formTambahGuru').reset();
   modal('modalTambahGuru', 'show');
 }
 
-function tambahValues() {
+function addValues() {
   const chosen = document.querySelector('input[name="jkGuruBaru"]:checked');
   return {
     nama: byId('namaGuruBaru').value,
@@ -72,16 +68,16 @@ function tambahValues() {
 }
 
 // The form's own validation has already held back empty required fields.
-async function saveTambah(event) {
+async function saveAdd(event) {
   event.preventDefault();
-  const args = simpanArgs(tambahValues(), pageState.semesterId);
+  const args = saveArgs(addValues(), pageState.semesterId);
   await whileBusy(byId('btnSimpanGuruLokal'), 'Menyimpan...', () =>
     reportWrite(
       () => callApp('SimpanGuruLokal', ...args),
       () => {
         modal('modalTambahGuru', 'hide');
-        loadGuru();
-        dashboard.show();
+        loadTeachers();
+        reloadTab('dashboard');
       },
       { errorPrefix: 'Gagal simpan guru: ' },
     ),
@@ -91,25 +87,25 @@ async function saveTambah(event) {
 // ---- Local-teacher dialog ---------------------------------------------------
 
 // Lists every local teacher, pending ones too; the teacher cache is left alone.
-async function loadKelola() {
+async function loadLocal() {
   const body = byId('tbodyKelolaLokal');
-  body.innerHTML = KELOLA_LOADING_ROW;
+  body.innerHTML = LOCAL_LOADING_ROW;
   try {
-    body.innerHTML = kelolaBodyHtml(await callApp('GetGuruList', pageState.semesterId, true));
+    body.innerHTML = localBodyHtml(await callApp('GetGuruList', pageState.semesterId, true));
   } catch (err) {
-    body.innerHTML = kelolaErrorRow(errorText(err));
+    body.innerHTML = localFailedRow(errorText(err));
   }
 }
 
 // After a change: the dialog's list, the teacher list and the dashboard.
 function reloadAfterChange() {
-  loadKelola();
-  loadGuru();
-  dashboard.show();
+  loadLocal();
+  loadTeachers();
+  reloadTab('dashboard');
 }
 
-async function openKelola() {
-  await loadKelola();
+async function openLocal() {
+  await loadLocal();
   modal('modalKelolaLokal', 'show');
 }
 
@@ -124,7 +120,7 @@ async function toggleOne(button) {
 }
 
 async function hapus(button) {
-  const options = hapusConfirm(button.dataset.nama);
+  const options = deleteConfirm(button.dataset.nama);
   if (!hasDialogs()) {
     fallbackNotice(options.title, options.text);
     return;
@@ -140,7 +136,7 @@ function toggleAll() {
   );
 }
 
-function onKelolaClick(event) {
+function onLocalClick(event) {
   const toggle = event.target.closest('.btn-toggle-lokal');
   if (toggle) {
     toggleOne(toggle);
@@ -152,34 +148,26 @@ function onKelolaClick(event) {
 
 // ---- Wiring -----------------------------------------------------------------
 
-// Wires the tab's controls once, when the page script loads.
-export function init() {
+// Wires the tab's controls and dialogs once, when the page script loads.
+function init() {
   if (!byId('tbodyGuru')) return;
   table = windowedTable({
     above: 'tbodyGuruAtas',
     body: 'tbodyGuru',
     below: 'tbodyGuruBawah',
     columns: COLUMNS,
-    rowHtml: guruRowHtml,
+    rowHtml: rowHtml,
     emptyHtml: EMPTY_ROW,
   });
   byId('searchGuru').addEventListener('input', search);
   wireExport(byId('btnEksporGuru'), () => [
-    { judul: 'Data Guru', columns: GURU_COLUMNS, rows: filterGuru(pageState.guruCache, byId('searchGuru').value) },
+    { judul: 'Data Guru', columns: GURU_COLUMNS, rows: filterRows(daftarGuru, byId('searchGuru').value) },
   ]);
-}
-
-// Runs every time the tab is opened.
-export function show() {
-  return loadGuru();
-}
-
-// Wires the tab's dialogs; the start-up routine calls it once.
-export function wireDialogs() {
-  if (!byId('modalTambahGuru')) return;
-  byId('btnBukaModalTambahGuru').addEventListener('click', openTambah);
-  byId('formTambahGuru').addEventListener('submit', saveTambah);
-  byId('btnBukaModalKelolaLokal').addEventListener('click', openKelola);
+  byId('btnBukaModalTambahGuru').addEventListener('click', openAdd);
+  byId('formTambahGuru').addEventListener('submit', saveAdd);
+  byId('btnBukaModalKelolaLokal').addEventListener('click', openLocal);
   byId('btnToggleAllLokal').addEventListener('click', toggleAll);
-  byId('tbodyKelolaLokal').addEventListener('click', onKelolaClick);
+  byId('tbodyKelolaLokal').addEventListener('click', onLocalClick);
 }
+
+registerTab('guru', { init, show: loadTeachers });

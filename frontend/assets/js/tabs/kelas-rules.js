@@ -8,10 +8,10 @@ export const COLUMNS = 7;
 
 export const LOADING_ROW = loadingRow(COLUMNS, 'Memuat daftar kelas...');
 export const EMPTY_ROW = emptyRow(COLUMNS, 'Tidak ada data rombongan belajar.');
-export const kelasErrorRow = (text) => errorRow(COLUMNS, `Gagal memuat data kelas: ${text}`);
+export const failedRow = (text) => errorRow(COLUMNS, `Gagal memuat data kelas: ${text}`);
 
 // Kind 1 is a regular class; every other kind (51 included) is a group.
-export const jenisLabel = (jenis) => (Number(jenis) === 1 ? 'Reguler' : 'Ekstrakurikuler');
+export const kindLabel = (jenis) => (Number(jenis) === 1 ? 'Reguler' : 'Ekstrakurikuler');
 
 const lower = (value) => (value == null ? '' : String(value)).toLowerCase();
 
@@ -29,8 +29,8 @@ export function filterKelas(list, search = '') {
 
 // One class's row, numbered by its place in the list shown. The "Ubah"
 // button carries what the dialog needs.
-export function kelasRowHtml(kelas, number) {
-  const label = jenisLabel(kelas.jenis_rombel);
+export function rowHtml(kelas, number) {
+  const label = kindLabel(kelas.jenis_rombel);
   const jenis = label === 'Reguler' ? 'bg-primary' : 'bg-info';
   return (
     '<tr>' +

@@ -3,46 +3,46 @@
 // this module reads the controls and writes the page.
 import { callApp } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
-import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
 import { reportWrite } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
-import { windowedTable } from '../ui/table.js';
+import { asList, loadList, windowedTable } from '../ui/table.js';
+import { registerTab } from '../ui/tabs.js';
+import { daftarGuru, fillTeacherSelect } from '../ui/teachers.js';
 import { wireExport } from '../sheets/export.js';
 import { KELAS_COLUMNS } from '../sheets/lists.js';
-import { fillTeacherSelect } from '../ui/teachers.js';
-import { COLUMNS, EMPTY_ROW, LOADING_ROW, filterKelas, kelasErrorRow, kelasRowHtml } from './kelas-rules.js';
+import { COLUMNS, EMPTY_ROW, LOADING_ROW, failedRow, filterKelas, rowHtml } from './kelas-rules.js';
 
 const byId = (id) => document.getElementById(id);
+const ROWS = { loadingRow: LOADING_ROW, failedRow };
 
 let table = null;
+// The classes last loaded (GetKelasList of the login's semester).
+export let daftarKelas = [];
 
 function applySearch() {
-  table.show(filterKelas(pageState.kelasList, byId('searchKelas').value), { remeasure: false });
+  table.show(filterKelas(daftarKelas, byId('searchKelas').value), { remeasure: false });
 }
 
 // Runs each time the tab opens and after a homeroom teacher is saved. The
-// whole list is drawn; a search text left in the field applies again at its
-// next change.
-export async function loadKelas() {
+// whole list is drawn, unless `search` is given: then the field holds it and
+// the list is drawn filtered. Otherwise a search text left in the field
+// applies again at its next change.
+async function loadClasses(search) {
   if (!table) return;
-  table.message(LOADING_ROW);
-  let list;
-  try {
-    list = await callApp('GetKelasList', pageState.semesterId);
-  } catch (err) {
-    table.message(kelasErrorRow(errorText(err)));
-    return;
-  }
-  pageState.kelasList = Array.isArray(list) ? list : [];
-  table.show(pageState.kelasList);
+  if (search !== undefined) byId('searchKelas').value = search;
+  const loaded = await loadList(table, ROWS, () => callApp('GetKelasList', pageState.semesterId));
+  if (!loaded) return;
+  daftarKelas = asList(loaded.answer);
+  if (search !== undefined) applySearch();
+  else table.show(daftarKelas);
 }
 
 function openEdit({ id, nama, jenis, ptk }) {
   byId('editRombelID').value = id || '';
   byId('editRombelNama').textContent = nama || '-';
   byId('editRombelJenis').textContent = jenis || '-';
-  fillTeacherSelect(byId('editWalasPTK'), pageState.guruCache, '-- Pilih Guru --', ptk || '');
+  fillTeacherSelect(byId('editWalasPTK'), daftarGuru, '-- Pilih Guru --', ptk || '');
   modal('modalEditWalas', 'show');
 }
 
@@ -56,40 +56,38 @@ async function saveEdit(event) {
       () => callApp('UpdateWaliKelas', rombelId, ptkId),
       () => {
         modal('modalEditWalas', 'hide');
-        loadKelas();
+        loadClasses();
       },
     ),
   );
 }
 
-// Wires the tab's controls once, when the page script loads.
-export function init() {
+// Wires the tab's controls and dialog once, when the page script loads.
+function init() {
   if (!byId('tbodyKelas')) return;
   table = windowedTable({
     above: 'tbodyKelasAtas',
     body: 'tbodyKelas',
     below: 'tbodyKelasBawah',
     columns: COLUMNS,
-    rowHtml: kelasRowHtml,
+    rowHtml: rowHtml,
     emptyHtml: EMPTY_ROW,
   });
   byId('searchKelas').addEventListener('input', applySearch);
   wireExport(byId('btnEksporKelas'), () => [
-    { judul: 'Data Wali Kelas', columns: KELAS_COLUMNS, rows: filterKelas(pageState.kelasList, byId('searchKelas').value) },
+    { judul: 'Data Wali Kelas', columns: KELAS_COLUMNS, rows: filterKelas(daftarKelas, byId('searchKelas').value) },
   ]);
   byId('tbodyKelas').addEventListener('click', (event) => {
     const button = event.target.closest('.btn-edit-walas');
     if (button) openEdit(button.dataset);
   });
+  byId('formEditWalas').addEventListener('submit', saveEdit);
 }
 
-// Runs every time the tab is opened.
-export function show() {
-  return loadKelas();
+// Runs every time the tab is opened. With `filter.search` (the readiness
+// card's repair) the list opens searched for it.
+function show({ filter } = {}) {
+  return loadClasses(filter?.search);
 }
 
-// Wires the tab's dialogs; the start-up routine calls it once.
-export function wireDialogs() {
-  const form = byId('formEditWalas');
-  if (form) form.addEventListener('submit', saveEdit);
-}
+registerTab('kelas', { init, show });

@@ -22,19 +22,20 @@ export function summary(checks) {
   return { text: `Belum siap: ${parts.join(', ')}`, kind: errors ? 'danger' : 'warning' };
 }
 
-// Where each finding is repaired: the tab, and what to set there first (the
-// student tab's condition filter, or the search of the class and assignment
-// tabs). A check without a tab (duplicate NISN) is only shown.
+// Where each finding is repaired: the tab, and the filter it opens with (the
+// student tab's condition, or the search of the class and assignment tabs;
+// see each tab's show()). A check without a tab (duplicate NISN) is only
+// shown.
 const REPAIR = {
-  pelengkap_tidak_ada: { label: 'Lengkapi', murid: 'status_kosong' },
-  status_keluarga_kosong: { label: 'Lengkapi', murid: 'status_kosong' },
-  diterima_kosong: { label: 'Lengkapi', murid: 'diterima_kosong' },
-  alamat_ortu_kosong: { label: 'Salin alamat', murid: 'ortu_kosong' },
+  pelengkap_tidak_ada: { label: 'Lengkapi', filter: { kondisi: 'status_kosong' } },
+  status_keluarga_kosong: { label: 'Lengkapi', filter: { kondisi: 'status_kosong' } },
+  diterima_kosong: { label: 'Lengkapi', filter: { kondisi: 'diterima_kosong' } },
+  alamat_ortu_kosong: { label: 'Salin alamat', filter: { kondisi: 'ortu_kosong' } },
   alamat_siswa_kosong: { label: 'Tarik alamat' },
   kelas_ganda: { label: 'Atur anggota' },
   rapor_tidak_ikut: { label: 'Atur anggota', align: true },
-  wali_kelas_kosong: { label: 'Atur wali kelas', search: 'belum diatur' },
-  pengampu_kosong: { label: 'Atur pengampu', search: 'belum diatur' },
+  wali_kelas_kosong: { label: 'Atur wali kelas', filter: { search: 'belum diatur' } },
+  pengampu_kosong: { label: 'Atur pengampu', filter: { search: 'belum diatur' } },
 };
 
 export function repairPlan(check) {

@@ -1,12 +1,14 @@
 // The report-card readiness card on the dashboard: loaded with the dashboard
 // figures (so after every write), with a dialog of examples per check, a
-// way to the tab that repairs it, and the re-alignment of report rows.
+// way to the tab that repairs it (opened through ui/tabs.js with the filter
+// of the check), and the re-alignment of report rows.
 import { callApp } from '../ui/bridge.js';
 import { errorText } from '../ui/errors.js';
 import { pageLog } from '../ui/log.js';
 import { confirmDialog, contentDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { SPINNER } from '../ui/table.js';
+import { openTab, reloadTab } from '../ui/tabs.js';
 import { wireExport } from '../sheets/export.js';
 import { KESIAPAN_COLUMNS, kesiapanRows } from '../sheets/lists.js';
 import { examplesHtml, findings, listHtml, repairPlan, summary } from './kesiapan-rules.js';
@@ -14,15 +16,6 @@ import { examplesHtml, findings, listHtml, repairPlan, summary } from './kesiapa
 const byId = (id) => document.getElementById(id);
 
 let checks = [];
-let navigate = async () => {};
-let afterWrite = () => {};
-
-// `open(key)` opens a tab and resolves once its loader has finished;
-// `written()` reloads what a repair may have changed.
-export function setNavigation(open, written) {
-  navigate = open;
-  afterWrite = written;
-}
 
 function showSummary({ text, kind }) {
   const badge = byId('badgeRingkasanKesiapan');
@@ -62,20 +55,7 @@ function showExamples(check) {
 
 async function repair(check) {
   const plan = repairPlan(check);
-  if (!plan) return;
-  if (plan.murid) {
-    byId('filterKelasMurid').value = '';
-    byId('filterStatusMurid').value = plan.murid;
-    byId('searchMurid').value = '';
-  }
-  await navigate(plan.tab);
-  if (plan.search) {
-    const field = byId(plan.tab === 'kelas' ? 'searchKelas' : 'searchPem');
-    if (field) {
-      field.value = plan.search;
-      field.dispatchEvent(new Event('input'));
-    }
-  }
+  if (plan) await openTab(plan.tab, { filter: plan.filter });
 }
 
 // Moves the listed students back into their own class, which carries their
@@ -89,7 +69,7 @@ async function align(check) {
     confirmText: 'Ya, Selaraskan',
   });
   if (!confirmed) return;
-  await reportWrite(() => callApp('SelaraskanRapor', pageState.semesterId, ids), afterWrite);
+  await reportWrite(() => callApp('SelaraskanRapor', pageState.semesterId, ids), () => reloadTab('dashboard'));
 }
 
 const ACTIONS = { contoh: showExamples, perbaiki: repair, selaraskan: align };

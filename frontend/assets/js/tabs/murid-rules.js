@@ -33,7 +33,7 @@ export function searchText(murid) {
 
 // The students that pass the class filter, the condition filter and the
 // search, in list order. `search` is taken as typed.
-export function filterMurid(list, { kelasId = '', kondisi = '', search = '' } = {}) {
+export function filterRows(list, { kelasId = '', kondisi = '', search = '' } = {}) {
   const needle = String(search).toLowerCase().trim();
   const field = CONDITIONS[kondisi];
   return (list || []).filter((murid) => {
@@ -48,7 +48,7 @@ export const countLabel = (count) => `${count} Murid`;
 
 // Every class once, in the order its first student appears; the first
 // student of a class fixes its name.
-export function kelasOptions(list) {
+export function classOptions(list) {
   const seen = new Map();
   for (const murid of list || []) {
     const id = murid.rombongan_belajar_id;
@@ -60,8 +60,8 @@ export function kelasOptions(list) {
 
 // The class filter's options as markup, and the value to select again: the
 // remembered class when it is still there, otherwise "all classes".
-export function kelasFilter(list, remembered) {
-  const options = kelasOptions(list);
+export function classFilter(list, remembered) {
+  const options = classOptions(list);
   const html = ['<option value="">-- Semua Kelas --</option>']
     .concat(options.map((k) => `<option value="${escapeHtml(k.id)}">${escapeHtml(k.nama)}</option>`))
     .join('');
@@ -75,7 +75,7 @@ function filledBadge(value, emptyText) {
 }
 
 // One student's row, numbered by its place in the list shown.
-export function muridRowHtml(murid, number) {
+export function rowHtml(murid, number) {
   return (
     '<tr>' +
     `<td class="text-center small text-muted">${number}</td>` +
@@ -95,10 +95,10 @@ export function muridRowHtml(murid, number) {
 
 export const LOADING_ROW = loadingRow(COLUMNS, 'Memuat daftar murid aktif...');
 export const EMPTY_ROW = emptyRow(COLUMNS, 'Tidak ada data murid yang cocok.');
-export const muridErrorRow = (text) => errorRow(COLUMNS, `Gagal memuat data murid: ${text}`);
+export const failedRow = (text) => errorRow(COLUMNS, `Gagal memuat data murid: ${text}`);
 
 // Counts for "Perbaiki Pelengkap", always over the whole list.
-export function perbaikiCounts(list) {
+export function repairCounts(list) {
   const all = list || [];
   return {
     total: all.length,
@@ -108,7 +108,7 @@ export function perbaikiCounts(list) {
 }
 
 // Counts for "Isi Alamat Ortu", always over the whole list.
-export function alamatCounts(list) {
+export function addressCounts(list) {
   const all = list || [];
   const ready = all.filter((m) => !blank(m.alamat_siswa)).length;
   return {
@@ -119,7 +119,7 @@ export function alamatCounts(list) {
 }
 
 // The bodies hold only our own counts and fixed words.
-export function perbaikiBody({ total, statusKosong, diterimaKosong }) {
+export function repairDialogBody({ total, statusKosong, diterimaKosong }) {
   return (
     '<div class="text-start small">' +
     `<p>Total murid aktif: <b>${total}</b></p>` +
@@ -132,7 +132,7 @@ export function perbaikiBody({ total, statusKosong, diterimaKosong }) {
   );
 }
 
-export function alamatBody({ ready, without, ortuKosong }) {
+export function addressDialogBody({ ready, without, ortuKosong }) {
   const hint =
     without > 0
       ? `<p class="text-warning">${without} murid belum punya alamat siswa (bisa jalankan <b>Tarik Alamat</b> terlebih dahulu).</p>`
@@ -160,7 +160,7 @@ export function alamatBody({ ready, without, ortuKosong }) {
 // own, so it is shown and goes back unchanged when the user keeps it. A value
 // of only blanks counts as not set.
 export const STATUS_VALUES = ['', 'Anak Kandung', 'Anak Angkat', 'Anak Tiri'];
-export const DITERIMA_VALUES = ['', 'VII', 'VIII', 'IX'];
+export const ADMITTED_VALUES = ['', 'VII', 'VIII', 'IX'];
 
 export function selectChoice(offered, stored) {
   const value = stored == null ? '' : String(stored);
@@ -169,7 +169,7 @@ export function selectChoice(offered, stored) {
   return { value, extra: true };
 }
 
-const joinNis = (murid) => `${murid.nis || '-'} / ${murid.nisn || '-'}`;
+const joinNumbers = (murid) => `${murid.nis || '-'} / ${murid.nisn || '-'}`;
 
 // Field id and value for each field the edit dialog fills from a student.
 export function editValues(murid) {
@@ -177,7 +177,7 @@ export function editValues(murid) {
   return {
     editMuridId: text(murid.peserta_didik_id),
     editMuridNama: murid.nm_siswa || '-',
-    editMuridNisNisn: joinNis(murid),
+    editMuridNisNisn: joinNumbers(murid),
     editMuridKelas: murid.nm_kelas || '-',
     editMuridAlamatSiswa: text(murid.alamat_siswa),
     editMuridStatusKel: text(murid.status_dalam_kel),
@@ -211,7 +211,7 @@ export function updateRequest(read) {
 // null when the fresh row belongs elsewhere (another class, grade or name
 // changes its place and maybe the class filter) or the student is not in the
 // list: then only loading the whole list keeps it true.
-export function replaceMurid(list, fresh) {
+export function replaceStudent(list, fresh) {
   const all = list || [];
   const index = fresh ? all.findIndex((m) => m.peserta_didik_id === fresh.peserta_didik_id) : -1;
   if (index < 0) return null;

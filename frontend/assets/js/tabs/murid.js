@@ -7,7 +7,8 @@ import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
 import { alertDialog, confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
-import { windowedTable } from '../ui/table.js';
+import { asList, loadList, windowedTable } from '../ui/table.js';
+import { registerTab } from '../ui/tabs.js';
 import { exportIsian, wireExport } from '../sheets/export.js';
 import { JUDUL as ISIAN_JUDUL, chooserHtml } from '../sheets/isian.js';
 import { checkArchive, readIsian } from '../sheets/isian-baca.js';
@@ -15,76 +16,74 @@ import { previewHtml, summaryText } from '../sheets/isian-pratinjau.js';
 import { excelLibrary, zipLibrary } from '../sheets/excel.js';
 import { MURID_COLUMNS } from '../sheets/lists.js';
 import {
+  ADMITTED_VALUES,
   COLUMNS,
-  DITERIMA_VALUES,
   EMPTY_ROW,
   LOADING_ROW,
   STATUS_VALUES,
-  alamatBody,
-  alamatCounts,
+  addressCounts,
+  addressDialogBody,
+  classFilter,
   countLabel,
   editValues,
-  filterMurid,
-  kelasFilter,
-  muridErrorRow,
-  muridRowHtml,
-  perbaikiBody,
-  perbaikiCounts,
-  replaceMurid,
+  failedRow,
+  filterRows,
+  repairCounts,
+  repairDialogBody,
+  replaceStudent,
+  rowHtml,
   selectChoice,
   updateRequest,
 } from './murid-rules.js';
 
 const byId = (id) => document.getElementById(id);
+const ROWS = { loadingRow: LOADING_ROW, failedRow };
 
 // ---- List, filters and table ----------------------------------------------
 
 let table = null;
 
-// `remeasure`: the list was loaded anew, not only filtered.
+// The students last loaded (GetMuridList of the login's semester).
+export let daftarMurid = [];
+
 // The students the filters and the search let through, as the table shows them.
-function shownMurid() {
-  return filterMurid(pageState.muridList, {
+function shownStudents() {
+  return filterRows(daftarMurid, {
     kelasId: byId('filterKelasMurid').value,
     kondisi: byId('filterStatusMurid').value,
     search: byId('searchMurid').value,
   });
 }
 
+// `remeasure`: the list was loaded anew, not only filtered.
 function applyFilters(remeasure = false) {
-  const kept = shownMurid();
+  const kept = shownStudents();
   byId('badgeTotalMurid').textContent = countLabel(kept.length);
   table.show(kept, { remeasure });
 }
 
 // The options are written only when the classes changed: rebuilding a
 // select's options on every load costs a style and layout pass for nothing.
-let kelasFilterHtml = null;
+let classFilterHtml = null;
 
-function rebuildKelasFilter() {
+function rebuildClassFilter() {
   const select = byId('filterKelasMurid');
-  const { html, value } = kelasFilter(pageState.muridList, select.value);
-  if (html !== kelasFilterHtml) {
+  const { html, value } = classFilter(daftarMurid, select.value);
+  if (html !== classFilterHtml) {
     select.innerHTML = html;
-    kelasFilterHtml = html;
+    classFilterHtml = html;
   }
   select.value = value;
 }
 
 // The student-list loader: runs each time the tab opens and after every
 // successful write. A failure keeps the previous list and count.
-export async function loadMurid() {
+async function loadStudents() {
   if (!table) return;
-  table.message(LOADING_ROW);
-  let list;
-  try {
-    list = await callApp('GetMuridList', pageState.semesterId);
-  } catch (err) {
-    table.message(muridErrorRow(errorText(err)));
-    return;
-  }
-  pageState.muridList = Array.isArray(list) ? list : [];
-  rebuildKelasFilter();
+  const loaded = await loadList(table, ROWS, () => callApp('GetMuridList', pageState.semesterId));
+  if (!loaded) return;
+  daftarMurid = asList(loaded.answer);
+  rebuildClassFilter();
   applyFilters(true);
 }
 
@@ -93,16 +92,16 @@ export async function loadMurid() {
 // its place, instead of fetching and drawing the whole list (about 1 MB in a
 // large school). Should it belong elsewhere now, or not be readable, the
 // whole list is loaded as after any other write.
-async function refreshMurid(id) {
+async function refreshStudent(id) {
   let rows;
   try {
     rows = await callApp('GetMurid', pageState.semesterId, id);
   } catch {
-    return loadMurid();
+    return loadStudents();
   }
-  const list = Array.isArray(rows) && rows.length === 1 ? replaceMurid(pageState.muridList, rows[0]) : null;
-  if (!list) return loadMurid();
-  pageState.muridList = list;
+  const list = Array.isArray(rows) && rows.length === 1 ? replaceStudent(daftarMurid, rows[0]) : null;
+  if (!list) return loadStudents();
+  daftarMurid = list;
   applyFilters();
 }
 
@@ -123,7 +122,7 @@ function setSelect(id, offered, stored) {
 }
 
 function openEdit(id) {
-  const murid = pageState.muridList.find((m) => m.peserta_didik_id === id);
+  const murid = daftarMurid.find((m) => m.peserta_didik_id === id);
   if (!murid) {
     toast('Peringatan', 'Data murid tidak ditemukan.', 'warning');
     return;
@@ -131,7 +130,7 @@ function openEdit(id) {
   const values = editValues(murid);
   for (const [field, value] of Object.entries(values)) {
     if (field === 'editMuridStatusKel') setSelect(field, STATUS_VALUES, value);
-    else if (field === 'editMuridDiterimaKelas') setSelect(field, DITERIMA_VALUES, value);
+    else if (field === 'editMuridDiterimaKelas') setSelect(field, ADMITTED_VALUES, value);
     else byId(field).value = value;
   }
   modal('modalEditMurid', 'show');
@@ -155,7 +154,7 @@ async function saveEdit(event) {
       () => callApp('UpdateDataMurid', request),
       () => {
         modal('modalEditMurid', 'hide');
-        refreshMurid(request.peserta_didik_id);
+        refreshStudent(request.peserta_didik_id);
       },
     ),
   );
@@ -166,11 +165,11 @@ async function saveEdit(event) {
 // Runs one bulk operation with its button disabled and reports the answer;
 // the list is reloaded after a success.
 function runBulk(button, operation, ...args) {
-  return whileBusy(button, null, () => reportWrite(() => callApp(operation, pageState.semesterId, ...args), loadMurid));
+  return whileBusy(button, null, () => reportWrite(() => callApp(operation, pageState.semesterId, ...args), loadStudents));
 }
 
 async function perbaikiPelengkap() {
-  const counts = perbaikiCounts(pageState.muridList);
+  const counts = repairCounts(daftarMurid);
   if (!hasDialogs()) {
     toast('Error', 'Komponen dialog tidak tersedia.', 'error');
     return;
@@ -178,7 +177,7 @@ async function perbaikiPelengkap() {
   const confirmed = await confirmDialog({
     title: 'Perbaiki Pelengkap Murid?',
     icon: 'question',
-    html: perbaikiBody(counts),
+    html: repairDialogBody(counts),
     confirmText: 'Ya, Perbaiki',
   });
   if (!confirmed) return;
@@ -186,14 +185,14 @@ async function perbaikiPelengkap() {
 }
 
 async function isiAlamatOrtu() {
-  const counts = alamatCounts(pageState.muridList);
+  const counts = addressCounts(daftarMurid);
   if (!hasDialogs()) {
     toast('Error', 'Komponen dialog tidak tersedia.', 'error');
     return;
   }
   // The overwrite choice, or null when the dialog was dismissed.
   const timpa = await confirmChoice(
-    { title: 'Isi Alamat Ortu', icon: 'question', html: alamatBody(counts), confirmText: 'Salin Sekarang' },
+    { title: 'Isi Alamat Ortu', icon: 'question', html: addressDialogBody(counts), confirmText: 'Salin Sekarang' },
     (popup) => Boolean(popup.querySelector('#swalModeOrtuSemua:checked')),
   );
   if (timpa === null) return;
@@ -204,7 +203,7 @@ async function isiAlamatOrtu() {
 
 // Asks which classes get a sheet (all are ticked) and offers the workbook.
 async function lembarIsian() {
-  const list = pageState.muridList;
+  const list = daftarMurid;
   if (!list.length) {
     toast('Peringatan', 'Belum ada murid aktif untuk dibuatkan lembar isian.', 'warning');
     return;
@@ -296,7 +295,7 @@ async function terapkanIsian() {
       () => {
         importing = null;
         modal('modalImporIsian', 'hide');
-        loadMurid();
+        loadStudents();
       },
     ),
   );
@@ -304,15 +303,14 @@ async function terapkanIsian() {
 
 // ---- Wiring ---------------------------------------------------------------
 
-// Wires the tab's controls once, when the page script loads.
-export function init() {
+function init() {
   if (!byId('tbodyMurid')) return;
   table = windowedTable({
     above: 'tbodyMuridAtas',
     body: 'tbodyMurid',
     below: 'tbodyMuridBawah',
     columns: COLUMNS,
-    rowHtml: muridRowHtml,
+    rowHtml: rowHtml,
     emptyHtml: EMPTY_ROW,
   });
   byId('filterKelasMurid').addEventListener('change', () => applyFilters());
@@ -330,10 +328,18 @@ export function init() {
   byId('btnImporLembarIsian').addEventListener('click', () => byId('fileLembarIsian').click());
   byId('fileLembarIsian').addEventListener('change', imporLembarIsian);
   byId('btnTerapkanIsian').addEventListener('click', terapkanIsian);
-  wireExport(byId('btnEksporMurid'), () => [{ judul: 'Data Murid', columns: MURID_COLUMNS, rows: shownMurid() }]);
+  wireExport(byId('btnEksporMurid'), () => [{ judul: 'Data Murid', columns: MURID_COLUMNS, rows: shownStudents() }]);
 }
 
-// Runs every time the tab is opened.
-export function show() {
-  return loadMurid();
+// Runs every time the tab is opened. With `filter.kondisi` (the readiness
+// card's repair) it opens on that condition, all classes and no search.
+function show({ filter } = {}) {
+  if (filter && filter.kondisi !== undefined) {
+    byId('filterKelasMurid').value = '';
+    byId('filterStatusMurid').value = filter.kondisi;
+    byId('searchMurid').value = '';
+  }
+  return loadStudents();
 }
+
+registerTab('murid', { init, show });

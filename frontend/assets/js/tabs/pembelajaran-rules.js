@@ -9,10 +9,10 @@ export const COLUMNS = 5;
 
 export const LOADING_ROW = loadingRow(COLUMNS, 'Memuat daftar pembelajaran...');
 export const EMPTY_ROW = emptyRow(COLUMNS, 'Tidak ada data pembelajaran.');
-export const pembelajaranErrorRow = (text) => errorRow(COLUMNS, `Gagal memuat pembelajaran: ${text}`);
+export const failedRow = (text) => errorRow(COLUMNS, `Gagal memuat pembelajaran: ${text}`);
 
-export const MAPEL_ALL = '-- Semua Mata Pelajaran --';
-export const KELAS_ALL = '-- Semua Rombel --';
+export const SUBJECT_ALL = '-- Semua Mata Pelajaran --';
+export const CLASS_ALL = '-- Semua Rombel --';
 
 const text = (value) => (value == null ? '' : String(value));
 
@@ -34,7 +34,7 @@ export function filterValues(list) {
 // The assignments of the chosen subject and class (empty: any) whose
 // subject, class name or teacher contains the search text (lower-cased and
 // trimmed), in list order.
-export function filterPembelajaran(list, { mapel = '', kelas = '', search = '' } = {}) {
+export function filterRows(list, { mapel = '', kelas = '', search = '' } = {}) {
   const needle = text(search).toLowerCase().trim();
   return (Array.isArray(list) ? list : []).filter((p) => {
     if (mapel && text(p.nama_mata_pelajaran) !== mapel) return false;
@@ -46,7 +46,7 @@ export function filterPembelajaran(list, { mapel = '', kelas = '', search = '' }
 
 // One assignment's row, numbered by its place in the list shown. The
 // "Ubah Guru" button carries what the dialog needs.
-export function pembelajaranRowHtml(p, number) {
+export function rowHtml(p, number) {
   return (
     '<tr>' +
     `<td class="text-center small text-muted">${number}</td>` +
@@ -63,4 +63,4 @@ export function pembelajaranRowHtml(p, number) {
 }
 
 // The class badge of the edit dialog.
-export const kelasBadgeText = (nmKelas) => `Kelas ${text(nmKelas)}`;
+export const classBadgeText = (nmKelas) => `Kelas ${text(nmKelas)}`;

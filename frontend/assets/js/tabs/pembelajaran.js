@@ -4,34 +4,37 @@
 // writes the page.
 import { callApp } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
-import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
 import { reportWrite } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
-import { windowedTable } from '../ui/table.js';
+import { asList, loadList, windowedTable } from '../ui/table.js';
+import { registerTab } from '../ui/tabs.js';
+import { daftarGuru, fillTeacherSelect } from '../ui/teachers.js';
 import { wireExport } from '../sheets/export.js';
 import { PEMBELAJARAN_COLUMNS } from '../sheets/lists.js';
-import { fillTeacherSelect } from '../ui/teachers.js';
 import {
+  CLASS_ALL,
   COLUMNS,
   EMPTY_ROW,
-  KELAS_ALL,
   LOADING_ROW,
-  MAPEL_ALL,
-  filterPembelajaran,
+  SUBJECT_ALL,
+  classBadgeText,
+  failedRow,
+  filterRows,
   filterValues,
-  kelasBadgeText,
-  pembelajaranErrorRow,
-  pembelajaranRowHtml,
+  rowHtml,
 } from './pembelajaran-rules.js';
 
 const byId = (id) => document.getElementById(id);
+const ROWS = { loadingRow: LOADING_ROW, failedRow };
 
 let table = null;
+// The assignments last loaded (GetPembelajaranList of the login's semester).
+let daftarPembelajaran = [];
 
 // The assignments the filters and the search let through.
-function shownPembelajaran() {
-  return filterPembelajaran(pageState.pembelajaranList, {
+function shownAssignments() {
+  return filterRows(daftarPembelajaran, {
     mapel: byId('filterMapel').value,
     kelas: byId('filterKelas').value,
     search: byId('searchPem').value,
@@ -39,8 +42,7 @@ function shownPembelajaran() {
 }
 
 function applyFilters() {
-  const kept = shownPembelajaran();
-  table.show(kept, { remeasure: false });
+  table.show(shownAssignments(), { remeasure: false });
 }
 
 function fillFilter(select, allText, values) {
@@ -49,30 +51,27 @@ function fillFilter(select, allText, values) {
 }
 
 // Runs each time the tab opens and after a teacher is saved: both filters
-// return to "all" and the whole list is drawn; a search text left in the
-// field applies again at its next change.
-export async function loadPembelajaran() {
+// return to "all" and the whole list is drawn, unless `search` is given:
+// then the field holds it and the list is drawn searched. Otherwise a search
+// text left in the field applies again at its next change.
+async function loadAssignments(search) {
   if (!table) return;
-  table.message(LOADING_ROW);
-  let list;
-  try {
-    list = await callApp('GetPembelajaranList', pageState.semesterId);
-  } catch (err) {
-    table.message(pembelajaranErrorRow(errorText(err)));
-    return;
-  }
-  pageState.pembelajaranList = Array.isArray(list) ? list : [];
-  const { mapel, kelas } = filterValues(pageState.pembelajaranList);
-  fillFilter(byId('filterMapel'), MAPEL_ALL, mapel);
-  fillFilter(byId('filterKelas'), KELAS_ALL, kelas);
-  table.show(pageState.pembelajaranList);
+  if (search !== undefined) byId('searchPem').value = search;
+  const loaded = await loadList(table, ROWS, () => callApp('GetPembelajaranList', pageState.semesterId));
+  if (!loaded) return;
+  daftarPembelajaran = asList(loaded.answer);
+  const { mapel, kelas } = filterValues(daftarPembelajaran);
+  fillFilter(byId('filterMapel'), SUBJECT_ALL, mapel);
+  fillFilter(byId('filterKelas'), CLASS_ALL, kelas);
+  if (search !== undefined) applyFilters();
+  else table.show(daftarPembelajaran);
 }
 
 function openEdit({ id, mapel, kelas, ptk }) {
   byId('editPemID').value = id || '';
   byId('editPemMapel').textContent = mapel || '-';
-  byId('editPemKelas').textContent = kelasBadgeText(kelas);
-  fillTeacherSelect(byId('editPemPTK'), pageState.guruCache, '-- Kosongkan (Belum Ada Guru) --', ptk || '');
+  byId('editPemKelas').textContent = classBadgeText(kelas);
+  fillTeacherSelect(byId('editPemPTK'), daftarGuru, '-- Kosongkan (Belum Ada Guru) --', ptk || '');
   modal('modalEditPembelajaran', 'show');
 }
 
@@ -86,42 +85,40 @@ async function saveEdit(event) {
       () => callApp('UpdateGuruMapel', pembelajaranId, ptkId, pageState.semesterId),
       () => {
         modal('modalEditPembelajaran', 'hide');
-        loadPembelajaran();
+        loadAssignments();
       },
     ),
   );
 }
 
-// Wires the tab's controls once, when the page script loads.
-export function init() {
+// Wires the tab's controls and dialog once, when the page script loads.
+function init() {
   if (!byId('tbodyPem')) return;
   table = windowedTable({
     above: 'tbodyPemAtas',
     body: 'tbodyPem',
     below: 'tbodyPemBawah',
     columns: COLUMNS,
-    rowHtml: pembelajaranRowHtml,
+    rowHtml: rowHtml,
     emptyHtml: EMPTY_ROW,
   });
   byId('filterMapel').addEventListener('change', applyFilters);
   byId('filterKelas').addEventListener('change', applyFilters);
   byId('searchPem').addEventListener('input', applyFilters);
   wireExport(byId('btnEksporPembelajaran'), () => [
-    { judul: 'Data Pembelajaran', columns: PEMBELAJARAN_COLUMNS, rows: shownPembelajaran() },
+    { judul: 'Data Pembelajaran', columns: PEMBELAJARAN_COLUMNS, rows: shownAssignments() },
   ]);
   byId('tbodyPem').addEventListener('click', (event) => {
     const button = event.target.closest('.btn-edit-pem');
     if (button) openEdit(button.dataset);
   });
+  byId('formEditPem').addEventListener('submit', saveEdit);
 }
 
-// Runs every time the tab is opened.
-export function show() {
-  return loadPembelajaran();
+// Runs every time the tab is opened. With `filter.search` (the readiness
+// card's repair) the list opens searched for it.
+function show({ filter } = {}) {
+  return loadAssignments(filter?.search);
 }
 
-// Wires the tab's dialogs; the start-up routine calls it once.
-export function wireDialogs() {
-  const form = byId('formEditPem');
-  if (form) form.addEventListener('submit', saveEdit);
-}
+registerTab('pembelajaran', { init, show });

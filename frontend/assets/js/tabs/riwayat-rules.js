@@ -10,30 +10,17 @@ export const DETAIL_COLUMNS = 5;
 // Rows of an entry drawn at once in the detail; more on request.
 export const DETAIL_STEP = 200;
 
-// The journaled operations in the order the filter offers them.
-export const OPERASI = [
-  ['UpdateDataMurid', 'Simpan data murid'],
-  ['TerapkanLembarIsian', 'Impor lembar isian'],
-  ['PerbaikiPelengkap', 'Perbaiki pelengkap murid'],
-  ['IsiAlamatOrtu', 'Isi alamat ortu'],
-  ['SelaraskanRapor', 'Selaraskan data rapor'],
-  ['SimpanGuruLokal', 'Tambah guru lokal'],
-  ['ToggleStatusGuru', 'Ubah status guru lokal'],
-  ['KelolaSemuaLokal', 'Beralih semua guru lokal'],
-  ['HapusGuruLokal', 'Hapus guru lokal'],
-  ['UpdateWaliKelas', 'Ubah wali kelas'],
-  ['UpdateGuruMapel', 'Ubah guru mata pelajaran'],
-  ['PindahAnggotaKelas', 'Pindah anggota kelas'],
-  ['JalankanTarikAlamat', 'Tarik alamat dari Dapodik'],
-  ['BatalkanRiwayat', 'Pembatalan entri'],
-];
-
-export function operasiOptions() {
+// The filter's choices: every journaled operation as the backend's
+// catalogue lists them ({ id, nama }), after "all".
+export function operasiOptions(operasi = []) {
   return (
     '<option value="">-- Semua Perubahan --</option>' +
-    OPERASI.map(([key, label]) => `<option value="${escapeHtml(key)}">${escapeHtml(label)}</option>`).join('')
+    operasi.map(({ id, nama }) => `<option value="${escapeHtml(id)}">${escapeHtml(nama)}</option>`).join('')
   );
 }
+
+// The catalogue's tables ({ id, nama }) as a lookup of their labels.
+export const tabelLabels = (tabel = []) => Object.fromEntries(tabel.map(({ id, nama }) => [id, nama]));
 
 // The filter as the backend takes it; dates as the date fields give them.
 export function filterRequest(read, halaman = 1) {
@@ -121,7 +108,7 @@ export function statusBadge(entri) {
 }
 
 // One entry of the list; the number is the entry's own, not its place.
-export function riwayatRowHtml(entri) {
+export function rowHtml(entri) {
   const id = escapeHtml(String(entri.id));
   return (
     '<tr>' +
@@ -141,28 +128,11 @@ export function riwayatRowHtml(entri) {
 
 export const LOADING_ROW = loadingRow(COLUMNS, 'Memuat riwayat perubahan...');
 export const EMPTY_ROW = emptyRow(COLUMNS, 'Belum ada perubahan yang tercatat.');
-export const riwayatErrorRow = (text) => errorRow(COLUMNS, `Gagal memuat riwayat: ${text}`);
+export const failedRow = (text) => errorRow(COLUMNS, `Gagal memuat riwayat: ${text}`);
 
 // ---- Detail -----------------------------------------------------------------
 
-const TABEL = {
-  tabel_siswa: 'Murid',
-  tabel_siswa_pelengkap: 'Pelengkap murid',
-  tabel_ptk: 'Guru',
-  tabel_ptk_pelengkap: 'Gelar guru',
-  tabel_ptk_terdaftar: 'Pendaftaran guru',
-  tabel_kelas: 'Kelas',
-  tabel_anggotakelas: 'Anggota kelas',
-  tabel_pembelajaran: 'Pembelajaran',
-  tabel_cat_wali: 'Catatan wali kelas',
-  tabel_nilai_formatif: 'Nilai formatif',
-  tabel_sumatif_pas: 'Nilai sumatif',
-  tabel_deskripsi: 'Deskripsi rapor',
-  tabel_deskripsi_tengah: 'Deskripsi tengah semester',
-  tabel_ptspas: 'Nilai PTS/PAS',
-};
-
-export const tabelLabel = (tabel) => TABEL[tabel] || tabel;
+export const tabelLabel = (tabel, labels = {}) => labels[tabel] || tabel;
 
 const JENIS = {
   insert: ['success', 'Ditambah'],
@@ -170,7 +140,7 @@ const JENIS = {
   delete: ['danger', 'Dihapus'],
 };
 
-export function jenisBadge(jenis) {
+export function changeKindBadge(jenis) {
   const [kind, label] = JENIS[jenis] || ['neutral', jenis || '-'];
   return badge(kind, escapeHtml(label));
 }
@@ -196,13 +166,13 @@ export function valuesHtml(values, names = {}) {
   return lines.join('') || '<span class="text-muted">—</span>';
 }
 
-export function barisRowHtml(baris, names = {}) {
+export function changeRowHtml(baris, names = {}, labels = {}) {
   const nama = baris.nama ? `<div class="fw-bold text-dark">${escapeHtml(baris.nama)}</div>` : '';
   return (
     '<tr>' +
-    `<td><div>${escapeHtml(tabelLabel(baris.tabel))}</div><div class="small text-muted">${escapeHtml(baris.tabel)}</div></td>` +
+    `<td><div>${escapeHtml(tabelLabel(baris.tabel, labels))}</div><div class="small text-muted">${escapeHtml(baris.tabel)}</div></td>` +
     `<td>${nama}<div class="small text-muted sv-riwayat-kunci">${escapeHtml(baris.kunci)}</div></td>` +
-    `<td class="text-center">${jenisBadge(baris.jenis)}</td>` +
+    `<td class="text-center">${changeKindBadge(baris.jenis)}</td>` +
     `<td class="sv-riwayat-nilai">${valuesHtml(baris.sebelum, names)}</td>` +
     `<td class="sv-riwayat-nilai">${valuesHtml(baris.sesudah, names)}</td>` +
     '</tr>'

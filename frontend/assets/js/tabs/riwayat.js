@@ -8,7 +8,8 @@ import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
 import { confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
-import { windowedTable } from '../ui/table.js';
+import { loadList, windowedTable } from '../ui/table.js';
+import { registerTab } from '../ui/tabs.js';
 import { wireExport } from '../sheets/export.js';
 import { RIWAYAT_COLUMNS, riwayatDetailColumns } from '../sheets/lists.js';
 import {
@@ -18,9 +19,10 @@ import {
   DETAIL_STEP,
   EMPTY_ROW,
   LOADING_ROW,
-  barisRowHtml,
+  changeRowHtml,
   countLabel,
   detailNotice,
+  failedRow,
   fileInfo,
   filterRequest,
   firstLine,
@@ -28,18 +30,22 @@ import {
   notice,
   operasiOptions,
   paging,
-  riwayatErrorRow,
-  riwayatRowHtml,
+  rowHtml,
   summaryHtml,
+  tabelLabels,
   undoConfirm,
 } from './riwayat-rules.js';
 
 const byId = (id) => document.getElementById(id);
+const ROWS = { loadingRow: LOADING_ROW, failedRow };
 
 let table = null;
 let page = 1;
 let detail = null;
 let shownRows = 0;
+// The backend's names of the journaled writes and written tables, asked
+// for once.
+let labels = null;
 
 function showAlert(id, shown) {
   const box = byId(id);
@@ -56,16 +62,11 @@ function showAlert(id, shown) {
 
 // The list loader: runs each time the tab opens, after a filter changes and
 // after an undo. A failure keeps the filter and shows one row.
-export async function loadRiwayat() {
+async function loadEntries() {
   if (!table) return;
-  table.message(LOADING_ROW);
-  let answer;
-  try {
-    answer = (await callApp('GetRiwayat', filterRequest((id) => byId(id).value, page))) || {};
-  } catch (err) {
-    table.message(riwayatErrorRow(errorText(err)));
-    return;
-  }
+  const loaded = await loadList(table, ROWS, () => callApp('GetRiwayat', filterRequest((id) => byId(id).value, page)));
+  if (!loaded) return;
+  const answer = loaded.answer || {};
   showAlert('alertRiwayat', notice(answer));
   byId('infoBerkasRiwayat').textContent = fileInfo(answer);
   byId('badgeTotalRiwayat').textContent = countLabel(answer.total);
@@ -89,7 +90,7 @@ async function allEntries() {
 
 function goTo(next) {
   page = Math.max(1, next);
-  return loadRiwayat();
+  return loadEntries();
 }
 
 // ---- Detail ---------------------------------------------------------------
@@ -98,7 +99,7 @@ function drawMoreRows() {
   const rows = detail.baris || [];
   const end = Math.min(rows.length, shownRows + DETAIL_STEP);
   let html = '';
-  for (let i = shownRows; i < end; i++) html += barisRowHtml(rows[i], detail.nama || {});
+  for (let i = shownRows; i < end; i++) html += changeRowHtml(rows[i], detail.nama || {}, labels || {});
   byId('tbodyDetailRiwayat').insertAdjacentHTML('beforeend', html);
   shownRows = end;
   byId('infoLebihRiwayat').textContent = moreText(shownRows, rows.length);
@@ -164,20 +165,20 @@ async function batalkan() {
     // The list below still shows the outcome.
   }
   drawDetail(answer && answer.status !== 'success' ? answer.message : '');
-  await loadRiwayat();
+  await loadEntries();
 }
 
 // ---- Wiring ---------------------------------------------------------------
 
 // Wires the tab's controls once, when the page script loads.
-export function init() {
+function init() {
   if (!byId('tbodyRiwayat')) return;
   table = windowedTable({
     above: 'tbodyRiwayatAtas',
     body: 'tbodyRiwayat',
     below: 'tbodyRiwayatBawah',
     columns: COLUMNS,
-    rowHtml: riwayatRowHtml,
+    rowHtml: rowHtml,
     emptyHtml: EMPTY_ROW,
   });
   byId('filterOperasiRiwayat').innerHTML = operasiOptions();
@@ -196,12 +197,31 @@ export function init() {
     { judul: 'Riwayat Perubahan', columns: RIWAYAT_COLUMNS, rows: await allEntries() },
   ]);
   wireExport(byId('btnEksporDetailRiwayat'), () =>
-    detail ? [{ judul: `Detail Riwayat #${detail.id}`, columns: riwayatDetailColumns(detail.nama || {}), rows: detail.baris || [] }] : null,
+    detail
+      ? [
+          {
+            judul: `Detail Riwayat #${detail.id}`,
+            columns: riwayatDetailColumns(detail.nama || {}, labels || {}),
+            rows: detail.baris || [],
+          },
+        ]
+      : null,
   );
 }
 
 // Runs every time the tab is opened: the newest entries, on the first page.
-export function show() {
+async function show() {
   page = 1;
-  return loadRiwayat();
+  if (!labels) {
+    try {
+      const katalog = await callApp('GetKatalogRiwayat');
+      labels = tabelLabels(katalog.tabel);
+      byId('filterOperasiRiwayat').innerHTML = operasiOptions(katalog.operasi);
+    } catch {
+      // The filter then offers "all" only; rows show their table names.
+    }
+  }
+  return loadEntries();
 }
+
+registerTab('riwayat', { init, show });

@@ -5,6 +5,7 @@ import { callApp, onBackendEvent } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
 import { confirmDialog, fallbackNotice, hasDialogs, toast } from '../ui/notify.js';
+import { registerTab } from '../ui/tabs.js';
 import {
   BUSY_LABEL,
   CHECKING,
@@ -94,10 +95,8 @@ async function startPull() {
   await whileBusy(byId('btnMulaiTarik'), BUSY_LABEL, runPull);
 }
 
-export function init() {}
-
 // Runs every time the tab is opened: checks the Dapodik connection anew.
-export async function show() {
+async function show() {
   const button = byId('btnMulaiTarik');
   if (!wired) {
     wired = true;
@@ -121,3 +120,5 @@ export async function show() {
   byId('hintTarikStatus').textContent = view.hint;
   button.disabled = !view.connected || pulling;
 }
+
+registerTab('tarikalamat', { init() {}, show });

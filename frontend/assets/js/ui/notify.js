@@ -14,9 +14,9 @@ export function hasDialogs() {
 const NOTICE_CLASSES = 'text-center mb-3 fw-bold small text-danger';
 
 // Writes a message where the user can see it when the dialog library is
-// missing: the login status line, or the address-pull hint.
+// missing: the login view's status line.
 export function fallbackNotice(title, text) {
-  const target = document.getElementById('statusLogin') || document.getElementById('hintTarikStatus');
+  const target = document.getElementById('statusLogin');
   if (!target) return;
   target.className = NOTICE_CLASSES;
   target.textContent = `${title}: ${text}`;

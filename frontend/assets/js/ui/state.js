@@ -1,5 +1,7 @@
-// The page state shared by the login flow and every tab. Nothing here is
-// cleared at logout; a new login overwrites the login entries.
+// The session of the last login, which every tab reads (the semester above
+// all). Nothing here is cleared at logout; a new login overwrites it. Lists
+// belong to the tab that loads them; the teacher list, which the class pages
+// share, lives in teachers.js.
 export const pageState = {
   semesterId: '',
   semesterName: '',
@@ -7,8 +9,4 @@ export const pageState = {
   schoolName: '',
   userName: '',
   level: '',
-  muridList: [],
-  guruCache: [],
-  kelasList: [],
-  pembelajaranList: [],
 };

@@ -1,5 +1,7 @@
 // Table bodies as every tab draws them: the message rows (loading, empty,
-// failure), soft badges, and a windowed table for lists that can be long.
+// failure), soft badges, a windowed table for lists that can be long, and
+// the list loader of the list tabs.
+import { errorText } from './errors.js';
 import { escapeHtml } from './escape.js';
 
 export const SPINNER = '<span class="spinner-border spinner-border-sm me-2" role="status" aria-hidden="true"></span>';
@@ -212,4 +214,21 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
       return items;
     },
   };
+}
+
+// An answer that should be a list, as one: anything else is an empty list.
+export const asList = (answer) => (Array.isArray(answer) ? answer : []);
+
+// The list loader of every list tab: `table` (a windowedTable) shows
+// `loadingRow` while `call` runs. A failed call puts `failedRow(text)` into
+// the table and resolves null, so the tab keeps the list it held; otherwise
+// it resolves { answer } and the tab draws the answer itself.
+export async function loadList(table, { loadingRow, failedRow }, call) {
+  table.message(loadingRow);
+  try {
+    return { answer: await call() };
+  } catch (err) {
+    table.message(failedRow(errorText(err)));
+    return null;
+  }
 }

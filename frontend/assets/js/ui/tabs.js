@@ -1,21 +1,54 @@
-// The side navigation: a click marks its button active, shows the tab's pane
-// and runs the tab's loader, every time, also when the tab was already open.
-// Resolves when the loader has finished.
-export async function openTab(key, loaders) {
+// The tabs of the application view and the way between them. Each tab module
+// registers itself with registerTab(name, tab), where `tab` has
+//   init()            wires the tab's controls once, when the page script loads;
+//   show(options)     loads and draws the tab, each time it is opened; the
+//                     options are what openTab passed (the filter the tab
+//                     accepts, see each tab);
+//   afterLogin()      (optional) runs after every login.
+// No tab reaches into another tab's elements: it opens the other tab with
+// openTab(name, { filter }) or reloads it with reloadTab(name).
+const tabs = new Map();
+
+export function registerTab(name, tab) {
+  tabs.set(name, tab);
+}
+
+export function initTabs() {
+  for (const tab of tabs.values()) tab.init();
+}
+
+// Marks the tab's navigation entry active, shows its pane and runs its show()
+// with `options`, every time, also when the tab was already open. Resolves
+// when show() has finished.
+export async function openTab(name, options = {}) {
   for (const button of document.querySelectorAll('#v-pills-tab [data-tab]')) {
-    button.classList.toggle('active', button.dataset.tab === key);
+    const active = button.dataset.tab === name;
+    button.classList.toggle('active', active);
+    button.setAttribute('aria-selected', String(active));
   }
   for (const pane of document.querySelectorAll('.tab-pane-content')) {
     pane.style.display = 'none';
   }
-  const pane = document.getElementById(`pane-${key}`);
+  const pane = document.getElementById(`pane-${name}`);
   if (pane) pane.style.display = 'block';
-  const load = loaders[key];
-  if (load) await load();
+  const tab = tabs.get(name);
+  if (tab) await tab.show(options);
 }
 
-export function wireTabSwitcher(loaders) {
+// Loads a tab anew without switching to it: what a write elsewhere changed
+// (the dashboard's figures after a teacher is added, say).
+export async function reloadTab(name) {
+  const tab = tabs.get(name);
+  if (tab) await tab.show({});
+}
+
+// Runs every tab's afterLogin().
+export function afterLogin() {
+  for (const tab of tabs.values()) tab.afterLogin?.();
+}
+
+export function wireTabSwitcher() {
   for (const button of document.querySelectorAll('#v-pills-tab [data-tab]')) {
-    button.addEventListener('click', () => openTab(button.dataset.tab, loaders));
+    button.addEventListener('click', () => openTab(button.dataset.tab));
   }
 }

@@ -1,6 +1,29 @@
-// Teachers as the class pages show them: the pick list filled from the
-// teacher cache, and the table cell of a teacher's name.
+// Teachers as the class pages show them: the school year's teachers (filled
+// at login and by the teacher tab, read by the homeroom and assignment
+// dialogs), the pick list filled from them, and the table cell of a
+// teacher's name.
+import { callApp } from './bridge.js';
+import { errorText } from './errors.js';
 import { escapeHtml } from './escape.js';
+import { pageLog } from './log.js';
+import { pageState } from './state.js';
+import { asList } from './table.js';
+
+// GetGuruList of the login's semester without pending local teachers.
+export let daftarGuru = [];
+
+export function rememberTeachers(list) {
+  daftarGuru = asList(list);
+}
+
+// Fills the teacher list after a login; a failure keeps what it held.
+export async function preloadTeachers() {
+  try {
+    rememberTeachers(await callApp('GetGuruList', pageState.semesterId, false));
+  } catch (err) {
+    pageLog('ERROR', `Gagal preload cache guru: ${errorText(err)}`);
+  }
+}
 
 export const BELUM_DIATUR = 'Belum Diatur';
 

@@ -1,0 +1,33 @@
+// The operating system's side of the settings file: the environment, who
+// besides its owner may open a file, and replacing a file in one step.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sorvanta {
+
+// A variable of the process environment as UTF-8 (on Windows read as
+// UTF-16, never through the ANSI code page); nothing when it is not set.
+std::optional<std::string> environmentVariable(const std::string& name);
+
+// Who besides the file's owner may read or write `file`, and how to stop
+// it. On POSIX that is the group and other mode bits ("mode 0644"); on
+// Windows every account an allowing ACE lets read or write it, other than
+// the owner, the user running the program, SYSTEM and the Administrators.
+// Nothing when only those may, or when the file cannot be examined.
+struct OpenAccess {
+    std::string who;     // "mode 0644"; "Everyone, BUILTIN\Users"
+    std::string remedy;  // the command that makes the file owner-only
+};
+std::optional<OpenAccess> othersAccess(const std::filesystem::path& file);
+
+// Writes `content` to a new file beside `file` that only its owner (on
+// Windows also SYSTEM and the Administrators) may open, flushes it to disk
+// and renames it over `file`, replacing an existing one in one step: a crash
+// leaves the old file or the new one, never half of one. False with the
+// reason in `error`.
+bool replaceFile(const std::filesystem::path& file, const std::string& content, std::string& error);
+
+}  // namespace sorvanta
