@@ -65,6 +65,11 @@ public:
     std::vector<MuridItem> GetMuridList(const std::string& semesterId);
     std::vector<MuridItem> GetMurid(const std::string& semesterId, const std::string& pesertaDidikId);
     ActionResponse UpdateDataMurid(const MuridUpdateRequest& req);
+    IsianPratinjau PratinjauLembarIsian(const std::string& semesterId, const std::string& sekolahId,
+                                        const LembarIsian& lembar);
+    ActionResponse TerapkanLembarIsian(const std::string& semesterId, const std::string& sekolahId,
+                                       const LembarIsian& lembar, const std::vector<std::string>& terapkan,
+                                       const std::vector<std::string>& pakaiLembar);
 
     // Bulk completion of complement rows (ops/pelengkap.cpp).
     ActionResponse PerbaikiPelengkap(const std::string& semesterId);

@@ -15,6 +15,7 @@
 #include "core/app.h"
 #include "core/journal/call.h"
 #include "core/journal/tables.h"
+#include "core/ops/lembar_isian_rules.h"
 #include "core/json_stream.h"
 #include "core/records.h"
 #include "core/config/settings.h"
@@ -156,6 +157,78 @@ struct Decoder<RiwayatFilter> {
     }
 };
 
+// A completed fill-in sheet as the page read it: texts are texts, the row
+// numbers whole numbers, each cell {teks, angka}. A cell's text may hold a
+// NUL (the preview refuses that row, saying why); it never reaches the
+// database. The rows and each text are bounded.
+template <>
+struct Decoder<LembarIsian> {
+    static constexpr std::size_t kSelMaks = 64 * 1024;
+
+    static IsianSel readSel(const json& v) {
+        if (!v.is_object()) throw BadArgument("harus berupa objek {teks, angka}");
+        IsianSel sel;
+        if (v.contains("teks") && !v["teks"].is_null()) {
+            if (!v["teks"].is_string()) throw BadArgument("teks harus berupa teks");
+            sel.teks = v["teks"].get<std::string>();
+            if (sel.teks.size() > kSelMaks) throw BadArgument("teks terlalu panjang");
+        }
+        if (v.contains("angka")) sel.angka = Decoder<bool>::read(v["angka"]);
+        return sel;
+    }
+
+    static IsianBaris readBaris(const json& j) {
+        if (!j.is_object()) throw BadArgument("harus berupa objek");
+        IsianBaris b;
+        for (const auto& [k, v] : j.items()) {
+            try {
+                if (k == "peserta_didik_id") b.peserta_didik_id = Decoder<std::string>::read(v);
+                if (k == "rombongan_belajar_id") b.rombongan_belajar_id = Decoder<std::string>::read(v);
+                if (k == "lembar") b.lembar = Decoder<std::string>::read(v);
+                if (k == "baris") b.baris = Decoder<std::int64_t>::read(v);
+                if ((k == "nilai" || k == "ekspor") && !v.is_null() && !v.is_object())
+                    throw BadArgument("harus berupa objek");
+                for (const IsianKolom& kolom : kKolomIsian) {
+                    if (k == "nilai" && v.contains(kolom.kunci)) b.nilai[kolom.kunci] = readSel(v[kolom.kunci]);
+                    if (k == "ekspor" && v.contains(kolom.kunci))
+                        b.ekspor[kolom.kunci] = Decoder<std::string>::read(v[kolom.kunci]);
+                }
+            } catch (const BadArgument& e) {
+                throw BadArgument("kolom '" + k + "' " + e.what());
+            }
+        }
+        return b;
+    }
+
+    static LembarIsian read(const json& j) {
+        LembarIsian l;
+        if (j.is_null()) return l;
+        if (!j.is_object()) throw BadArgument("harus berupa objek");
+        for (const auto& [k, v] : j.items()) {
+            try {
+                if (k == "sekolah_id") l.sekolah_id = Decoder<std::string>::read(v);
+                if (k == "semester_id") l.semester_id = Decoder<std::string>::read(v);
+                if (k == "waktu_ekspor") l.waktu_ekspor = Decoder<std::string>::read(v);
+                if (k == "baris" && !v.is_null()) {
+                    if (!v.is_array()) throw BadArgument("harus berupa daftar");
+                    if (v.size() > kBarisIsianMaks)
+                        throw BadArgument("berisi lebih dari " + std::to_string(kBarisIsianMaks) + " baris");
+                    for (std::size_t i = 0; i < v.size(); ++i) {
+                        try {
+                            l.baris.push_back(readBaris(v[i]));
+                        } catch (const BadArgument& e) {
+                            throw BadArgument("baris ke-" + std::to_string(i + 1) + " " + e.what());
+                        }
+                    }
+                }
+            } catch (const BadArgument& e) {
+                throw BadArgument("kolom '" + k + "' " + e.what());
+            }
+        }
+        return l;
+    }
+};
+
 // What an operation that needs a login answers while nobody is logged in.
 template <class R>
 R refusedAnswer() {
@@ -164,6 +237,10 @@ R refusedAnswer() {
 template <>
 ActionResponse refusedAnswer<ActionResponse>() {
     return {"error", kPesanSesiBerakhir};
+}
+template <>
+IsianPratinjau refusedAnswer<IsianPratinjau>() {
+    return isianDitolak(kPesanSesiBerakhir);
 }
 
 enum class Access { Open, Admin };
@@ -302,6 +379,14 @@ Rows makeRows() {
         {"GetMuridList", op(&App::GetMuridList, Access::Admin)},
         {"GetMurid", op(&App::GetMurid, Access::Admin)},
         {"UpdateDataMurid", journaled(&App::UpdateDataMurid, {"Simpan data murid", kTabelSiswa})},
+        {"PratinjauLembarIsian", op(&App::PratinjauLembarIsian, Access::Admin)},
+        // Arguments: semester, school, sheet, the students to apply, the conflicts the sheet wins.
+        {"TerapkanLembarIsian", journaled(&App::TerapkanLembarIsian,
+                                          {"Impor lembar isian", kTabelSiswa,
+                                           [](const json& a) {
+                                               const std::size_t n = a.size() > 3 && a[3].is_array() ? a[3].size() : 0;
+                                               return "Impor lembar isian (" + std::to_string(n) + " murid)";
+                                           }})},
         {"PerbaikiPelengkap",
          journaled(&App::PerbaikiPelengkap, {"Perbaiki pelengkap murid", {"tabel_siswa_pelengkap"}})},
         {"IsiAlamatOrtu", journaled(&App::IsiAlamatOrtu, {"Isi alamat ortu",

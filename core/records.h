@@ -355,3 +355,82 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDetail, id, waktu, operasi, judul, jum
                                    baris, nama, baris_dipulihkan)
 
 }  // namespace sorvanta
+
+namespace sorvanta {
+
+// ---- Fill-in sheets ---------------------------------------------------------
+
+// One cell as the page read it from a completed fill-in sheet: its text, and
+// whether the spreadsheet held it as a number (digits a teacher typed into a
+// cell that was not text: a phone number may have lost its leading zero).
+struct IsianSel {
+    std::string teks;
+    bool angka = false;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianSel, teks, angka)
+
+// One student row of a sheet: the id from its hidden column, the class of
+// the export, where it stands (sheet and row, for messages), the cells of
+// the editable fields by JSON name, and the same fields as exported (from
+// the hidden sheet; missing when the row was not exported).
+struct IsianBaris {
+    std::string peserta_didik_id;
+    std::string rombongan_belajar_id;
+    std::string lembar;
+    std::int64_t baris = 0;
+    std::map<std::string, IsianSel> nilai;
+    std::map<std::string, std::string> ekspor;
+};
+
+// A completed workbook: the school and semester it was made for, the moment
+// of the export and its rows.
+struct LembarIsian {
+    std::string sekolah_id;
+    std::string semester_id;
+    std::string waktu_ekspor;
+    std::vector<IsianBaris> baris;
+};
+
+// One field that would change: database value → sheet value. `konflik`:
+// the database changed since the export and differs from the sheet too;
+// then the database's value is kept unless the user picks the sheet's.
+struct IsianPerubahan {
+    std::string kolom;
+    std::string lama;
+    std::string baru;
+    std::string ekspor;
+    bool konflik = false;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianPerubahan, kolom, lama, baru, ekspor, konflik)
+
+// One row of the preview. `status`: "ubah" (fields change), "tetap"
+// (nothing to change) or "tolak" (refused, `alasan` says why).
+struct IsianPratinjauBaris {
+    std::string peserta_didik_id;
+    std::string nm_siswa;
+    std::string nm_kelas;
+    std::string lembar;
+    std::int64_t baris = 0;
+    std::string status;
+    std::string alasan;
+    std::vector<std::string> peringatan;
+    std::vector<IsianPerubahan> perubahan;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianPratinjauBaris, peserta_didik_id, nm_siswa, nm_kelas, lembar, baris, status,
+                                   alasan, peringatan, perubahan)
+
+// The preview: "success" with its rows, or "error" with a plain message
+// (another school or semester, nothing recognisable) and no rows.
+struct IsianPratinjau {
+    std::string status;
+    std::string message;
+    std::vector<IsianPratinjauBaris> baris;
+    std::int64_t jumlah_ubah = 0;
+    std::int64_t jumlah_tolak = 0;
+    std::int64_t jumlah_konflik = 0;
+    std::int64_t jumlah_peringatan = 0;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianPratinjau, status, message, baris, jumlah_ubah, jumlah_tolak, jumlah_konflik,
+                                   jumlah_peringatan)
+
+}  // namespace sorvanta

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <cctype>
+
 namespace sorvanta {
 
 namespace {
@@ -68,6 +70,22 @@ std::string boundedText(std::string_view s, std::size_t maxBytes) {
         end += n;
     }
     return std::string(s.substr(0, end)) + " \xE2\x80\xA6 [dipotong dari " + std::to_string(s.size()) + " byte]";
+}
+
+std::size_t characterCount(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); i += readCodePoint(s, i).second) ++n;
+    return n;
+}
+
+bool looksLikeUuid(std::string_view s) {
+    if (s.size() != 36) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
 }
 
 }  // namespace sorvanta

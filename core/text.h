@@ -37,4 +37,12 @@ inline constexpr std::size_t kRecordedTextLimit = 4096;
 // " … [dipotong dari N byte]" with N its full size.
 std::string boundedText(std::string_view s, std::size_t maxBytes = kRecordedTextLimit);
 
+// The number of characters of UTF-8 text (a byte that is no character
+// counts as one).
+std::size_t characterCount(std::string_view s);
+
+// Whether the text has the form of a UUID (8-4-4-4-12 hexadecimal digits),
+// so that a cast to uuid cannot fail.
+bool looksLikeUuid(std::string_view s);
+
 }  // namespace sorvanta

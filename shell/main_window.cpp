@@ -13,6 +13,7 @@
 
 #include "shell/asset_scheme.h"
 #include "shell/bridge.h"
+#include "shell/download_saver.h"
 #include "shell/echo.h"
 
 namespace {
@@ -57,6 +58,8 @@ MainWindow::MainWindow(sorvanta::App& app, sorvanta::CallWorkers& workers) : app
     if (sorvanta::processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1"))
         channel->registerObject(QStringLiteral("echo"), new Echo(this));
     page_->setWebChannel(channel);
+    new DownloadSaver(profile, page_, this,
+                      [this](const QString& name, const QString& payload) { bridge_->postEvent(name, payload); });
 
     // The channel client and our bridge run before any page script, so the
     // page only has to wait for window.backend.

@@ -4,6 +4,7 @@
 
 #include "core/db/access.h"
 #include "core/journal/tables.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
@@ -35,16 +36,6 @@ constexpr Kind kKinds[] = {
     {"pembelajaran", "pembelajaran_id",
      R"(SELECT p.pembelajaran_id::text, COALESCE(p.nama_mata_pelajaran, '-') || ' (' || COALESCE(k.nm_kelas, '-') || ')' FROM tabel_pembelajaran p LEFT JOIN tabel_kelas k ON k.rombongan_belajar_id = p.rombongan_belajar_id WHERE p.pembelajaran_id = ANY($1::uuid[]))"},
 };
-
-bool looksLikeUuid(const std::string& s) {
-    if (s.size() != 36) return false;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return true;
-}
 
 const char* kindOfColumn(const std::string& column) {
     for (const auto& k : kKinds) {

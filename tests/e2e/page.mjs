@@ -550,4 +550,15 @@ export class AppPage {
     await this.closeDialogs();
     return text;
   }
+
+  // ---- Spreadsheets ---------------------------------------------------------
+
+  // Waits for the toast that says a workbook was saved and answers the
+  // file's name; anything else fails `what`.
+  async savedFile(what) {
+    const text = await this.toast();
+    const saved = /Berkas disimpan: (.+\.xlsx)/.exec(text);
+    if (!saved) throw new Error(`${what} answered: ${text}`);
+    return saved[1];
+  }
 }

@@ -7,6 +7,7 @@ export class AnggotaKelas extends TabPage {
     super(app, 'anggotakelas', {
       elements: {
         table: '#tbodyAnggota',
+        ekspor: '#btnEksporAnggota',
         asal: '#filterAnggotaKelas',
         tujuan: '#selectTargetKelasBatch',
         search: '#searchAnggota',

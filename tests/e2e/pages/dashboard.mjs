@@ -8,6 +8,7 @@ export class Dashboard extends TabPage {
     super(app, 'dashboard', {
       elements: {
         summary: '#badgeRingkasanKesiapan',
+        ekspor: '#btnEksporKesiapan',
         checks: '#listKesiapan .sv-kesiapan-row',
         siswa: '#stat-siswa',
         pem: '#stat-pem',

@@ -7,6 +7,7 @@ export class Guru extends TabPage {
     super(app, 'guru', {
       elements: {
         table: '#tbodyGuru',
+        ekspor: '#btnEksporGuru',
         heads: '#tabelGuru thead th',
         search: '#searchGuru',
         tambah: '#btnBukaModalTambahGuru',

@@ -6,6 +6,7 @@ export class Kelas extends TabPage {
     super(app, 'kelas', {
       elements: {
         table: '#tbodyKelas',
+        ekspor: '#btnEksporKelas',
         search: '#searchKelas',
         id: '#editRombelID',
         guru: '#editWalasPTK',

@@ -1,5 +1,6 @@
 // The student tab: its table with the class and condition filters and the
 // search, the edit dialog and the two bulk completions.
+import { dialogReady } from '../harness.mjs';
 import { TabPage } from './tab.mjs';
 
 // The edit dialog's fields, by the names the suites use.
@@ -24,17 +25,23 @@ export class Murid extends TabPage {
     super(app, 'murid', {
       elements: {
         table: '#tbodyMurid',
+        ekspor: '#btnEksporMurid',
         count: '#badgeTotalMurid',
         kelas: '#filterKelasMurid',
         kondisi: '#filterStatusMurid',
         search: '#searchMurid',
         perbaiki: '#btnPerbaikiPelengkap',
         isiAlamat: '#btnIsiAlamatOrtu',
+        lembarIsian: '#btnLembarIsian',
+        fileIsian: '#fileLembarIsian',
+        ringkasanIsian: '#ringkasanImporIsian',
+        pratinjauIsian: '#tbodyImporIsian',
+        terapkanIsian: '#btnTerapkanIsian',
         salinAlamat: '#btnSalinAlamatSingle',
         simpan: '#btnSimpanEditMurid',
         ...Object.fromEntries(Object.entries(EDIT_FIELDS).map(([name, id]) => [name, `#${id}`])),
       },
-      dialogs: { edit: 'modalEditMurid' },
+      dialogs: { edit: 'modalEditMurid', isian: 'modalImporIsian' },
       list: { module: '/assets/js/tabs/murid.js', name: 'daftarMurid' },
     });
   }
@@ -145,5 +152,74 @@ export class Murid extends TabPage {
       const box = last.getBoundingClientRect();
       return last.cells[0].textContent === n && box.top >= 0 && box.bottom <= window.innerHeight;
     }, {}, String(number));
+  }
+
+  // ---- Fill-in sheets -------------------------------------------------------
+
+  // "Lembar Isian": keeps ticked only the classes named (all when none are),
+  // confirms and waits until the file is saved; answers its name.
+  async makeLembarIsian(classes = []) {
+    await this.click('lembarIsian');
+    await dialogReady(this.page, '.sv-isian-kelas');
+    if (classes.length) {
+      await this.page.$$eval(
+        '.sv-isian-kelas',
+        (boxes, wanted) => boxes.forEach((box) => (box.checked = wanted.includes(box.labels[0].textContent))),
+        classes,
+      );
+    }
+    await this.app.confirm();
+    return this.app.savedFile('fill-in sheets');
+  }
+
+  // "Impor Lembar Isian" with `file`: answers { summary, rows } from the
+  // preview dialog (each row's cell texts and the student id of its
+  // controls), or { refused } with the refusal's text.
+  async importLembarIsian(file) {
+    const input = await this.page.$(this.selector('fileIsian'));
+    await input.uploadFile(file);
+    await this.page.waitForFunction(
+      (dialog) => document.querySelector('.swal2-popup') || document.getElementById(dialog).classList.contains('show'),
+      { timeout: 60000 },
+      this.dialogId('isian'),
+    );
+    if (await this.page.$('.swal2-popup')) {
+      const refused = await this.app.dialog();
+      await this.app.closeDialogs();
+      return { refused };
+    }
+    // Fully shown: before its transition ends, Bootstrap may still move the focus.
+    await this.page.waitForFunction(
+      (dialog) => document.getElementById(dialog).getAnimations({ subtree: true }).every((a) => a.playState !== 'running'),
+      {},
+      this.dialogId('isian'),
+    );
+    return {
+      summary: await this.text('ringkasanIsian'),
+      rows: await this.page.$$eval(`${this.selector('pratinjauIsian')} tr`, (rows) =>
+        rows.map((tr) => ({
+          id: tr.querySelector('[data-id]')?.dataset.id || '',
+          cells: [...tr.cells].map((td) => td.innerText.trim()),
+        })),
+      ),
+    };
+  }
+
+  // In the preview: the sheet's value for a student's conflict, or a
+  // student's changes left out.
+  useSheetValue(id) {
+    return this.page.select(`${this.selector('pratinjauIsian')} .sv-isian-pilih[data-id="${id}"]`, 'lembar');
+  }
+
+  leaveOut(id) {
+    return this.page.click(`${this.selector('pratinjauIsian')} .sv-isian-terapkan[data-id="${id}"]`);
+  }
+
+  // "Terapkan": answers the toast once the dialog has closed.
+  async applyImport() {
+    await this.click('terapkanIsian');
+    const text = await this.app.toast();
+    await this.dialogClosed('isian');
+    return text;
   }
 }

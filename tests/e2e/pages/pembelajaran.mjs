@@ -7,6 +7,7 @@ export class Pembelajaran extends TabPage {
     super(app, 'pembelajaran', {
       elements: {
         table: '#tbodyPem',
+        ekspor: '#btnEksporPembelajaran',
         mapel: '#filterMapel',
         kelas: '#filterKelas',
         search: '#searchPem',

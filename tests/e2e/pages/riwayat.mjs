@@ -7,6 +7,7 @@ export class Riwayat extends TabPage {
     super(app, 'riwayat', {
       elements: {
         table: '#tbodyRiwayat',
+        ekspor: '#btnEksporRiwayat',
         detailRows: '#tbodyDetailRiwayat',
         count: '#badgeTotalRiwayat',
         fileInfo: '#infoBerkasRiwayat',
@@ -16,6 +17,7 @@ export class Riwayat extends TabPage {
         summary: '#ringkasanDetailRiwayat',
         detailNotice: '#alertDetailRiwayat',
         batalkan: '#btnBatalkanRiwayat',
+        eksporDetail: '#btnEksporDetailRiwayat',
       },
       dialogs: { detail: 'modalDetailRiwayat' },
     });

@@ -214,6 +214,16 @@ export class TabPage {
     return this.page.$eval(this.selector(name), (el) => el.checked);
   }
 
+  // ---- Spreadsheets -------------------------------------------------------------
+
+  // Presses an "Ekspor Excel" button (the tab's list by default) and waits
+  // until the program says the file is saved (tests save into
+  // SORVANTA_TEST_DOWNLOAD_DIR without a dialog); answers the file's name.
+  async exportList(name = 'ekspor') {
+    await this.click(name);
+    return this.app.savedFile(`export of ${this.name} (${name})`);
+  }
+
   // ---- Dialogs -------------------------------------------------------------------
 
   // Opens the named dialog with a click on the named element (or with

@@ -11,6 +11,8 @@ import { confirmDialog, fallbackNotice, hasDialogs, reportWrite, toast } from '.
 import { pageState } from '../ui/state.js';
 import { rowsHtml } from '../ui/table.js';
 import { registerTab, reloadTab } from '../ui/tabs.js';
+import { wireExport } from '../sheets/export.js';
+import { ANGGOTA_COLUMNS } from '../sheets/lists.js';
 import {
   CHOOSE_ROW,
   CONFIRM_TITLE,
@@ -246,6 +248,12 @@ function init() {
   byId('checkAllAnggota').addEventListener('change', onTickAll);
   byId('btnPindahBatch').addEventListener('click', moveBatch);
   byId('btnSimpanPindahSingle').addEventListener('click', moveSingle);
+  wireExport(byId('btnEksporAnggota'), () => {
+    const source = byId('filterAnggotaKelas');
+    const kelas = source.value ? source.selectedOptions[0].text : '';
+    const rows = filterRows(daftarAnggota, byId('searchAnggota').value);
+    return [{ judul: `Anggota Kelas ${kelas}`.trim(), sheet: kelas || 'Anggota Kelas', columns: ANGGOTA_COLUMNS, rows }];
+  });
 }
 
 // Runs every time the tab is opened: the class selects (the first class is

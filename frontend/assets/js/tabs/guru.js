@@ -11,6 +11,8 @@ import { pageState } from '../ui/state.js';
 import { loadList, windowedTable } from '../ui/table.js';
 import { registerTab, reloadTab } from '../ui/tabs.js';
 import { daftarGuru, rememberTeachers } from '../ui/teachers.js';
+import { wireExport } from '../sheets/export.js';
+import { GURU_COLUMNS } from '../sheets/lists.js';
 import {
   COLUMNS,
   EMPTY_ROW,
@@ -158,6 +160,9 @@ function init() {
     emptyHtml: EMPTY_ROW,
   });
   byId('searchGuru').addEventListener('input', search);
+  wireExport(byId('btnEksporGuru'), () => [
+    { judul: 'Data Guru', columns: GURU_COLUMNS, rows: filterRows(daftarGuru, byId('searchGuru').value) },
+  ]);
   byId('btnBukaModalTambahGuru').addEventListener('click', openAdd);
   byId('formTambahGuru').addEventListener('submit', saveAdd);
   byId('btnBukaModalKelolaLokal').addEventListener('click', openLocal);

@@ -9,6 +9,8 @@ import { pageState } from '../ui/state.js';
 import { asList, loadList, windowedTable } from '../ui/table.js';
 import { registerTab } from '../ui/tabs.js';
 import { daftarGuru, fillTeacherSelect } from '../ui/teachers.js';
+import { wireExport } from '../sheets/export.js';
+import { KELAS_COLUMNS } from '../sheets/lists.js';
 import { COLUMNS, EMPTY_ROW, LOADING_ROW, failedRow, filterKelas, rowHtml } from './kelas-rules.js';
 
 const byId = (id) => document.getElementById(id);
@@ -72,6 +74,9 @@ function init() {
     emptyHtml: EMPTY_ROW,
   });
   byId('searchKelas').addEventListener('input', applySearch);
+  wireExport(byId('btnEksporKelas'), () => [
+    { judul: 'Data Wali Kelas', columns: KELAS_COLUMNS, rows: filterKelas(daftarKelas, byId('searchKelas').value) },
+  ]);
   byId('tbodyKelas').addEventListener('click', (event) => {
     const button = event.target.closest('.btn-edit-walas');
     if (button) openEdit(button.dataset);

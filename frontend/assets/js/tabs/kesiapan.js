@@ -9,7 +9,9 @@ import { confirmDialog, contentDialog, hasDialogs, reportWrite, toast } from '..
 import { pageState } from '../ui/state.js';
 import { SPINNER } from '../ui/table.js';
 import { openTab, reloadTab } from '../ui/tabs.js';
-import { examplesHtml, listHtml, repairPlan, summary } from './kesiapan-rules.js';
+import { wireExport } from '../sheets/export.js';
+import { KESIAPAN_COLUMNS, kesiapanRows } from '../sheets/lists.js';
+import { examplesHtml, findings, listHtml, repairPlan, summary } from './kesiapan-rules.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -82,4 +84,7 @@ export function init() {
     const action = ACTIONS[button.dataset.aksi];
     if (check && action) action(check);
   });
+  wireExport(byId('btnEksporKesiapan'), () => [
+    { judul: 'Kesiapan Rapor', columns: KESIAPAN_COLUMNS, rows: kesiapanRows(findings(checks)) },
+  ]);
 }

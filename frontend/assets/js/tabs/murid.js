@@ -3,11 +3,18 @@
 // murid-rules.js; this module reads the controls and writes the page.
 import { callApp } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
+import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
-import { confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
+import { alertDialog, confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { asList, loadList, windowedTable } from '../ui/table.js';
 import { registerTab } from '../ui/tabs.js';
+import { exportIsian, wireExport } from '../sheets/export.js';
+import { JUDUL as ISIAN_JUDUL, chooserHtml } from '../sheets/isian.js';
+import { checkArchive, readIsian } from '../sheets/isian-baca.js';
+import { previewHtml, summaryText } from '../sheets/isian-pratinjau.js';
+import { excelLibrary, zipLibrary } from '../sheets/excel.js';
+import { MURID_COLUMNS } from '../sheets/lists.js';
 import {
   ADMITTED_VALUES,
   COLUMNS,
@@ -39,13 +46,18 @@ let table = null;
 // The students last loaded (GetMuridList of the login's semester).
 export let daftarMurid = [];
 
-// `remeasure`: the list was loaded anew, not only filtered.
-function applyFilters(remeasure = false) {
-  const kept = filterRows(daftarMurid, {
+// The students the filters and the search let through, as the table shows them.
+function shownStudents() {
+  return filterRows(daftarMurid, {
     kelasId: byId('filterKelasMurid').value,
     kondisi: byId('filterStatusMurid').value,
     search: byId('searchMurid').value,
   });
+}
+
+// `remeasure`: the list was loaded anew, not only filtered.
+function applyFilters(remeasure = false) {
+  const kept = shownStudents();
   byId('badgeTotalMurid').textContent = countLabel(kept.length);
   table.show(kept, { remeasure });
 }
@@ -187,6 +199,108 @@ async function isiAlamatOrtu() {
   await runBulk(byId('btnIsiAlamatOrtu'), 'IsiAlamatOrtu', timpa);
 }
 
+// ---- Fill-in sheets -------------------------------------------------------
+
+// Asks which classes get a sheet (all are ticked) and offers the workbook.
+async function lembarIsian() {
+  const list = daftarMurid;
+  if (!list.length) {
+    toast('Peringatan', 'Belum ada murid aktif untuk dibuatkan lembar isian.', 'warning');
+    return;
+  }
+  if (!hasDialogs()) {
+    toast('Error', 'Komponen dialog tidak tersedia.', 'error');
+    return;
+  }
+  const chosen = await confirmChoice(
+    { title: ISIAN_JUDUL, icon: 'info', html: chooserHtml(list), confirmText: 'Buat Lembar Isian' },
+    (popup) => [...popup.querySelectorAll('.sv-isian-kelas:checked')].map((box) => box.value),
+  );
+  if (chosen === null) return;
+  if (!chosen.length) {
+    toast('Peringatan', 'Pilih minimal satu kelas.', 'warning');
+    return;
+  }
+  await whileBusy(byId('btnLembarIsian'), 'Menyiapkan...', async () => {
+    try {
+      await exportIsian(list, chosen);
+    } catch (err) {
+      toast('Error', `Gagal membuat lembar isian: ${errorText(err)}`, 'error');
+    }
+  });
+}
+
+// ---- Import of completed fill-in sheets ------------------------------------
+
+// The sheet being imported, as sent to the preview, until it is applied.
+let importing = null;
+
+// Reads the chosen file in the page (guards first, then the workbook) and
+// asks the backend for the preview; nothing is written before "Terapkan".
+async function readChosenFile(file) {
+  const bytes = await file.arrayBuffer();
+  await checkArchive(await zipLibrary(), bytes);
+  const ExcelJS = await excelLibrary();
+  const workbook = new ExcelJS.Workbook();
+  try {
+    await workbook.xlsx.load(bytes);
+  } catch {
+    throw new Error('Berkas ini bukan buku kerja Excel (.xlsx) atau rusak.');
+  }
+  return readIsian(workbook);
+}
+
+async function imporLembarIsian(event) {
+  const input = event.target;
+  const file = input.files && input.files[0];
+  input.value = '';
+  if (!file) return;
+  await whileBusy(byId('btnImporLembarIsian'), 'Membaca...', async () => {
+    let lembar;
+    let answer;
+    try {
+      lembar = await readChosenFile(file);
+      answer = (await callApp('PratinjauLembarIsian', pageState.semesterId, pageState.schoolId, lembar)) || {};
+    } catch (err) {
+      await alertDialog('Impor Ditolak', errorText(err), 'error');
+      return;
+    }
+    if (answer.status !== 'success') {
+      await alertDialog('Impor Ditolak', answer.message || 'Lembar isian tidak dapat dibaca.', 'error');
+      return;
+    }
+    importing = lembar;
+    byId('ringkasanImporIsian').textContent = summaryText(answer);
+    byId('tbodyImporIsian').innerHTML = previewHtml(answer);
+    byId('btnTerapkanIsian').disabled = !answer.jumlah_ubah;
+    modal('modalImporIsian', 'show');
+  });
+}
+
+async function terapkanIsian() {
+  if (!importing) return;
+  const body = byId('tbodyImporIsian');
+  const terapkan = [...body.querySelectorAll('.sv-isian-terapkan:checked')].map((box) => box.dataset.id);
+  const pakaiLembar = [...body.querySelectorAll('.sv-isian-pilih')]
+    .filter((select) => select.value === 'lembar' && terapkan.includes(select.dataset.id))
+    .map((select) => select.dataset.id);
+  if (!terapkan.length) {
+    toast('Peringatan', 'Tidak ada murid yang dipilih untuk diterapkan.', 'warning');
+    return;
+  }
+  const lembar = importing;
+  await whileBusy(byId('btnTerapkanIsian'), 'Menerapkan...', () =>
+    reportWrite(
+      () => callApp('TerapkanLembarIsian', pageState.semesterId, pageState.schoolId, lembar, terapkan, pakaiLembar),
+      () => {
+        importing = null;
+        modal('modalImporIsian', 'hide');
+        loadStudents();
+      },
+    ),
+  );
+}
+
 // ---- Wiring ---------------------------------------------------------------
 
 function init() {
@@ -210,6 +324,11 @@ function init() {
   byId('formEditMurid').addEventListener('submit', saveEdit);
   byId('btnPerbaikiPelengkap').addEventListener('click', perbaikiPelengkap);
   byId('btnIsiAlamatOrtu').addEventListener('click', isiAlamatOrtu);
+  byId('btnLembarIsian').addEventListener('click', lembarIsian);
+  byId('btnImporLembarIsian').addEventListener('click', () => byId('fileLembarIsian').click());
+  byId('fileLembarIsian').addEventListener('change', imporLembarIsian);
+  byId('btnTerapkanIsian').addEventListener('click', terapkanIsian);
+  wireExport(byId('btnEksporMurid'), () => [{ judul: 'Data Murid', columns: MURID_COLUMNS, rows: shownStudents() }]);
 }
 
 // Runs every time the tab is opened. With `filter.kondisi` (the readiness

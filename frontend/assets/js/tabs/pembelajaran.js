@@ -10,6 +10,8 @@ import { pageState } from '../ui/state.js';
 import { asList, loadList, windowedTable } from '../ui/table.js';
 import { registerTab } from '../ui/tabs.js';
 import { daftarGuru, fillTeacherSelect } from '../ui/teachers.js';
+import { wireExport } from '../sheets/export.js';
+import { PEMBELAJARAN_COLUMNS } from '../sheets/lists.js';
 import {
   CLASS_ALL,
   COLUMNS,
@@ -30,13 +32,17 @@ let table = null;
 // The assignments last loaded (GetPembelajaranList of the login's semester).
 let daftarPembelajaran = [];
 
-function applyFilters() {
-  const kept = filterRows(daftarPembelajaran, {
+// The assignments the filters and the search let through.
+function shownAssignments() {
+  return filterRows(daftarPembelajaran, {
     mapel: byId('filterMapel').value,
     kelas: byId('filterKelas').value,
     search: byId('searchPem').value,
   });
-  table.show(kept, { remeasure: false });
+}
+
+function applyFilters() {
+  table.show(shownAssignments(), { remeasure: false });
 }
 
 function fillFilter(select, allText, values) {
@@ -99,6 +105,9 @@ function init() {
   byId('filterMapel').addEventListener('change', applyFilters);
   byId('filterKelas').addEventListener('change', applyFilters);
   byId('searchPem').addEventListener('input', applyFilters);
+  wireExport(byId('btnEksporPembelajaran'), () => [
+    { judul: 'Data Pembelajaran', columns: PEMBELAJARAN_COLUMNS, rows: shownAssignments() },
+  ]);
   byId('tbodyPem').addEventListener('click', (event) => {
     const button = event.target.closest('.btn-edit-pem');
     if (button) openEdit(button.dataset);

@@ -10,6 +10,8 @@ import { modal } from '../ui/modal.js';
 import { confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { loadList, windowedTable } from '../ui/table.js';
 import { registerTab } from '../ui/tabs.js';
+import { wireExport } from '../sheets/export.js';
+import { RIWAYAT_COLUMNS, riwayatDetailColumns } from '../sheets/lists.js';
 import {
   COLUMNS,
   DETAIL_EMPTY_ROW,
@@ -73,6 +75,17 @@ async function loadEntries() {
   byId('btnRiwayatSebelumnya').disabled = !pages.hasPrev;
   byId('btnRiwayatBerikutnya').disabled = !pages.hasNext;
   table.show(Array.isArray(answer.entri) ? answer.entri : []);
+}
+
+// Every entry the filter lets through, page by page, newest first.
+async function allEntries() {
+  const entries = [];
+  for (let halaman = 1; ; halaman++) {
+    const answer = (await callApp('GetRiwayat', filterRequest((id) => byId(id).value, halaman))) || {};
+    const batch = Array.isArray(answer.entri) ? answer.entri : [];
+    entries.push(...batch);
+    if (!batch.length || entries.length >= Number(answer.total || 0)) return entries;
+  }
 }
 
 function goTo(next) {
@@ -180,6 +193,20 @@ function init() {
   });
   byId('btnLebihRiwayat').addEventListener('click', drawMoreRows);
   byId('btnBatalkanRiwayat').addEventListener('click', batalkan);
+  wireExport(byId('btnEksporRiwayat'), async () => [
+    { judul: 'Riwayat Perubahan', columns: RIWAYAT_COLUMNS, rows: await allEntries() },
+  ]);
+  wireExport(byId('btnEksporDetailRiwayat'), () =>
+    detail
+      ? [
+          {
+            judul: `Detail Riwayat #${detail.id}`,
+            columns: riwayatDetailColumns(detail.nama || {}, labels || {}),
+            rows: detail.baris || [],
+          },
+        ]
+      : null,
+  );
 }
 
 // Runs every time the tab is opened: the newest entries, on the first page.

@@ -1,0 +1,195 @@
+// Importing completed fill-in sheets: the preview (nothing written) and
+// applying what the user accepted as one journaled transaction.
+#include <set>
+
+#include "core/app.h"
+#include "core/db/access.h"
+#include "core/journal/capture.h"
+#include "core/ops/lembar_isian_rules.h"
+#include "core/text.h"
+
+namespace sorvanta {
+
+namespace {
+
+// Each student's stored fields (one complement row, should there be more).
+constexpr const char* kSqlMuridTersimpan =
+    R"(SELECT DISTINCT ON (s.peserta_didik_id) s.peserta_didik_id::text, COALESCE(s.nm_siswa, '-'), COALESCE(s.alamat_siswa, ''), p.peserta_didik_id IS NOT NULL, COALESCE(p.status_dalam_kel, ''), COALESCE(p.anak_ke::text, ''), COALESCE(p.sekolah_asal, ''), COALESCE(p.diterima_kelas, ''), COALESCE(p.alamat_ortu, ''), COALESCE(p.telepon_ortu, ''), COALESCE(p.alamat_wali, ''), COALESCE(p.telepon_wali, '') FROM tabel_siswa s LEFT JOIN tabel_siswa_pelengkap p ON p.peserta_didik_id = s.peserta_didik_id WHERE s.peserta_didik_id = ANY($1::uuid[]) ORDER BY s.peserta_didik_id)";
+
+// The regular classes of the semester each student is a member of.
+constexpr const char* kSqlKelasMurid =
+    R"(SELECT a.peserta_didik_id::text, k.rombongan_belajar_id::text, COALESCE(k.nm_kelas, '-') FROM tabel_anggotakelas a JOIN tabel_kelas k ON k.rombongan_belajar_id = a.rombongan_belajar_id WHERE a.semester_id = $1 AND k.jenis_rombel = 1 AND a.peserta_didik_id = ANY($2::uuid[]))";
+
+// The length limits of the fields' columns, as this school's schema has them.
+constexpr const char* kSqlBatasKolom =
+    R"(SELECT column_name::text, character_maximum_length FROM information_schema.columns WHERE table_schema = current_schema() AND table_name IN ('tabel_siswa', 'tabel_siswa_pelengkap') AND column_name = ANY($1::text[]) AND character_maximum_length IS NOT NULL)";
+
+constexpr const char* kSqlSekolahAda = R"(SELECT COUNT(*) FROM tabel_sekolah WHERE sekolah_id::text = $1)";
+
+constexpr const char* kSqlCakupanImpor = R"(t.peserta_didik_id = ANY($1::uuid[]))";
+
+constexpr const char* kSqlAlamatSiswa =
+    R"(UPDATE tabel_siswa SET alamat_siswa = NULLIF($1, '') WHERE peserta_didik_id = $2::uuid)";
+
+constexpr const char* kSqlUbahPelengkap =
+    R"(UPDATE tabel_siswa_pelengkap SET status_dalam_kel = NULLIF($1, ''), anak_ke = $2, sekolah_asal = NULLIF($3, ''), diterima_kelas = NULLIF($4, ''), alamat_ortu = NULLIF($5, ''), telepon_ortu = NULLIF($6, ''), alamat_wali = NULLIF($7, ''), telepon_wali = NULLIF($8, '') WHERE peserta_didik_id = $9::uuid)";
+
+constexpr const char* kSqlTambahPelengkap =
+    R"(INSERT INTO tabel_siswa_pelengkap ( pelengkap_siswa_id, peserta_didik_id, status_dalam_kel, anak_ke, sekolah_asal, diterima_kelas, alamat_ortu, telepon_ortu, alamat_wali, telepon_wali ) VALUES ( uuid_generate_v4(), $1::uuid, NULLIF($2, ''), $3, NULLIF($4, ''), NULLIF($5, ''), NULLIF($6, ''), NULLIF($7, ''), NULLIF($8, ''), NULLIF($9, '') ))";
+
+constexpr const char* kPesanSekolahLain =
+    "Lembar isian ini dibuat untuk sekolah lain. Buat lembar isian baru dari sekolah ini.";
+constexpr const char* kPesanTanpaBaris = "Tidak ada baris murid yang dikenali di lembar isian ini.";
+
+// The ids that can be cast to uuid, once each.
+std::vector<std::string> uuidIds(const LembarIsian& lembar) {
+    std::set<std::string> seen;
+    std::vector<std::string> ids;
+    for (const auto& b : lembar.baris) {
+        if (looksLikeUuid(b.peserta_didik_id) && seen.insert(b.peserta_didik_id).second)
+            ids.push_back(b.peserta_didik_id);
+    }
+    return ids;
+}
+
+struct Keadaan {
+    std::map<std::string, MuridTersimpan> murid;
+    std::map<std::string, std::size_t> batas;
+};
+
+// What the database holds for the sheet's students, read inside `tx`.
+Keadaan readKeadaan(pqxx::transaction_base& tx, const std::string& semesterId, const std::vector<std::string>& ids) {
+    Keadaan k;
+    const std::string array = textArray(ids);
+    for (const auto& row : tx.exec_params(kSqlMuridTersimpan, array)) {
+        MuridTersimpan m;
+        m.nm_siswa = row[1].as<std::string>();
+        m.adaPelengkap = row[3].as<bool>();
+        m.nilai["alamat_siswa"] = potongSpasi(row[2].as<std::string>());
+        int i = 4;
+        for (const char* kunci : {"status_dalam_kel", "anak_ke", "sekolah_asal", "diterima_kelas", "alamat_ortu",
+                                  "telepon_ortu", "alamat_wali", "telepon_wali"})
+            m.nilai[kunci] = potongSpasi(row[i++].as<std::string>());
+        k.murid.emplace(row[0].as<std::string>(), std::move(m));
+    }
+    for (const auto& row : tx.exec_params(kSqlKelasMurid, semesterId, array)) {
+        auto it = k.murid.find(row[0].as<std::string>());
+        if (it != k.murid.end()) it->second.kelas[row[1].as<std::string>()] = row[2].as<std::string>();
+    }
+    std::vector<std::string> kolom;
+    for (const auto& c : kKolomIsian) kolom.push_back(c.kunci);
+    for (const auto& row : tx.exec_params(kSqlBatasKolom, textArray(kolom)))
+        k.batas[row[0].as<std::string>()] = row[1].as<std::size_t>();
+    return k;
+}
+
+// The workbook's school and semester against the ones the page works in;
+// "" when they match, else the plain message.
+std::string checkOrigin(pqxx::transaction_base& tx, const LembarIsian& lembar, const std::string& semesterId,
+                        const std::string& sekolahId) {
+    if (lembar.sekolah_id.empty() || lembar.sekolah_id != sekolahId ||
+        tx.exec_params_n(1, kSqlSekolahAda, lembar.sekolah_id)[0][0].as<long long>() == 0)
+        return kPesanSekolahLain;
+    if (lembar.semester_id != semesterId)
+        return "Lembar isian ini dibuat untuk semester lain (" + lembar.semester_id +
+               "). Buka semester itu, atau buat lembar isian baru dari semester ini.";
+    if (lembar.baris.empty()) return kPesanTanpaBaris;
+    return "";
+}
+
+std::optional<long long> anakKeNilai(const std::string& teks) { return bacaAnakKe(teks).nilai; }
+
+}  // namespace
+
+// On failure: "error" with the database's text; nothing is written.
+IsianPratinjau App::PratinjauLembarIsian(const std::string& semesterId, const std::string& sekolahId,
+                                         const LembarIsian& lembar) {
+    if (!db()) return isianDitolak(kDbTidakTerhubung);
+    const std::string semester = semesterAtauAktif(semesterId);
+    std::string error;
+    auto answer = tryRun(*db(), error, [&](pqxx::connection& cx) {
+        pqxx::read_transaction tx(cx);
+        if (std::string refusal = checkOrigin(tx, lembar, semester, sekolahId); !refusal.empty())
+            return isianDitolak(refusal);
+        const Keadaan k = readKeadaan(tx, semester, uuidIds(lembar));
+        return pratinjauIsian(lembar, k.murid, k.batas);
+    });
+    if (!answer) return isianDitolak("Gagal membaca data murid: " + error);
+    return *answer;
+}
+
+// Reads everything again under the rows' locks and applies the preview's
+// changes of the students in `terapkan`; a conflict takes the sheet's value
+// only for the students in `pakaiLembar`. One transaction, one entry.
+ActionResponse App::TerapkanLembarIsian(const std::string& semesterId, const std::string& sekolahId,
+                                        const LembarIsian& lembar, const std::vector<std::string>& terapkan,
+                                        const std::vector<std::string>& pakaiLembar) {
+    if (!db()) return {"error", kDbTidakTerhubung};
+    const std::string semester = semesterAtauAktif(semesterId);
+    const std::set<std::string> dipilih(terapkan.begin(), terapkan.end());
+    const std::set<std::string> lembarMenang(pakaiLembar.begin(), pakaiLembar.end());
+    std::vector<std::string> ids;
+    for (const auto& id : uuidIds(lembar)) {
+        if (dipilih.count(id)) ids.push_back(id);
+    }
+
+    return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
+        if (std::string refusal =
+                step("Gagal memeriksa lembar isian: ", [&] { return checkOrigin(tx, lembar, semester, sekolahId); });
+            !refusal.empty())
+            return {"error", refusal};
+        if (ids.empty()) return {"warning", "Tidak ada murid yang dipilih untuk diterapkan."};
+
+        // The rows first: they are the locks a concurrent save waits on, and
+        // the values the preview is made again from are then final.
+        RowCapture capture(tx);
+        const std::string array = textArray(ids);
+        capture.scope("tabel_siswa", kSqlCakupanImpor, array);
+        capture.scope("tabel_siswa_pelengkap", kSqlCakupanImpor, array);
+        step("Gagal mengunci data murid: ", [&] {
+            tx.exec_params("SELECT 1 FROM tabel_siswa WHERE peserta_didik_id = ANY($1::uuid[]) FOR NO KEY UPDATE",
+                           array);
+        });
+        const Keadaan k = step("Gagal membaca data murid: ", [&] { return readKeadaan(tx, semester, ids); });
+        const IsianPratinjau plan = pratinjauIsian(lembar, k.murid, k.batas);
+
+        std::int64_t jumlah = 0;
+        for (const auto& baris : plan.baris) {
+            if (baris.status != "ubah" || !dipilih.count(baris.peserta_didik_id)) continue;
+            const MuridTersimpan& murid = k.murid.at(baris.peserta_didik_id);
+            const auto nilai = nilaiAkhir(murid, baris, lembarMenang.count(baris.peserta_didik_id) > 0);
+            if (nilai == murid.nilai) continue;  // only conflicts, all kept as the database has them
+            const std::string& id = baris.peserta_didik_id;
+            step("Gagal memperbarui alamat siswa: ", [&] {
+                if (nilai.at("alamat_siswa") != murid.nilai.at("alamat_siswa"))
+                    execPrepared(tx, "isian_alamat", kSqlAlamatSiswa, nilai.at("alamat_siswa"), id);
+            });
+            step("Gagal menyimpan data pelengkap murid: ", [&] {
+                const auto anakKe = anakKeNilai(nilai.at("anak_ke"));
+                if (murid.adaPelengkap) {
+                    bool berubah = false;
+                    for (const auto& [kunci, v] : nilai)
+                        berubah = berubah || (kunci != "alamat_siswa" && v != murid.nilai.at(kunci));
+                    if (!berubah) return;
+                    execPrepared(tx, "isian_ubah_pelengkap", kSqlUbahPelengkap, nilai.at("status_dalam_kel"), anakKe,
+                                 nilai.at("sekolah_asal"), nilai.at("diterima_kelas"), nilai.at("alamat_ortu"),
+                                 nilai.at("telepon_ortu"), nilai.at("alamat_wali"), nilai.at("telepon_wali"), id);
+                    return;
+                }
+                const std::string returning = capture.returning("tabel_siswa_pelengkap");
+                const pqxx::result r =
+                    tx.exec_params(kSqlTambahPelengkap + returning, id, nilai.at("status_dalam_kel"), anakKe,
+                                   nilai.at("sekolah_asal"), nilai.at("diterima_kelas"), nilai.at("alamat_ortu"),
+                                   nilai.at("telepon_ortu"), nilai.at("alamat_wali"), nilai.at("telepon_wali"));
+                if (!returning.empty()) capture.inserted("tabel_siswa_pelengkap", r);
+            });
+            ++jumlah;
+        }
+        if (jumlah == 0) return {"warning", "Tidak ada perubahan yang diterapkan."};
+        commitRecorded(tx, capture, "Gagal menyimpan perubahan: ");
+        Log("INFO", "Lembar isian diterapkan: " + std::to_string(jumlah) + " murid");
+        return {"success", "Lembar isian diterapkan: " + std::to_string(jumlah) + " murid diperbarui."};
+    });
+}
+
+}  // namespace sorvanta

@@ -1,0 +1,133 @@
+#include "core/ops/lembar_isian_rules.h"
+
+#include <regex>
+
+#include "core/text.h"
+
+namespace sorvanta {
+
+namespace {
+
+// "2.0", "2,00": a whole number a spreadsheet wrote as a decimal.
+const std::regex& decimalWhole() {
+    static const std::regex re(R"(^([+-]?\d+)[.,]0+$)");
+    return re;
+}
+
+std::string label(const IsianKolom& kolom) { return std::string("Kolom '") + kolom.label + "'"; }
+
+}  // namespace
+
+SelTerbaca bacaSelIsian(const IsianKolom& kolom, const IsianSel& sel, std::optional<std::size_t> batas) {
+    SelTerbaca out;
+    if (sel.teks.find('\0') != std::string::npos) {
+        out.tolak = label(kolom) + " memuat karakter NUL.";
+        return out;
+    }
+    std::string teks = potongSpasi(sel.teks);
+    if (kolom.anakKe) {
+        std::smatch m;
+        if (std::regex_match(teks, m, decimalWhole())) {
+            out.peringatan = label(kolom) + " tertulis \"" + teks + "\"; dibaca " + m[1].str() + ".";
+            teks = m[1].str();
+        }
+        const AnakKe anakKe = bacaAnakKe(teks);
+        if (!anakKe.sah) {
+            out.tolak = label(kolom) + " harus berupa angka 0-999 (tertulis \"" + firstCharacters(teks, 20) + "\").";
+            return out;
+        }
+        out.nilai = anakKe.nilai ? std::to_string(*anakKe.nilai) : "";
+        return out;
+    }
+    if (batas && characterCount(teks) > *batas) {
+        out.tolak = label(kolom) + " terlalu panjang (" + std::to_string(characterCount(teks)) +
+                    " karakter, paling banyak " + std::to_string(*batas) + ").";
+        return out;
+    }
+    if (kolom.telepon && sel.angka && !teks.empty())
+        out.peringatan = label(kolom) + " tersimpan sebagai angka (" + teks + "); angka 0 di depannya mungkin hilang.";
+    out.nilai = teks;
+    return out;
+}
+
+IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::string, MuridTersimpan>& tersimpan,
+                              const std::map<std::string, std::size_t>& batas) {
+    IsianPratinjau out;
+    out.status = "success";
+    std::map<std::string, std::string> sudah;  // student id → where it was met first
+    for (const IsianBaris& b : lembar.baris) {
+        IsianPratinjauBaris r;
+        r.peserta_didik_id = b.peserta_didik_id;
+        r.lembar = b.lembar;
+        r.baris = b.baris;
+        const std::string tempat = "lembar " + b.lembar + " baris " + std::to_string(b.baris);
+        auto tolak = [&](std::string alasan) {
+            r.status = "tolak";
+            r.alasan = std::move(alasan);
+            r.perubahan.clear();
+            r.peringatan.clear();
+        };
+
+        const auto it = tersimpan.find(b.peserta_didik_id);
+        if (it != tersimpan.end()) {
+            r.nm_siswa = it->second.nm_siswa;
+            const auto kelas = it->second.kelas.find(b.rombongan_belajar_id);
+            if (kelas != it->second.kelas.end()) r.nm_kelas = kelas->second;
+        }
+        const auto [pertama, baru] = sudah.try_emplace(b.peserta_didik_id, tempat);
+        if (it == tersimpan.end()) {
+            tolak("Murid tidak dikenal di basis data.");
+        } else if (r.nm_kelas.empty()) {
+            tolak("Murid tidak lagi terdaftar di kelas ini pada semester ini.");
+        } else if (!baru) {
+            tolak("Murid ini sudah ada di " + pertama->second + ".");
+        } else {
+            r.status = "tetap";
+            for (const IsianKolom& kolom : kKolomIsian) {
+                const auto sel = b.nilai.find(kolom.kunci);
+                if (sel == b.nilai.end()) continue;  // a column the sheet no longer has changes nothing
+                const auto lim = batas.find(kolom.kunci);
+                const SelTerbaca dibaca =
+                    bacaSelIsian(kolom, sel->second, lim == batas.end() ? kPanjangSelMaks : lim->second);
+                if (!dibaca.tolak.empty()) {
+                    tolak(dibaca.tolak);
+                    break;
+                }
+                if (!dibaca.peringatan.empty()) r.peringatan.push_back(dibaca.peringatan);
+                const std::string lama = it->second.nilai.count(kolom.kunci) ? it->second.nilai.at(kolom.kunci) : "";
+                if (dibaca.nilai == lama) continue;
+                const auto ekspor = b.ekspor.find(kolom.kunci);
+                const std::optional<std::string> diekspor =
+                    ekspor == b.ekspor.end() ? std::nullopt : std::optional(potongSpasi(ekspor->second));
+                // Untouched in the sheet while the database moved on: the
+                // database's newer value stays, nothing to ask.
+                if (diekspor && dibaca.nilai == *diekspor) continue;
+                IsianPerubahan p{kolom.kunci, lama, dibaca.nilai, diekspor.value_or(""), diekspor && lama != *diekspor};
+                r.perubahan.push_back(std::move(p));
+            }
+            if (r.status != "tolak" && !r.perubahan.empty()) r.status = "ubah";
+        }
+        if (r.status == "ubah") ++out.jumlah_ubah;
+        if (r.status == "tolak") ++out.jumlah_tolak;
+        for (const auto& p : r.perubahan) {
+            if (p.konflik) {
+                ++out.jumlah_konflik;
+                break;
+            }
+        }
+        if (!r.peringatan.empty()) ++out.jumlah_peringatan;
+        out.baris.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::map<std::string, std::string> nilaiAkhir(const MuridTersimpan& murid, const IsianPratinjauBaris& baris,
+                                              bool pakaiLembar) {
+    std::map<std::string, std::string> nilai = murid.nilai;
+    for (const auto& p : baris.perubahan) {
+        if (!p.konflik || pakaiLembar) nilai[p.kolom] = p.baru;
+    }
+    return nilai;
+}
+
+}  // namespace sorvanta

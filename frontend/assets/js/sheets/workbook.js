@@ -1,0 +1,145 @@
+// A list as a worksheet: a title row (what, school, semester, when), a bold
+// frozen header with an autofilter, widths from the content and typed cells.
+// Nothing here touches the DOM or loads the library: the caller passes the
+// ExcelJS namespace, so the rules run in node as they run in the page.
+
+// Column types: 'text' keeps digits as written (NISN, NIP, phone numbers:
+// leading zeros survive), 'number' a count or grade, 'date' a day,
+// 'datetime' a moment.
+const FORMATS = {
+  text: '@',
+  number: '0',
+  date: 'dd-mm-yyyy',
+  datetime: 'dd-mm-yyyy hh:mm:ss',
+};
+
+const MIN_WIDTH = 6;
+const MAX_WIDTH = 60;
+
+// "2025-12-17", "2025-12-17 08:30:05" or "2025-12-17T08:30:05" as a Date
+// whose UTC fields are the written ones (a workbook has no time zone);
+// null for anything else.
+export function parseDate(value) {
+  if (value instanceof Date) return value;
+  const m = /^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?/.exec(String(value ?? ''));
+  if (!m) return null;
+  const [, y, mo, d, h = '0', mi = '0', s = '0'] = m;
+  return new Date(Date.UTC(Number(y), Number(mo) - 1, Number(d), Number(h), Number(mi), Number(s)));
+}
+
+// The value a cell of `type` holds for `value`: null for nothing, so an
+// empty cell stays empty; a value that does not fit its type stays text.
+export function cellValue(type, value) {
+  if (value === null || value === undefined) return null;
+  if (type === 'number') {
+    if (typeof value === 'number') return Number.isFinite(value) ? value : null;
+    const text = String(value).trim();
+    if (text === '') return null;
+    return /^-?\d+(\.\d+)?$/.test(text) ? Number(text) : text;
+  }
+  if (type === 'date' || type === 'datetime') {
+    if (String(value).trim() === '') return null;
+    return parseDate(value) || String(value);
+  }
+  const text = String(value);
+  return text === '' ? null : text;
+}
+
+// The local time as a workbook shows it: a Date whose UTC fields are the
+// local ones.
+export function localMoment(now) {
+  return new Date(Date.UTC(now.getFullYear(), now.getMonth(), now.getDate(), now.getHours(), now.getMinutes(), now.getSeconds()));
+}
+
+const two = (n) => String(n).padStart(2, '0');
+
+export function momentText(now) {
+  return `${two(now.getDate())}-${two(now.getMonth() + 1)}-${now.getFullYear()} ${two(now.getHours())}:${two(now.getMinutes())}`;
+}
+
+// The title row: what, school, semester and when.
+export function titleText(judul, { schoolName = '', semesterName = '', now = new Date() } = {}) {
+  return [judul, schoolName, semesterName ? `Semester ${semesterName}` : '', `Diekspor ${momentText(now)}`]
+    .filter(Boolean)
+    .join(' — ');
+}
+
+// "Data Murid - SMP Negeri 2 Karangsari - 2025-2026 Ganjil.xlsx": characters
+// no file system takes become "-".
+export function fileName(judul, { schoolName = '', semesterName = '' } = {}) {
+  const base = [judul, schoolName, semesterName]
+    .map((part) => String(part || '').trim())
+    .filter(Boolean)
+    .join(' - ');
+  return `${base.replace(/[\\/:*?"<>|\u0000-\u001f]/g, '-').replace(/\s+/g, ' ')}.xlsx`;
+}
+
+// Sheet names: at most 31 characters, none of []:*?/\.
+export function sheetName(text) {
+  const clean = String(text || 'Data').replace(/[[\]:*?/\\]/g, '-').trim();
+  return (clean || 'Data').slice(0, 31);
+}
+
+function widthOf(value) {
+  if (value === null || value === undefined) return 0;
+  if (value instanceof Date) return 19;
+  return String(value).length;
+}
+
+// Adds the sheet of one list to `workbook`. `spec`: { judul, sheet (name,
+// optional), columns: [{ header, type, value: (row, index) => value, width? }],
+// rows }. `context`: { schoolName, semesterName, now }. Answers the sheet.
+export function addListSheet(workbook, spec, context = {}) {
+  const { columns, rows = [] } = spec;
+  const sheet = workbook.addWorksheet(sheetName(spec.sheet || spec.judul), {
+    views: [{ state: 'frozen', ySplit: 2, xSplit: 0 }],
+  });
+  const widths = columns.map((c) => Math.max(c.header.length + 2, MIN_WIDTH));
+
+  const title = sheet.getRow(1);
+  title.getCell(1).value = titleText(spec.judul, context);
+  title.font = { bold: true, size: 13 };
+
+  const header = sheet.getRow(2);
+  columns.forEach((c, i) => {
+    const cell = header.getCell(i + 1);
+    cell.value = c.header;
+    cell.font = { bold: true };
+    cell.fill = { type: 'pattern', pattern: 'solid', fgColor: { argb: 'FFD9E2F3' } };
+    cell.alignment = { vertical: 'middle' };
+  });
+
+  rows.forEach((row, r) => {
+    const values = columns.map((c, i) => {
+      const value = cellValue(c.type, c.value(row, r));
+      widths[i] = Math.max(widths[i], widthOf(value) + 1);
+      return value;
+    });
+    sheet.addRow(values);
+  });
+
+  columns.forEach((c, i) => {
+    const column = sheet.getColumn(i + 1);
+    column.width = c.width || Math.min(widths[i], MAX_WIDTH);
+    if (c.type === 'date' || c.type === 'datetime') {
+      // A date shows as one only with its format on the cell itself.
+      for (let r = 3; r <= rows.length + 2; r++) sheet.getCell(r, i + 1).numFmt = FORMATS[c.type];
+    }
+    // The column's own format reaches the cells typed in later (a phone
+    // number typed into an empty text cell stays text); the written cells
+    // already hold their type. A format on each of them would cost a style
+    // per cell, the bulk of a large export's time.
+    column.style = { numFmt: FORMATS[c.type] || FORMATS.text };
+  });
+  sheet.autoFilter = { from: { row: 2, column: 1 }, to: { row: 2, column: columns.length } };
+  return sheet;
+}
+
+// A workbook with one sheet per spec, its properties filled in.
+export function listWorkbook(ExcelJS, specs, context = {}) {
+  const workbook = new ExcelJS.Workbook();
+  workbook.creator = 'Sorvanta Wirantu Helper';
+  workbook.created = context.now || new Date();
+  for (const spec of specs) addListSheet(workbook, spec, context);
+  return workbook;
+}
