@@ -251,9 +251,9 @@ enum class Duration { Short, Long };
 // the arguments as the page sent them; the label when there is none) and
 // the tables the write may change. A table missing here leaves the call's
 // rows of it unrecorded, so the entry cannot be undone.
-struct JournalSpec {
+struct JournalInfo {
     using Title = std::function<std::string(const json& args)>;
-    JournalSpec(const char* label, std::vector<std::string> tables, Title title = {})
+    JournalInfo(const char* label, std::vector<std::string> tables, Title title = {})
         : label(label), tables(std::move(tables)), title(std::move(title)) {}
 
     const char* label;
@@ -265,7 +265,7 @@ struct Operation {
     Access access;
     Duration duration;
     std::size_t argumentCount;
-    std::optional<JournalSpec> journal;  // a write the journal records
+    std::optional<JournalInfo> journal;  // a write the journal records
     std::function<CallResult(App&, const Operation&, std::string_view name, const json&, bool refuse)> run;
 };
 
@@ -285,14 +285,14 @@ std::string recordedArguments(const json& args) {
     return kept.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string titleOf(const JournalSpec& spec, const json& args) { return spec.title ? spec.title(args) : spec.label; }
+std::string titleOf(const JournalInfo& info, const json& args) { return info.title ? info.title(args) : info.label; }
 
 // The entry of one journaled call, opened before the operation runs.
-Journal::Header journalHeader(App& app, std::string_view name, const JournalSpec& spec, const json& args) {
+Journal::Header journalHeader(App& app, std::string_view name, const JournalInfo& info, const json& args) {
     Journal::Header h;
     h.waktu = localTimeNow();
     h.operasi = std::string(name);
-    h.judul = boundedText(titleOf(spec, args));
+    h.judul = boundedText(titleOf(info, args));
     h.argumen = recordedArguments(args);
     h.pengguna = app.adminName();
     h.basis = databaseLabel(app.settings().rapor);
@@ -344,9 +344,9 @@ Operation op(R (App::*fn)(A...), Access access, Duration duration = Duration::Sh
 // A write the journal records; every one answers an ActionResponse and
 // needs an administrator.
 template <class... A>
-Operation journaled(ActionResponse (App::*fn)(A...), JournalSpec spec, Duration duration = Duration::Short) {
+Operation journaled(ActionResponse (App::*fn)(A...), JournalInfo info, Duration duration = Duration::Short) {
     Operation o = op(fn, Access::Admin, duration);
-    o.journal = std::move(spec);
+    o.journal = std::move(info);
     return o;
 }
 

@@ -135,8 +135,8 @@ Perubahan perubahan(const std::vector<RiwayatBaris>& rows) {
     return out;
 }
 
-// The report tables a class move carries along: the specification gives
-// them no key, a school's database may have one of several columns.
+// The report tables a class move carries along: a school's database may give
+// them no key, a key of one column or one of several.
 const char* const kTabelRapor[] = {"tabel_cat_wali",  "tabel_nilai_formatif",   "tabel_sumatif_pas",
                                    "tabel_deskripsi", "tabel_deskripsi_tengah", "tabel_ptspas"};
 

@@ -45,8 +45,8 @@ function murid(n, fields = {}) {
   };
 }
 
-async function roundTrip(specs) {
-  const bytes = await listWorkbook(ExcelJS, specs, CONTEXT).xlsx.writeBuffer();
+async function roundTrip(lists) {
+  const bytes = await listWorkbook(ExcelJS, lists, CONTEXT).xlsx.writeBuffer();
   const back = new ExcelJS.Workbook();
   await back.xlsx.load(bytes);
   return back;

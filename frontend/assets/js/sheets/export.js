@@ -46,16 +46,16 @@ export function offerFile(bytes, name, type = XLSX_TYPE) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-// Makes the workbook of `specs` (see workbook.js) and offers it as
+// Makes the workbook of `lists` (see workbook.js) and offers it as
 // "<first sheet's judul> - <school> - <semester>.xlsx".
-export async function exportSheets(specs) {
-  const { judul } = specs[0];
+export async function exportSheets(lists) {
+  const { judul } = lists[0];
   const ExcelJS = await excelLibrary();
   const context = exportContext();
   const started = performance.now();
-  const workbook = listWorkbook(ExcelJS, specs, context);
+  const workbook = listWorkbook(ExcelJS, lists, context);
   const bytes = await workbook.xlsx.writeBuffer();
-  const rows = specs.reduce((n, s) => n + (s.rows || []).length, 0);
+  const rows = lists.reduce((n, s) => n + (s.rows || []).length, 0);
   pageLog('INFO', `Ekspor "${judul}": ${rows} baris dalam ${Math.round(performance.now() - started)} ms`);
   offerFile(bytes, fileName(judul, context));
 }
@@ -72,15 +72,15 @@ export async function exportIsian(list, chosen) {
   offerFile(bytes, fileName(only ? `${ISIAN_JUDUL} ${only}` : ISIAN_JUDUL, context));
 }
 
-// Wires one "Ekspor Excel" button: `specs()` answers the sheets, or null
+// Wires one "Ekspor Excel" button: `lists()` answers the sheets, or null
 // for nothing to export (it may be async, to fetch what the list does not
 // hold).
-export function wireExport(button, specs) {
+export function wireExport(button, lists) {
   if (!button) return;
   button.addEventListener('click', () =>
     whileBusy(button, 'Menyiapkan...', async () => {
       try {
-        const made = await specs();
+        const made = await lists();
         if (!made || !made.length) return;
         await exportSheets(made);
       } catch (err) {

@@ -8,7 +8,7 @@
 // changed meanwhile. Nothing here touches the DOM; the caller passes ExcelJS.
 import { escapeHtml } from '../ui/escape.js';
 import { ADMITTED_VALUES, STATUS_VALUES, classOptions } from '../tabs/murid-rules.js';
-import { localMoment, sheetName, titleText } from './workbook.js';
+import { HEADER_FILL, localMoment, sheetName, writeHeading } from './workbook.js';
 
 export const JUDUL = 'Lembar Isian Data Murid';
 export const FORMAT = 'lembar-isian-murid';
@@ -43,7 +43,6 @@ export const ID_HEADER = 'ID Murid';
 
 const WIDTHS = { alamat_siswa: 40, alamat_ortu: 40, alamat_wali: 40, sekolah_asal: 28 };
 const HIGHLIGHT = { type: 'pattern', pattern: 'solid', fgColor: { argb: 'FFFFE699' } };
-const HEADER_FILL = { type: 'pattern', pattern: 'solid', fgColor: { argb: 'FFD9E2F3' } };
 const EDITABLE_HEADER_FILL = { type: 'pattern', pattern: 'solid', fgColor: { argb: 'FFE2EFDA' } };
 
 export const ANAK_KE_ERROR = 'Anak ke harus berupa bilangan bulat dari 0 sampai 999.';
@@ -121,17 +120,9 @@ function addKelasSheet(workbook, kelas, context, taken) {
   const sheet = workbook.addWorksheet(name, { views: [{ state: 'frozen', ySplit: 2, xSplit: 2 }] });
   const columns = [...IDENTITY, ...FIELDS, { key: 'peserta_didik_id', header: ID_HEADER }];
 
-  const title = sheet.getRow(1);
-  title.getCell(1).value = titleText(`${JUDUL} — Kelas ${kelas.nama}`, context);
-  title.font = { bold: true, size: 13 };
-
-  const header = sheet.getRow(2);
-  columns.forEach((c, i) => {
-    const cell = header.getCell(i + 1);
-    cell.value = c.header;
-    cell.font = { bold: true };
-    cell.fill = FIELDS.includes(c) ? EDITABLE_HEADER_FILL : HEADER_FILL;
-    cell.alignment = { vertical: 'middle', wrapText: true };
+  writeHeading(sheet, `${JUDUL} — Kelas ${kelas.nama}`, columns, context, {
+    fill: (c) => (FIELDS.includes(c) ? EDITABLE_HEADER_FILL : HEADER_FILL),
+    wrapText: true,
   });
 
   kelas.murid.forEach((murid, index) => {

@@ -86,18 +86,13 @@ function widthOf(value) {
   return String(value).length;
 }
 
-// Adds the sheet of one list to `workbook`. `spec`: { judul, sheet (name,
-// optional), columns: [{ header, type, value: (row, index) => value, width? }],
-// rows }. `context`: { schoolName, semesterName, now }. Answers the sheet.
-export function addListSheet(workbook, spec, context = {}) {
-  const { columns, rows = [] } = spec;
-  const sheet = workbook.addWorksheet(sheetName(spec.sheet || spec.judul), {
-    views: [{ state: 'frozen', ySplit: 2, xSplit: 0 }],
-  });
-  const widths = columns.map((c) => Math.max(c.header.length + 2, MIN_WIDTH));
+export const HEADER_FILL = { type: 'pattern', pattern: 'solid', fgColor: { argb: 'FFD9E2F3' } };
 
+// Row 1: the title in words; row 2: the columns' headers in bold on `fill`
+// (a column's own fill where `fill` is a function of the column).
+export function writeHeading(sheet, judul, columns, context, { fill = HEADER_FILL, wrapText = false } = {}) {
   const title = sheet.getRow(1);
-  title.getCell(1).value = titleText(spec.judul, context);
+  title.getCell(1).value = titleText(judul, context);
   title.font = { bold: true, size: 13 };
 
   const header = sheet.getRow(2);
@@ -105,9 +100,22 @@ export function addListSheet(workbook, spec, context = {}) {
     const cell = header.getCell(i + 1);
     cell.value = c.header;
     cell.font = { bold: true };
-    cell.fill = { type: 'pattern', pattern: 'solid', fgColor: { argb: 'FFD9E2F3' } };
-    cell.alignment = { vertical: 'middle' };
+    cell.fill = typeof fill === 'function' ? fill(c) : fill;
+    cell.alignment = wrapText ? { vertical: 'middle', wrapText: true } : { vertical: 'middle' };
   });
+}
+
+// Adds the sheet of one list to `workbook`. `list`: { judul, sheet (name,
+// optional), columns: [{ header, type, value: (row, index) => value, width? }],
+// rows }. `context`: { schoolName, semesterName, now }. Answers the sheet.
+export function addListSheet(workbook, list, context = {}) {
+  const { columns, rows = [] } = list;
+  const sheet = workbook.addWorksheet(sheetName(list.sheet || list.judul), {
+    views: [{ state: 'frozen', ySplit: 2, xSplit: 0 }],
+  });
+  const widths = columns.map((c) => Math.max(c.header.length + 2, MIN_WIDTH));
+
+  writeHeading(sheet, list.judul, columns, context);
 
   rows.forEach((row, r) => {
     const values = columns.map((c, i) => {
@@ -135,11 +143,11 @@ export function addListSheet(workbook, spec, context = {}) {
   return sheet;
 }
 
-// A workbook with one sheet per spec, its properties filled in.
-export function listWorkbook(ExcelJS, specs, context = {}) {
+// A workbook with one sheet per list, its properties filled in.
+export function listWorkbook(ExcelJS, lists, context = {}) {
   const workbook = new ExcelJS.Workbook();
   workbook.creator = 'Sorvanta Wirantu Helper';
   workbook.created = context.now || new Date();
-  for (const spec of specs) addListSheet(workbook, spec, context);
+  for (const list of lists) addListSheet(workbook, list, context);
   return workbook;
 }
