@@ -70,7 +70,7 @@ function checkSheets(sheets, label) {
 }
 
 test('fill-in sheets of two classes, read by openpyxl before and after LibreOffice re-saves them', async () => {
-  const name = await murid.makeLembarIsian(['7A', '8B']);
+  const name = await murid.buatLembarIsian(['7A', '8B']);
   assert.equal(name, `Lembar Isian Data Murid - ${state.schoolName} - ${state.semesterName.replace(/\//g, '-')}.xlsx`);
   const file = path.join(folder, name);
   checkSheets(readWorkbook(file), 'as made');
@@ -78,7 +78,7 @@ test('fill-in sheets of two classes, read by openpyxl before and after LibreOffi
 });
 
 test('one class puts its name in the file name', async () => {
-  const name = await murid.makeLembarIsian(['9A']);
+  const name = await murid.buatLembarIsian(['9A']);
   assert.match(name, /^Lembar Isian Data Murid 9A - /);
   assert.deepEqual(readWorkbook(path.join(folder, name)).map((s) => s.title), ['9A', 'Data Ekspor']);
 });
@@ -113,7 +113,7 @@ wb.save(path)`,
 }
 
 test('import: preview, apply as one entry, the table shows it, undo from the history', async () => {
-  const made = path.join(folder, await murid.makeLembarIsian(['7A']));
+  const made = path.join(folder, await murid.buatLembarIsian(['7A']));
   const edited = path.join(folder, 'isian-guru.xlsx');
   fs.copyFileSync(made, edited);
   teacherEdits(edited, [
@@ -171,7 +171,7 @@ test('import: preview, apply as one entry, the table shows it, undo from the his
 
 test('import refuses what is no fill-in sheet of this school and semester, writing nothing', async (t) => {
   const before = fingerprint();
-  const made = path.join(folder, await murid.makeLembarIsian(['7A']));
+  const made = path.join(folder, await murid.buatLembarIsian(['7A']));
   const write = (name, bytes) => {
     const file = path.join(folder, name);
     fs.writeFileSync(file, bytes);

@@ -12,7 +12,7 @@ import {
   UNPACKS_TOO_BIG,
   cellText,
   checkArchive,
-  readIsian,
+  bacaIsian,
 } from '../../frontend/assets/js/sheets/isian-baca.js';
 import { previewHtml, summaryText } from '../../frontend/assets/js/sheets/isian-pratinjau.js';
 
@@ -63,7 +63,7 @@ test('rows by id and header: edits, numbers, moved columns, empty and added rows
   sheet.spliceColumns(2, 0, ['Catatan Guru', 'x', 'y']); // a column added before the name
   sheet.getRow(10).values = []; // nothing in an extra row
   made.worksheets.reverse();
-  const lembar = readIsian(await reload(made));
+  const lembar = bacaIsian(await reload(made));
   assert.equal(lembar.sekolah_id, 'sek-1');
   assert.equal(lembar.semester_id, '20251');
   assert.equal(lembar.waktu_ekspor, '2025-12-17T08:05:00.000Z');
@@ -82,10 +82,10 @@ test('rows by id and header: edits, numbers, moved columns, empty and added rows
 test('what is no fill-in sheet is refused with a plain message', async () => {
   const plain = new ExcelJS.Workbook();
   plain.addWorksheet('Data Murid').getCell('A1').value = 'x';
-  assert.throws(() => readIsian(plain), { message: NOT_ISIAN });
+  assert.throws(() => bacaIsian(plain), { message: NOT_ISIAN });
   const emptied = await reload(isianWorkbook(ExcelJS, [murid('1', '7A')], null, CONTEXT).workbook);
   emptied.removeWorksheet(emptied.getWorksheet('7A').id);
-  assert.throws(() => readIsian(emptied), { message: NO_ROWS });
+  assert.throws(() => bacaIsian(emptied), { message: NO_ROWS });
 });
 
 test('archive guards: not a zip, too large, unpacking too far', async () => {

@@ -158,7 +158,7 @@ export class Murid extends TabPage {
 
   // "Lembar Isian": keeps ticked only the classes named (all when none are),
   // confirms and waits until the file is saved; answers its name.
-  async makeLembarIsian(classes = []) {
+  async buatLembarIsian(classes = []) {
     await this.click('lembarIsian');
     await dialogReady(this.page, '.sv-isian-kelas');
     if (classes.length) {

@@ -112,7 +112,7 @@ function findHeader(sheet) {
 
 // The request of PratinjauLembarIsian from a loaded workbook; throws an
 // Error with the message for the user when it is no fill-in sheet.
-export function readIsian(workbook) {
+export function bacaIsian(workbook) {
   const dataSheet = findSheet(workbook, DATA_SHEET);
   if (!dataSheet) throw new Error(NOT_ISIAN);
   const data = readDataSheet(dataSheet);

@@ -11,7 +11,7 @@ import { asList, loadList, windowedTable } from '../ui/table.js';
 import { registerTab } from '../ui/tabs.js';
 import { exportIsian, wireExport } from '../sheets/export.js';
 import { JUDUL as ISIAN_JUDUL, chooserHtml } from '../sheets/isian.js';
-import { checkArchive, readIsian } from '../sheets/isian-baca.js';
+import { checkArchive, bacaIsian } from '../sheets/isian-baca.js';
 import { previewHtml, summaryText } from '../sheets/isian-pratinjau.js';
 import { excelLibrary, zipLibrary } from '../sheets/excel.js';
 import { MURID_COLUMNS } from '../sheets/lists.js';
@@ -247,7 +247,7 @@ async function readChosenFile(file) {
   } catch {
     throw new Error('Berkas ini bukan buku kerja Excel (.xlsx) atau rusak.');
   }
-  return readIsian(workbook);
+  return bacaIsian(workbook);
 }
 
 async function imporLembarIsian(event) {
