@@ -8,6 +8,7 @@
 //   simpan        UpdateDataMurid of one student, the status alternating
 //   perbaiki      PerbaikiPelengkap, complement rows restored before each run
 //   isi-alamat    IsiAlamatOrtu (fill empty only), restored before each run
+//                 (both: one run more first, not kept, warms the connection)
 //   tarik-alamat  JalankanTarikAlamat on the Dapodik database the settings
 //                 name; addresses restored before each run
 //
@@ -110,12 +111,16 @@ int main(int argc, char** argv) {
                 if (i >= 0) samples.push_back(ms);
             }
         } else if (figure == "perbaiki" || figure == "isi-alamat") {
-            for (int i = 0; i < runs; ++i) {
+            // The first run warms the pool's connection, the table keys and
+            // the statements' plans, as a program's first write does; it is
+            // not kept.
+            for (int i = -1; i < runs; ++i) {
                 restore(settings, "bench_reset_pelengkap");
-                samples.push_back(millisecondsOf([&] {
+                const double ms = millisecondsOf([&] {
                     expectSuccess(figure == "perbaiki" ? call(app, "PerbaikiPelengkap", {kSemester})
                                                        : call(app, "IsiAlamatOrtu", {kSemester, false}));
-                }));
+                });
+                if (i >= 0) samples.push_back(ms);
             }
         } else if (figure == "tarik-alamat") {
             for (int i = 0; i < runs; ++i) {

@@ -8,6 +8,7 @@
 //                 update, COMMIT), prepared once
 //   perbaiki      one set-based statement doing PerbaikiPelengkap's work
 //   isi-alamat    one set-based statement doing IsiAlamatOrtu's work
+//                 (both: one run more first, not kept, warms the connection)
 //   tarik-alamat  the Dapodik address read, then one prepared UPDATE per row
 //                 in autocommit (the pauses are added by the driver)
 //
@@ -349,9 +350,9 @@ int main(int argc, char** argv) {
         } else if (figure == "perbaiki-riwayat" || figure == "isi-alamat-riwayat") {
             const char* sql = figure == "perbaiki-riwayat" ? kSqlPerbaikiSekaligus : kSqlSalinSekaligus;
             JournalFile journal;
-            for (int i = 0; i < runs; ++i) {
+            for (int i = -1; i < runs; ++i) {  // the first run warms the connection and is not kept
                 restore(cx, "bench_reset_pelengkap");
-                samples.push_back(millisecondsOf([&] {
+                const double ms = millisecondsOf([&] {
                     const char* values[] = {kSemester};
                     run(cx, "BEGIN");
                     auto before =
@@ -365,16 +366,18 @@ int main(int argc, char** argv) {
                     std::vector<Image> rows;
                     changed("tabel_siswa_pelengkap", before, after, rows);
                     journal.write(rows);
-                }));
+                });
+                if (i >= 0) samples.push_back(ms);
             }
         } else if (figure == "perbaiki" || figure == "isi-alamat") {
             const char* sql = figure == "perbaiki" ? kSqlPerbaikiSekaligus : kSqlSalinSekaligus;
-            for (int i = 0; i < runs; ++i) {
+            for (int i = -1; i < runs; ++i) {  // the first run warms the connection and is not kept
                 restore(cx, "bench_reset_pelengkap");
-                samples.push_back(millisecondsOf([&] {
+                const double ms = millisecondsOf([&] {
                     const char* values[] = {kSemester};
                     expect(PQexecParams(cx, sql, 1, nullptr, values, nullptr, nullptr, 0), figure.c_str());
-                }));
+                });
+                if (i >= 0) samples.push_back(ms);
             }
         } else if (figure == "tarik-alamat-riwayat") {
             // Per row, one statement: the row locked and read, updated, and

@@ -222,6 +222,15 @@ std::optional<bool> readExists(Pool& pool, std::string& error, const std::string
         pool, error, sql, [](const pqxx::row& b) { return b[0].as<bool>(); }, std::forward<P>(params)...);
 }
 
+// Thrown by a transaction's body when a step it took without a savepoint (to
+// spare two round trips) failed and so spoilt the transaction: inTransaction
+// runs the body once more, in a new transaction, where the step is taken
+// under a savepoint. Nothing of the first attempt is committed.
+class RunAgain : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A failed step of a write: its fixed phrase followed by the database's text.
 class StepFailed : public std::runtime_error {
 public:
@@ -235,6 +244,8 @@ auto step(const char* phrase, F&& f, G&& onFailure) -> decltype(f()) {
     try {
         return f();
     } catch (const StepFailed&) {
+        throw;
+    } catch (const RunAgain&) {
         throw;
     } catch (const std::exception& e) {
         const std::string text = errorText(e);
@@ -267,21 +278,27 @@ auto underSavepoint(pqxx::transaction_base& tx, F&& fn) -> decltype(fn()) {
 
 // Runs `body(tx)` in one transaction that rolls back on every way out that
 // did not commit. `body` commits with step(..., [&] { tx.commit(); }) and
-// returns the answer. No pool: "Database tidak terhubung."; no connection or
-// no transaction: `beginPhrase` + the database's text.
+// returns the answer; a body that throws RunAgain runs once more. No pool:
+// "Database tidak terhubung."; no connection or no transaction:
+// `beginPhrase` + the database's text.
 template <class F>
 ActionResponse inTransaction(Pool* pool, F&& body, const char* beginPhrase = "Gagal memulai transaksi: ") {
     if (!pool) return {"error", kDbTidakTerhubung};
-    try {
-        return pool->run([&](pqxx::connection& cx) {
-            std::optional<pqxx::work> tx;
-            step(beginPhrase, [&] { tx.emplace(cx); });
-            return body(*tx);
-        });
-    } catch (const StepFailed& failed) {
-        return {"error", failed.what()};
-    } catch (const std::exception& e) {
-        return {"error", beginPhrase + errorText(e)};
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return pool->run([&](pqxx::connection& cx) {
+                std::optional<pqxx::work> tx;
+                step(beginPhrase, [&] { tx.emplace(cx); });
+                return body(*tx);
+            });
+        } catch (const RunAgain& e) {
+            if (attempt == 0) continue;
+            return {"error", beginPhrase + errorText(e)};
+        } catch (const StepFailed& failed) {
+            return {"error", failed.what()};
+        } catch (const std::exception& e) {
+            return {"error", beginPhrase + errorText(e)};
+        }
     }
 }
 

@@ -240,7 +240,7 @@ std::unique_ptr<Pool> makeCheckedPool(std::string conninfo) {
     return std::make_unique<Pool>(std::move(conninfo));
 }
 
-bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e) {
+bool connectionBroken(const pqxx::connection_base& cx, std::exception_ptr e) {
     if (!cx.is_open()) return true;
     try {
         std::rethrow_exception(e);

@@ -120,7 +120,7 @@ private:
 std::unique_ptr<Pool> makeCheckedPool(std::string conninfo);
 
 // True when the failure means the connection can no longer be used.
-bool connectionBroken(const pqxx::connection& cx, std::exception_ptr e);
+bool connectionBroken(const pqxx::connection_base& cx, std::exception_ptr e);
 
 // The database's own error text: the server's primary message without
 // libpq's severity prefix, the statement echo or the trailing line break.

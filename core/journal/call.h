@@ -57,6 +57,10 @@ public:
     // in part).
     bool unrecorded() const { return unrecorded_; }
     bool writes(const std::string& table) const;
+    // Whether this call's reads of rows before a write go under a savepoint:
+    // from the first that failed without one on (see RunAgain).
+    bool readsGuarded() const { return readsGuarded_; }
+    void guardReads() { readsGuarded_ = true; }
 
 private:
     void lost();
@@ -72,6 +76,7 @@ private:
     bool broken_ = false;
     bool unrecorded_ = false;
     bool finished_ = false;
+    bool readsGuarded_ = false;
 };
 
 }  // namespace sorvanta

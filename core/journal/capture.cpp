@@ -1,6 +1,7 @@
 #include "core/journal/capture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "core/journal/rules.h"
@@ -15,6 +16,8 @@ RowCapture::RowCapture(pqxx::transaction_base& tx, Mode mode) : tx_(tx) {
     JournalCall* call = JournalCall::current();
     active_ = mode == Mode::Always || (call && call->active());
     if (!active_) return;
+    // A recorded write reads without a savepoint until a read fails.
+    if (mode == Mode::WhenRecording && call && !call->readsGuarded()) guard_ = Guard::RunAgain;
     try {
         ownKeys_ = TableKeys::of(tx_);
     } catch (const std::exception& e) {
@@ -22,7 +25,7 @@ RowCapture::RowCapture(pqxx::transaction_base& tx, Mode mode) : tx_(tx) {
     }
 }
 
-RowCapture::RowCapture(pqxx::transaction_base& tx, const TableKeys& keys) : tx_(tx), savepoints_(false), keys_(&keys) {
+RowCapture::RowCapture(pqxx::transaction_base& tx, const TableKeys& keys) : tx_(tx), guard_(Guard::None), keys_(&keys) {
     JournalCall* call = JournalCall::current();
     active_ = call && call->active();
 }
@@ -50,8 +53,13 @@ RowCapture::Rows& RowCapture::rowsOf(const std::string& table, const TableKeys::
     for (auto& t : tables_) {
         if (t.table == table) return t;
     }
-    tables_.push_back({table, key, {}, {}, {}, {}, {}});
+    tables_.push_back({table, key, {}, {}, {}, {}, {}, {}});
     return tables_.back();
+}
+
+void RowCapture::addOrder(Rows& rows, const std::string& key) {
+    if (!rows.before.count(key) && std::find(rows.order.begin(), rows.order.end(), key) == rows.order.end())
+        rows.order.push_back(key);
 }
 
 namespace {
@@ -61,48 +69,129 @@ namespace {
 // row: neither is a value before the write).
 constexpr const char* kSqlOwnVersion = "t.xmin = (txid_current() % 4294967296)::text::xid";
 
+// A row version that is no row: the version of a key read for the first
+// time afterwards.
+constexpr const char* kNoVersion = "(0,0)";
+
 json parsed(const std::string& text) { return json::parse(text, nullptr, false); }
+
+// `where` with its parameters $1, $2, ... renumbered from $offset+1 on, so
+// that fragments written on their own share one statement. Quoted text and
+// names are left as they are.
+std::string renumbered(const std::string& where, std::size_t offset) {
+    if (offset == 0) return where;
+    std::string out;
+    out.reserve(where.size() + 8);
+    char quote = 0;
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        const char c = where[i];
+        if (quote) {
+            out += c;
+            if (c == quote) quote = 0;  // a doubled quote closes and opens again
+            continue;
+        }
+        if (c == '\'' || c == '"') quote = c;
+        if (c != '$' || i + 1 >= where.size() || !std::isdigit(static_cast<unsigned char>(where[i + 1]))) {
+            out += c;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < where.size() && std::isdigit(static_cast<unsigned char>(where[end]))) ++end;
+        out += '$' + std::to_string(std::stoul(where.substr(i + 1, end - i - 1)) + offset);
+        i = end - 1;
+    }
+    return out;
+}
+
+// Reads of several tables as one statement: every part answers the same
+// columns (part, key, row version, image, own version), its rows tagged
+// with its number.
+class UnionRead {
+public:
+    void add(std::size_t part, const std::string& select, const std::string& rest,
+             const std::vector<RowCapture::Param>& params) {
+        if (!sql_.empty()) sql_ += " UNION ALL ";
+        sql_ += "SELECT * FROM (SELECT " + std::to_string(part) + " AS bagian, " +
+                renumbered(select + rest, params_.size()) + ") b" + std::to_string(part);
+        params_.insert(params_.end(), params.begin(), params.end());
+    }
+    bool empty() const { return sql_.empty(); }
+    // Prepared under a name the text gives: a write reads the same shape
+    // of statement every time, planned once per connection.
+    pqxx::result run(pqxx::transaction_base& tx) const {
+        std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (unsigned char c : sql_) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        const std::string name = "riwayat_" + std::to_string(h);
+        return execPrepared(tx, name.c_str(), sql_.c_str(), pqxx::prepare::make_dynamic_params(params_));
+    }
+
+private:
+    std::string sql_;
+    std::vector<RowCapture::Param> params_;
+};
+
+// The rows of a result that belong to part `index`.
+template <class F>
+void eachOf(const pqxx::result& r, std::size_t index, F&& f) {
+    for (const auto& row : r) {
+        if (row[0].as<std::size_t>() == index) f(row);
+    }
+}
 
 }  // namespace
 
-void RowCapture::lockAndRead(const std::string& table, const TableKeys::Key& key, const std::string& where,
-                             Reader read) {
-    const std::string from = " FROM " + tx_.quote_name(table) + " t WHERE " + where;
-    Rows& rows = rowsOf(table, &key);
-    try {
-        if (key.wholeRow()) {
-            const std::string sql = "SELECT t.ctid::text, row_to_json(t)::text, " + std::string(kSqlOwnVersion) + from +
-                                    " FOR NO KEY UPDATE OF t";
-            const pqxx::result r = guarded([&] { return read(sql); });
-            for (const auto& row : r) {
-                if (row[2].as<bool>()) continue;
-                const std::string ctid = row[0].as<std::string>();
-                if (rows.wholeBefore.emplace(ctid, row[1].as<std::string>()).second) rows.ctids.push_back(ctid);
-            }
-            rows.scopes.push_back({where, std::move(read)});
-        } else {
-            const std::string sql =
-                "SELECT " + key.kunciSql(tx_, "t") + ", row_to_json(t)::text" + from + " FOR NO KEY UPDATE OF t";
-            keep(rows, guarded([&] { return read(sql); }));
-        }
-    } catch (const std::exception& e) {
-        missed(table, e);
+void RowCapture::lock(const std::vector<Scope>& scopes) {
+    if (!active_) return;
+    UnionRead read;
+    std::vector<std::size_t> parts;  // each part's table in tables_
+    for (const Scope& s : scopes) {
+        const TableKeys::Key* key = keyOf(s.table);
+        if (!key) continue;
+        // Only the index is kept: the next table met moves the rows.
+        Rows& rows = rowsOf(s.table, key);
+        parts.push_back(static_cast<std::size_t>(&rows - tables_.data()));
+        if (key->wholeRow()) rows.scopes.push_back(s);
+        const std::string select = (key->wholeRow() ? std::string("NULL::text") : key->kunciSql(tx_, "t")) +
+                                   " AS kunci, t.ctid::text AS versi, row_to_json(t)::text AS gambar, " +
+                                   kSqlOwnVersion + " AS milik_sendiri";
+        read.add(parts.size() - 1, select,
+                 " FROM " + tx_.quote_name(s.table) + " t WHERE " + s.where + " FOR NO KEY UPDATE OF t", s.params);
     }
-}
-
-void RowCapture::keep(Rows& rows, const pqxx::result& r) {
+    if (read.empty()) return;
+    pqxx::result r;
+    try {
+        r = guard_ == Guard::Savepoint ? underSavepoint(tx_, [&] { return read.run(tx_); }) : read.run(tx_);
+    } catch (const std::exception& e) {
+        // The read spoilt the transaction: the write starts again and reads
+        // under a savepoint, so that its own statement fails as it always
+        // did. A lost connection fails that statement all the same.
+        if (guard_ == Guard::RunAgain && !connectionBroken(tx_.conn(), std::current_exception())) {
+            JournalCall::current()->guardReads();
+            throw RunAgain(errorText(e));
+        }
+        for (std::size_t i : parts) note("Baris " + tables_[i].table + " tidak dapat dibaca: " + errorText(e) + ".");
+        return;
+    }
     for (const auto& row : r) {
-        std::string key = row[0].as<std::string>();
+        Rows& rows = tables_[parts.at(row[0].as<std::size_t>())];
+        std::string version = row[2].as<std::string>();
+        if (rows.key->wholeRow()) {
+            if (row[4].as<bool>()) continue;
+            if (rows.wholeBefore.emplace(version, row[3].as<std::string>()).second)
+                rows.ctids.push_back(std::move(version));
+            continue;
+        }
         // The first read holds the values before this write; the same row
         // read again (a membership listed twice) keeps them.
+        std::string key = row[1].as<std::string>();
         if (rows.before.count(key)) continue;
         rows.order.push_back(key);
-        rows.before.emplace(std::move(key), row[1].as<std::string>());
+        rows.versions.emplace(key, std::move(version));
+        rows.before.emplace(std::move(key), row[3].as<std::string>());
     }
-}
-
-void RowCapture::missed(const std::string& table, const std::exception& e) {
-    note("Baris " + table + " tidak dapat dibaca: " + errorText(e) + ".");
 }
 
 void RowCapture::scopeKeys(const std::string& table, const std::vector<std::string>& keys) {
@@ -113,15 +202,11 @@ void RowCapture::scopeKeys(const std::string& table, const std::vector<std::stri
         note("Tabel " + table + " tidak punya kunci; barisnya tidak dapat dicari menurut kunci.");
         return;
     }
-    const std::string objects = key->keyObjects(keys);
-    scope(table.c_str(), key->matchSql(tx_, table, "t", 1), objects);
+    scope(table.c_str(), key->matchSql(tx_, table, "t", 1), key->keyObjects(keys));
     // A key with no row now is read again afterwards all the same: the
     // statements may bring its row back.
     Rows& rows = rowsOf(table, key);
-    for (const auto& k : keys) {
-        if (!rows.before.count(k) && std::find(rows.order.begin(), rows.order.end(), k) == rows.order.end())
-            rows.order.push_back(k);
-    }
+    for (const auto& k : keys) addOrder(rows, k);
 }
 
 void RowCapture::scopeImages(const std::string& table, const std::vector<json>& images) {
@@ -153,10 +238,7 @@ void RowCapture::inserted(const char* table, const pqxx::result& returned) {
     const TableKeys::Key* key = keyOf(table);
     if (!key || key->wholeRow()) return;
     Rows& rows = rowsOf(table, key);
-    for (const auto& row : returned) {
-        const std::string k = row[0].as<std::string>();
-        if (!rows.before.count(k)) rows.order.push_back(k);
-    }
+    for (const auto& row : returned) addOrder(rows, row[0].as<std::string>());
 }
 
 void RowCapture::inserted(const char* table, const char* column, const std::string& k) {
@@ -167,8 +249,7 @@ void RowCapture::inserted(const char* table, const char* column, const std::stri
         note("Kunci baris baru " + std::string(table) + " tidak dikenal; perubahannya tidak tercatat.");
         return;
     }
-    Rows& rows = rowsOf(table, key);
-    if (!rows.before.count(k)) rows.order.push_back(k);
+    addOrder(rowsOf(table, key), k);
 }
 
 std::optional<json> RowCapture::before(const std::string& table, const std::string& key) const {
@@ -190,19 +271,14 @@ std::vector<json> RowCapture::wholeRows(const std::string& table) const {
     return out;
 }
 
-void RowCapture::finishKeyed(const Rows& t, std::vector<RiwayatBaris>& out) {
-    std::map<std::string, std::string> after;
-    const std::string sql = "SELECT " + t.key->kunciSql(tx_, "t") + ", row_to_json(t)::text FROM " +
-                            tx_.quote_name(t.table) + " t WHERE " + t.key->matchSql(tx_, t.table, "t", 1);
-    try {
-        // Keys this write read itself cannot fail to be found: no savepoint
-        // (two round trips) around the read.
-        auto r = tx_.exec_params(sql, t.key->keyObjects(t.order));
-        for (const auto& row : r) after.emplace(row[0].as<std::string>(), row[1].as<std::string>());
-    } catch (const std::exception& e) {
-        missed(t.table, e);
-        return;
-    }
+void RowCapture::finishKeyed(const Rows& t, const pqxx::result& r, std::size_t index, std::vector<RiwayatBaris>& out) {
+    // A row still at the version read before is unchanged: its image is not
+    // sent again.
+    std::map<std::string, std::optional<std::string>> after;
+    eachOf(r, index, [&](const pqxx::row& row) {
+        after.emplace(row[1].as<std::string>(),
+                      row[3].is_null() ? std::nullopt : std::optional<std::string>(row[3].as<std::string>()));
+    });
     std::set<std::string> seen;
     for (const std::string& key : t.order) {
         if (!seen.insert(key).second) continue;
@@ -210,35 +286,26 @@ void RowCapture::finishKeyed(const Rows& t, std::vector<RiwayatBaris>& out) {
         auto a = after.find(key);
         const bool was = b != t.before.end();
         const bool is = a != after.end();
-        if (auto row = rowChange(t.table, *t.key, key, was ? b->second : "", is ? a->second : ""))
+        if (is && !a->second) continue;
+        if (auto row = rowChange(t.table, *t.key, key, was ? b->second : "", is ? *a->second : ""))
             out.push_back(std::move(*row));
     }
 }
 
-void RowCapture::finishWhole(const Rows& t, std::vector<RiwayatBaris>& out) {
+void RowCapture::finishWhole(const Rows& t, const pqxx::result& r, std::size_t index, std::vector<RiwayatBaris>& out) {
     // Every scope read again: a version read before and still there is
     // unchanged; one gone was changed or deleted; a version this
     // transaction wrote that was not read before is a new image.
     std::map<std::string, std::string> after;
     std::set<std::string> stayed;
-    for (const Scope& s : t.scopes) {
-        const std::string sql = "SELECT t.ctid::text, row_to_json(t)::text, " + std::string(kSqlOwnVersion) + " FROM " +
-                                tx_.quote_name(t.table) + " t WHERE " + s.where;
-        try {
-            // The scope read the same way before: no savepoint around it.
-            for (const auto& row : s.read(sql)) {
-                const std::string ctid = row[0].as<std::string>();
-                if (t.wholeBefore.count(ctid)) {
-                    stayed.insert(ctid);
-                } else if (row[2].as<bool>()) {
-                    after.emplace(ctid, row[1].as<std::string>());
-                }
-            }
-        } catch (const std::exception& e) {
-            missed(t.table, e);
-            return;
+    eachOf(r, index, [&](const pqxx::row& row) {
+        const std::string ctid = row[2].as<std::string>();
+        if (t.wholeBefore.count(ctid)) {
+            stayed.insert(ctid);
+        } else if (row[4].as<bool>()) {
+            after.emplace(ctid, row[3].as<std::string>());
         }
-    }
+    });
     std::vector<json> removed, added;
     for (const auto& ctid : t.ctids) {
         if (!stayed.count(ctid)) removed.push_back(parsed(t.wholeBefore.at(ctid)));
@@ -250,13 +317,53 @@ void RowCapture::finishWhole(const Rows& t, std::vector<RiwayatBaris>& out) {
 std::vector<RiwayatBaris> RowCapture::finish() {
     std::vector<RiwayatBaris> out;
     if (!active_) return out;
-    for (const Rows& t : tables_) {
+    // One statement reads every table again.
+    UnionRead read;
+    std::vector<std::size_t> parts;
+    for (std::size_t i = 0; i < tables_.size(); ++i) {
+        const Rows& t = tables_[i];
         if (!t.key) continue;
+        const std::string name = tx_.quote_name(t.table);
         if (t.key->wholeRow()) {
-            if (!t.scopes.empty()) finishWhole(t, out);
-        } else if (!t.order.empty()) {
-            finishKeyed(t, out);
+            for (const Scope& s : t.scopes) {
+                read.add(i,
+                         "NULL::text, t.ctid::text, CASE WHEN " + std::string(kSqlOwnVersion) +
+                             " THEN row_to_json(t)::text END, " + kSqlOwnVersion,
+                         " FROM " + name + " t WHERE " + s.where, s.params);
+            }
+            if (!t.scopes.empty()) parts.push_back(i);
+            continue;
         }
+        if (t.order.empty()) continue;
+        std::vector<std::string> versions;
+        for (const auto& key : t.order) {
+            auto v = t.versions.find(key);
+            versions.push_back(v == t.versions.end() ? kNoVersion : v->second);
+        }
+        std::vector<Param> params;
+        for (auto& array : t.key->columnArrays(t.order)) params.emplace_back(std::move(array));
+        params.emplace_back(textArray(versions));
+        read.add(i,
+                 t.key->kunciSql(tx_, "t") +
+                     ", t.ctid::text, CASE WHEN t.ctid = k.lain THEN NULL ELSE row_to_json(t)::text END, false",
+                 " FROM " + t.key->unnestSql(tx_, t.table, "t", 1, "tid"), params);
+        parts.push_back(i);
+    }
+    if (read.empty()) return out;
+    pqxx::result r;
+    try {
+        // The rows this write read itself cannot fail to be found: no
+        // savepoint (two round trips) around the read.
+        r = read.run(tx_);
+    } catch (const std::exception& e) {
+        for (std::size_t i : parts) note("Baris " + tables_[i].table + " tidak dapat dibaca: " + errorText(e) + ".");
+        return out;
+    }
+    for (std::size_t i : parts) {
+        if (tables_[i].key->wholeRow())
+            finishWhole(tables_[i], r, i, out);
+        else
+            finishKeyed(tables_[i], r, i, out);
     }
     return out;
 }
@@ -268,16 +375,26 @@ std::optional<RiwayatBaris> rowChange(const std::string& table, const TableKeys:
     const std::string identitas = key.identitas();
     if (before.empty()) return RiwayatBaris{table, kunci, "insert", nullptr, parsed(after), "", identitas};
     if (after.empty()) return RiwayatBaris{table, kunci, "delete", parsed(before), nullptr, "", identitas};
-    const json lama = parsed(before);
-    const json baru = parsed(after);
+    // Both images come from the database's own writer: a column is
+    // unchanged exactly when its text is, and only the changed values are
+    // parsed.
+    const auto lama = jsonMembers(before);
+    const auto baru = jsonMembers(after);
+    if (!lama || !baru) return RiwayatBaris{table, kunci, "update", parsed(before), parsed(after), "", identitas};
     json sebelum = json::object();
     json sesudah = json::object();
-    for (const auto& [kolom, nilai] : baru.items()) {
-        const json dulu = lama.contains(kolom) ? lama[kolom] : json();
-        if (dulu != nilai) {
-            sebelum[kolom] = dulu;
-            sesudah[kolom] = nilai;
+    for (const auto& [nama, nilai] : *baru) {
+        std::string_view dulu = "null";
+        for (const auto& [n, v] : *lama) {
+            if (n == nama) {
+                dulu = v;
+                break;
+            }
         }
+        if (dulu == nilai) continue;
+        const std::string kolom = json::parse(nama).get<std::string>();
+        sebelum[kolom] = json::parse(dulu);
+        sesudah[kolom] = json::parse(nilai);
     }
     if (sesudah.empty()) return std::nullopt;
     return RiwayatBaris{table, kunci, "update", std::move(sebelum), std::move(sesudah), "", identitas};

@@ -29,35 +29,45 @@ class RowCapture {
 public:
     enum class Mode { WhenRecording, Always };
 
+    // A statement parameter as text; nothing for NULL.
+    using Param = std::optional<std::string>;
+
+    // The rows of `table` that `where` selects: a fixed fragment over the
+    // alias t, with its own parameters $1, $2, ...
+    struct Scope {
+        std::string table;
+        std::string where;
+        std::vector<Param> params;
+
+        template <class... P>
+        Scope(std::string table, std::string where, const P&... ps)
+            : table(std::move(table)), where(std::move(where)), params{param(ps)...} {}
+    };
+
     // Reads the tables' keys itself. WhenRecording: active only while this
     // thread runs a journaled call; Always: reads in any case (an undo checks
     // the rows it restores with what it reads here).
     explicit RowCapture(pqxx::transaction_base& tx, Mode mode = Mode::WhenRecording);
     // With keys read once beforehand, for a transaction of one row that
     // stands or falls with that row (the address pull): its reads take no
-    // savepoints, as a failed read fails the row's update all the same.
+    // savepoint, as a failed read fails the row's update all the same.
     RowCapture(pqxx::transaction_base& tx, const TableKeys& keys);
 
     bool active() const { return active_; }
 
-    // Locks and reads, in one statement, the rows of `table` that `where`
-    // selects: a fixed fragment over the alias t, with its own parameters.
-    // It must reach every row the statements that follow may change; on a
+    // Locks and reads, in one statement, the rows every scope selects. Each
+    // must reach every row the statements that follow may change; on a
     // table without a key it must also select them afterwards (the
     // statements do not change the columns it filters on), as it is read
     // again to find the rows' new images. A failed read (an id that is no
-    // UUID, say) leaves the transaction usable and the capture incomplete;
-    // the statement itself then fails as it always did.
+    // UUID, say) leaves the capture incomplete and the statement itself then
+    // fails as it always did: in a recorded write, the read throws RunAgain
+    // and is taken under a savepoint the second time.
+    void lock(const std::vector<Scope>& scopes);
+    // The same for one scope.
     template <class... P>
-    void scope(const char* table, const std::string& where, P&&... params) {
-        if (!active_) return;
-        const TableKeys::Key* key = keyOf(table);
-        if (!key) return;
-        // Kept with copies of its parameters, for the read after.
-        Reader reader = [&tx = tx_, ... ps = std::decay_t<P>(params)](const std::string& sql) {
-            return tx.exec_params(sql, ps...);
-        };
-        lockAndRead(table, *key, where, std::move(reader));
+    void scope(const char* table, const std::string& where, const P&... params) {
+        lock({Scope(table, where, params...)});
     }
 
     // Locks and reads the rows of `table` with these journal keys.
@@ -80,34 +90,31 @@ public:
     // The whole images the scopes read of a table without a key.
     std::vector<nlohmann::json> wholeRows(const std::string& table) const;
 
-    // After the statements: reads the same rows again and answers what
-    // changed, in the order the rows were first met.
+    // After the statements: reads the same rows again, in one statement, and
+    // answers what changed, in the order the rows were first met.
     std::vector<RiwayatBaris> finish();
 
     // Why the rows are incomplete ("" when they are not).
     const std::string& catatan() const { return catatan_; }
 
 private:
-    using Reader = std::function<pqxx::result(const std::string& sql)>;
-
-    // Runs a read under a savepoint, so that its failure leaves the write's
-    // transaction usable (unless the transaction is the row's own).
-    template <class F>
-    pqxx::result guarded(F&& read) {
-        return savepoints_ ? underSavepoint(tx_, std::forward<F>(read)) : read();
+    static Param param(const Param& p) { return p; }
+    static Param param(const std::string& s) { return s; }
+    static Param param(const char* s) { return std::string(s); }
+    template <class T>
+    static Param param(const T& v) {
+        return pqxx::to_string(v);
     }
 
-    struct Scope {
-        std::string where;
-        Reader read;
-    };
     struct Rows {
         std::string table;
         const TableKeys::Key* key = nullptr;
         // Keyed tables: journal keys in the order met, with their images
-        // before (as the database wrote them: compared as text first).
+        // before (as the database wrote them: compared as text first) and
+        // the row versions read (a row still at one is unchanged).
         std::vector<std::string> order;
         std::map<std::string, std::string> before;
+        std::map<std::string, std::string> versions;
         // Tables without a key: the images before by row version, and the
         // scopes to read again.
         std::vector<std::string> ctids;
@@ -116,16 +123,17 @@ private:
     };
     const TableKeys::Key* keyOf(const std::string& table);
     Rows& rowsOf(const std::string& table, const TableKeys::Key* key);
-    void lockAndRead(const std::string& table, const TableKeys::Key& key, const std::string& where, Reader read);
-    void keep(Rows& rows, const pqxx::result& r);
-    void finishKeyed(const Rows& t, std::vector<RiwayatBaris>& out);
-    void finishWhole(const Rows& t, std::vector<RiwayatBaris>& out);
-    void missed(const std::string& table, const std::exception& e);
+    void addOrder(Rows& rows, const std::string& key);
+    void finishKeyed(const Rows& t, const pqxx::result& after, std::size_t index, std::vector<RiwayatBaris>& out);
+    void finishWhole(const Rows& t, const pqxx::result& after, std::size_t index, std::vector<RiwayatBaris>& out);
     void note(const std::string& text);
 
     pqxx::transaction_base& tx_;
+    // How a failed read before a write is kept from spoiling the transaction.
+    enum class Guard { Savepoint, RunAgain, None };
+
     bool active_ = false;
-    bool savepoints_ = true;
+    Guard guard_ = Guard::Savepoint;
     TableKeys ownKeys_;
     const TableKeys* keys_ = &ownKeys_;
     std::vector<Rows> tables_;

@@ -110,6 +110,19 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
+// synchronous=NORMAL while it lives: in WAL mode a commit is then not
+// waited for on the disk, but still never spoils the file.
+class WithoutSync {
+public:
+    explicit WithoutSync(sqlite3* db) : db_(db) { exec(db_, "PRAGMA synchronous = NORMAL"); }
+    ~WithoutSync() { sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); }
+    WithoutSync(const WithoutSync&) = delete;
+    WithoutSync& operator=(const WithoutSync&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 // BEGIN IMMEDIATE ... COMMIT; rolled back when left without the commit.
 class WriteTransaction {
 public:
@@ -443,6 +456,12 @@ bool Journal::finish(std::int64_t id, const std::string& status, const std::stri
     reopenIfReplaced();
     if (!db_) return false;
     try {
+        // The entry's rows were made durable before the write committed;
+        // its outcome is not waited for on the disk. A stop that loses it
+        // leaves the entry as a stop just before it would ("menunggu", then
+        // "tidak_lengkap" and compared with the database), and the next
+        // journal write makes it durable with its own.
+        WithoutSync unsynced(db_);
         Statement(db_, "UPDATE entri SET status = ?2, pesan = ?3 WHERE id = ?1")
             .bind(1, id)
             .bind(2, status)

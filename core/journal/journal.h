@@ -1,8 +1,8 @@
 // The change journal: every write the program makes, with the rows it
 // changed, kept in the SQLite database riwayat.sqlite of the data folder.
 // WAL mode with synchronous=FULL and one SQLite transaction per step, so an
-// abrupt stop loses at most the step being written and never spoils older
-// entries. A journal that cannot be opened or written never stops a write:
+// abrupt stop loses at most the step being written (and an entry's closing,
+// which is not waited for) and never spoils older entries. A journal that cannot be opened or written never stops a write:
 // the failure is logged ("WARN"), a write whose change went unrecorded is
 // counted for the history tab, and the write goes on. A file deleted or
 // replaced while the program runs is noticed at the next journal write and

@@ -21,6 +21,85 @@ std::string digestOf(const json& image) {
     return text;
 }
 
+namespace {
+
+void skipSpace(std::string_view t, std::size_t& i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+}
+
+// Moves past the string that starts at i (its opening quote); false if it
+// does not end.
+bool skipString(std::string_view t, std::size_t& i) {
+    for (++i; i < t.size(); ++i) {
+        if (t[i] == '\\') {
+            ++i;
+        } else if (t[i] == '"') {
+            ++i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Moves past the value that starts at i; false if it does not end.
+bool skipValue(std::string_view t, std::size_t& i) {
+    if (i >= t.size()) return false;
+    if (t[i] == '"') return skipString(t, i);
+    if (t[i] == '{' || t[i] == '[') {
+        int depth = 0;
+        while (i < t.size()) {
+            const char c = t[i];
+            if (c == '"') {
+                if (!skipString(t, i)) return false;
+                continue;
+            }
+            if (c == '{' || c == '[') ++depth;
+            if (c == '}' || c == ']') --depth;
+            ++i;
+            if (depth == 0) return true;
+        }
+        return false;
+    }
+    const std::size_t start = i;
+    while (i < t.size() && t[i] != ',' && t[i] != '}' && t[i] != ']' && t[i] != ' ' && t[i] != '\n' && t[i] != '\t' &&
+           t[i] != '\r')
+        ++i;
+    return i > start;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::pair<std::string_view, std::string_view>>> jsonMembers(std::string_view t) {
+    std::vector<std::pair<std::string_view, std::string_view>> out;
+    std::size_t i = 0;
+    skipSpace(t, i);
+    if (i >= t.size() || t[i] != '{') return std::nullopt;
+    ++i;
+    skipSpace(t, i);
+    if (i < t.size() && t[i] == '}') return out;
+    while (i < t.size()) {
+        skipSpace(t, i);
+        const std::size_t nameStart = i;
+        if (i >= t.size() || t[i] != '"' || !skipString(t, i)) return std::nullopt;
+        const std::string_view name = t.substr(nameStart, i - nameStart);
+        skipSpace(t, i);
+        if (i >= t.size() || t[i] != ':') return std::nullopt;
+        ++i;
+        skipSpace(t, i);
+        const std::size_t valueStart = i;
+        if (!skipValue(t, i)) return std::nullopt;
+        out.emplace_back(name, t.substr(valueStart, i - valueStart));
+        skipSpace(t, i);
+        if (i < t.size() && t[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (i < t.size() && t[i] == '}') return out;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 bool bisaDibatalkan(const std::string& status, std::int64_t jumlahBaris, const std::string& catatan,
                     std::int64_t dibatalkanOleh) {
     const bool selesai = status == "berhasil" || status == "gagal" || status == "tidak_lengkap";

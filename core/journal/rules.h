@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,12 @@ inline constexpr const char* kIdentitasBarisUtuh = "baris utuh";
 // The journal key of a row identified by its whole image: a digest of the
 // image's canonical text.
 std::string digestOf(const nlohmann::json& image);
+
+// The members of a JSON object as raw text, in order: each name (quotes
+// included) with its value exactly as written. Nothing when the text is no
+// object. A row image as the database writes it is compared member by
+// member this way without being parsed.
+std::optional<std::vector<std::pair<std::string_view, std::string_view>>> jsonMembers(std::string_view text);
 
 // Whether an entry can be undone: it finished or was cut short, it changed
 // rows and all of them were recorded, and nothing has undone it yet.

@@ -31,12 +31,22 @@ const std::vector<JournaledTable> kTables = {
     {"tabel_ptspas", "Nilai PTS/PAS", "anggota_rombel_id", "anggota", 1},
 };
 
-// Each named table that exists, with its key columns in order: the primary
-// key, else the unique index over the fewest non-null columns (no
-// expressions, no predicate), else none.
+// Each named table that exists, with its key columns in order (and their
+// types): the primary key, else the unique index over the fewest non-null
+// columns (no expressions, no predicate), else none.
 constexpr const char* kSqlKunciTabel = R"(
 SELECT t.nama, COALESCE((
   SELECT array_agg(a.attname::text ORDER BY k.ord)
+  FROM (SELECT i.indkey, i.indnkeyatts FROM pg_index i
+        WHERE i.indrelid = c.oid AND i.indisunique AND i.indisvalid AND i.indpred IS NULL AND i.indexprs IS NULL
+          AND NOT EXISTS (SELECT 1 FROM unnest(i.indkey::int2[]) AS n(attnum)
+                          JOIN pg_attribute x ON x.attrelid = c.oid AND x.attnum = n.attnum WHERE NOT x.attnotnull)
+        ORDER BY i.indisprimary DESC, i.indnkeyatts, i.indexrelid LIMIT 1) best
+  CROSS JOIN LATERAL unnest(best.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)
+  JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
+  WHERE k.ord <= best.indnkeyatts), '{}'),
+COALESCE((
+  SELECT array_agg(format_type(a.atttypid, a.atttypmod) ORDER BY k.ord)
   FROM (SELECT i.indkey, i.indnkeyatts FROM pg_index i
         WHERE i.indrelid = c.oid AND i.indisunique AND i.indisvalid AND i.indpred IS NULL AND i.indexprs IS NULL
           AND NOT EXISTS (SELECT 1 FROM unnest(i.indkey::int2[]) AS n(attnum)
@@ -70,10 +80,12 @@ TableKeys TableKeys::read(pqxx::transaction_base& tx) {
     TableKeys keys;
     for (const auto& row : tx.exec_params(kSqlKunciTabel, textArray(names))) {
         Key key;
-        auto columns = row[1].as_array();
-        for (auto [kind, text] = columns.get_next(); kind != pqxx::array_parser::juncture::done;
-             std::tie(kind, text) = columns.get_next()) {
-            if (kind == pqxx::array_parser::juncture::string_value) key.columns.push_back(text);
+        for (auto [field, list] : {std::pair{1, &key.columns}, std::pair{2, &key.types}}) {
+            auto values = row[field].as_array();
+            for (auto [kind, text] = values.get_next(); kind != pqxx::array_parser::juncture::done;
+                 std::tie(kind, text) = values.get_next()) {
+                if (kind == pqxx::array_parser::juncture::string_value) list->push_back(text);
+            }
         }
         keys.keys_[row[0].as<std::string>()] = key;
     }
@@ -136,13 +148,51 @@ std::string TableKeys::Key::kunciSql(pqxx::transaction_base& tx, const std::stri
 
 std::string TableKeys::Key::matchSql(pqxx::transaction_base& tx, const std::string& table, const std::string& alias,
                                      int param) const {
+    const std::string p = "$" + std::to_string(param);
+    const std::string keys = "json_populate_recordset(NULL::" + tx.quote_name(table) + ", " + p + "::json)";
     std::string left, right;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         left += (i ? ", " : "") + alias + "." + tx.quote_name(columns[i]);
         right += (i ? ", " : "") + std::string("k.") + tx.quote_name(columns[i]);
     }
-    return "(" + left + ") IN (SELECT " + right + " FROM json_populate_recordset(NULL::" + tx.quote_name(table) +
-           ", $" + std::to_string(param) + "::json) AS k)";
+    // The planner takes a set-returning function for a hundred rows and
+    // would scan the whole table for a handful of keys: an array of the
+    // first column's values is looked up in its index first.
+    const std::string first = tx.quote_name(columns.at(0));
+    return alias + "." + first + " = ANY (ARRAY(SELECT j." + first + " FROM " + keys + " AS j)) AND (" + left +
+           ") IN (SELECT " + right + " FROM " + keys + " AS k)";
+}
+
+std::string TableKeys::Key::unnestSql(pqxx::transaction_base& tx, const std::string& table, const std::string& alias,
+                                      int param, const std::string& extra) const {
+    std::string arrays, names, join;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string k = "k" + std::to_string(i);
+        arrays += "$" + std::to_string(param + static_cast<int>(i)) + "::" + types.at(i) + "[], ";
+        names += k + ", ";
+        join += (i ? " AND " : "") + alias + "." + tx.quote_name(columns[i]) + " = k." + k;
+    }
+    return "unnest(" + arrays + "$" + std::to_string(param + static_cast<int>(columns.size())) + "::" + extra +
+           "[]) AS k(" + names + "lain) JOIN " + tx.quote_name(table) + " " + alias + " ON " + join;
+}
+
+std::vector<std::string> TableKeys::Key::columnArrays(const std::vector<std::string>& keys) const {
+    std::vector<std::vector<std::string>> values(columns.size());
+    for (const auto& k : keys) {
+        if (columns.size() == 1) {
+            values[0].push_back(k);
+            continue;
+        }
+        // The key's jsonb text: each column's value as the database reads it.
+        const json o = json::parse(k, nullptr, false);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const json v = o.is_object() && o.contains(columns[i]) ? o[columns[i]] : json();
+            values[i].push_back(v.is_string() ? v.get<std::string>() : v.dump());
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto& list : values) out.push_back(textArray(list));
+    return out;
 }
 
 std::string TableKeys::Key::keyObjects(const std::vector<std::string>& keys) const {

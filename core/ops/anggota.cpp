@@ -119,7 +119,13 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
             if (siswa.empty() || siswa[0][0].is_null()) continue;  // not a membership of this semester
             const std::string siswaId = siswa[0][0].as<std::string>();
 
-            capture.scope("tabel_anggotakelas", kSqlCakupanAnggota, id, semester);
+            // The membership and the report rows that follow it, in one read:
+            // locked even when the membership turns out unchanged.
+            std::vector<RowCapture::Scope> cakupan{{"tabel_anggotakelas", kSqlCakupanAnggota, id, semester}};
+            for (const char* tabel : kTabelRaporPerSiswa)
+                cakupan.emplace_back(tabel, kSqlCakupanRaporPerSiswa, siswaId, semester);
+            for (const char* tabel : kTabelRaporPerAnggota) cakupan.emplace_back(tabel, kSqlCakupanRaporPerAnggota, id);
+            capture.lock(cakupan);
             const auto berubah = step(
                 kGagalSimpan,
                 [&] { return tx.exec_params(kSqlPindahAnggota, rombelTujuanId, id, semester).affected_rows(); },
@@ -128,9 +134,6 @@ ActionResponse App::PindahAnggotaKelas(const std::string& semesterId, const std:
             ++dipindah;
 
             // Report rows follow the student; finding none is normal.
-            for (const char* tabel : kTabelRaporPerSiswa)
-                capture.scope(tabel, kSqlCakupanRaporPerSiswa, siswaId, semester);
-            for (const char* tabel : kTabelRaporPerAnggota) capture.scope(tabel, kSqlCakupanRaporPerAnggota, id);
             step(kGagalSimpan, [&] {
                 for (const char* sql : kSqlRaporPerSiswa) tx.exec_params(sql, rombelTujuanId, siswaId, semester);
                 for (const char* sql : kSqlRaporPerAnggota) tx.exec_params(sql, rombelTujuanId, id);

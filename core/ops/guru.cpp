@@ -196,9 +196,9 @@ ActionResponse App::HapusGuruLokal(const std::string& ptkId) {
             // waits for any change to its row: unless that removed exactly
             // the teacher, its registrations and complement row stay too.
             RowCapture capture(tx);
-            capture.scope("tabel_ptk", kSqlCakupanGuru, ptkId);
-            capture.scope("tabel_ptk_terdaftar", kSqlCakupanGuru, ptkId);
-            capture.scope("tabel_ptk_pelengkap", kSqlCakupanGuru, ptkId);
+            capture.lock({{"tabel_ptk", kSqlCakupanGuru, ptkId},
+                          {"tabel_ptk_terdaftar", kSqlCakupanGuru, ptkId},
+                          {"tabel_ptk_pelengkap", kSqlCakupanGuru, ptkId}});
             const auto terhapus = step("Gagal menghapus: ", [&] {
                 tx.exec_params(kSqlHapusTerdaftar, ptkId);
                 tx.exec_params(kSqlHapusPelengkap, ptkId);

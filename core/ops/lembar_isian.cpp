@@ -144,8 +144,7 @@ ActionResponse App::TerapkanLembarIsian(const std::string& semesterId, const std
         // the values the preview is made again from are then final.
         RowCapture capture(tx);
         const std::string array = textArray(ids);
-        capture.scope("tabel_siswa", kSqlCakupanImpor, array);
-        capture.scope("tabel_siswa_pelengkap", kSqlCakupanImpor, array);
+        capture.lock({{"tabel_siswa", kSqlCakupanImpor, array}, {"tabel_siswa_pelengkap", kSqlCakupanImpor, array}});
         step("Gagal mengunci data murid: ", [&] {
             tx.exec_params("SELECT 1 FROM tabel_siswa WHERE peserta_didik_id = ANY($1::uuid[]) FOR NO KEY UPDATE",
                            array);

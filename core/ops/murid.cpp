@@ -92,8 +92,7 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
         // The student's row first: it is the lock a second save waits on.
         RowCapture capture(tx);
-        capture.scope("tabel_siswa", kSqlCakupanSiswa, id);
-        capture.scope("tabel_siswa_pelengkap", kSqlCakupanSiswa, id);
+        capture.lock({{"tabel_siswa", kSqlCakupanSiswa, id}, {"tabel_siswa_pelengkap", kSqlCakupanSiswa, id}});
 
         // The save's statements are prepared: a save is a handful of round
         // trips, and the page sends one after another.

@@ -368,6 +368,32 @@ TEST_F(UjiRiwayat, TulisanGagalTercatatTanpaBaris) {
     EXPECT_TRUE(gagal.baris.empty());
 }
 
+// The rows before a write are read without a savepoint; an id the read
+// cannot take spoils its transaction, and the write runs once more with the
+// read under a savepoint: the answer is the one the write gives unrecorded.
+TEST_F(UjiRiwayat, IdYangTidakTerbacaDijawabSepertiTanpaRiwayat) {
+    App tanpa(uji::settingsUji(dbname_, dataDir_ / "tidak-ada"));
+    tanpa.openPool();
+    tanpa.setAdminSession(true);
+    const Potret awal = potret();
+    for (const auto& [operasi, args] : std::vector<std::pair<std::string, json>>{
+             {"UpdateDataMurid", json::array({{{"peserta_didik_id", "bukan-uuid"}, {"anak_ke", "1"}}})},
+             {"ToggleStatusGuru", json::array({"bukan-uuid", 0})},
+             {"UpdateGuruMapel", json::array({"bukan-uuid", "", "20251"})},
+             {"UpdateWaliKelas", json::array({"bukan-uuid", idGuru("03")})},
+         }) {
+        SCOPED_TRACE(operasi);
+        const auto hasil = tulis(operasi, args);
+        EXPECT_EQ(hasil.status, "error");
+        EXPECT_EQ(hasil.message, panggil(tanpa, operasi, args)["message"].get<std::string>());
+        const RiwayatDetail d = detail(terakhir());
+        EXPECT_EQ(d.operasi, operasi);
+        EXPECT_EQ(d.status, "gagal");
+        EXPECT_TRUE(d.baris.empty());
+    }
+    EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+}
+
 // An operation that throws after its entry was opened: the entry is closed
 // as failed rather than left "menunggu" for the rest of the session.
 TEST_F(UjiRiwayat, OperasiYangMelemparMenutupEntrinyaSebagaiGagal) {

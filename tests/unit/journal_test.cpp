@@ -3,9 +3,11 @@
 // a failed commit, and the next start's reading of an unfinished entry.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/activity_log.h"
@@ -179,4 +181,32 @@ TEST(JournalTest, NoFolderNoJournalNoFile) {
     call.beforeCommit({baris("1", "update", {{"k", "A"}}, {{"k", "B"}})}, "");
     call.finish({"success", "ok"});
     EXPECT_EQ(call.id(), 0);
+}
+
+// Row images are compared member by member as the database wrote them.
+TEST(JournalTest, MembersOfAnImage) {
+    using Members = std::vector<std::pair<std::string, std::string>>;
+    const auto members = [](std::string_view text) -> std::optional<Members> {
+        auto m = jsonMembers(text);
+        if (!m) return std::nullopt;
+        Members out;
+        for (const auto& [name, value] : *m) out.emplace_back(name, value);
+        return out;
+    };
+    const std::vector<std::pair<std::string, std::optional<Members>>> cases = {
+        {R"({"a":1,"b":"x","c":null})", Members{{R"("a")", "1"}, {R"("b")", R"("x")"}, {R"("c")", "null"}}},
+        {"{}", Members{}},
+        {R"( { "a" : -1.5e3 , "b" : true } )", Members{{R"("a")", "-1.5e3"}, {R"("b")", "true"}}},
+        // Quotes, braces and commas inside strings, and nested values.
+        {R"({"s":"a \"}\" , b","j":{"x":[1,{"y":"]"}]},"n":[]})",
+         Members{{R"("s")", R"("a \"}\" , b")"}, {R"("j")", R"({"x":[1,{"y":"]"}]})"}, {R"("n")", "[]"}}},
+        {R"({"na\"me":2})", Members{{R"("na\"me")", "2"}}},
+        {"[1,2]", std::nullopt},
+        {R"({"a":1)", std::nullopt},
+        {R"({"a":"1})", std::nullopt},
+        {R"({"a":{"b":1})", std::nullopt},
+        {R"({a:1})", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(members(text), expected) << text;
 }
