@@ -17,7 +17,9 @@
 // before read and locked with one set statement and read again with one
 // statement after, and the images of the rows that changed written to a
 // SQLite file (WAL, synchronous=FULL) in one transaction through one
-// prepared insert, after the commit (the pull: every ten rows, as it reports).
+// prepared insert before the commit, as a journal must so that no committed
+// change goes unrecorded (the pull, whose rows commit one by one: every ten
+// rows after them, as it reports).
 //
 // The student statements are read from core/ops/murid.cpp, so the baseline
 // always runs the text the program runs. Connection parameters come from
@@ -340,10 +342,10 @@ int main(int argc, char** argv) {
                     const char* u[] = {status, "2", "SD Negeri 1", "VII", "Jl. A", "0812", "", "", id.c_str()};
                     expect(PQexecPrepared(cx, "ubah", 9, u, nullptr, nullptr, 0), "ubah");
                     auto after = imagesOf(PQexecPrepared(cx, "sesudah", 1, h, nullptr, nullptr, 0), "sesudah");
-                    run(cx, "COMMIT");
                     std::vector<Image> rows;
                     changed("tabel_siswa_pelengkap", before, after, rows);
                     journal.write(rows);
+                    run(cx, "COMMIT");
                 });
                 if (i >= 0) samples.push_back(ms);
             }
@@ -362,10 +364,10 @@ int main(int argc, char** argv) {
                     expect(PQexecParams(cx, sql, 1, nullptr, values, nullptr, nullptr, 0), figure.c_str());
                     auto after = imagesOf(PQexecParams(cx, kSqlPelengkapAktif, 1, nullptr, values, nullptr, nullptr, 0),
                                           "sesudah");
-                    run(cx, "COMMIT");
                     std::vector<Image> rows;
                     changed("tabel_siswa_pelengkap", before, after, rows);
                     journal.write(rows);
+                    run(cx, "COMMIT");
                 });
                 if (i >= 0) samples.push_back(ms);
             }

@@ -55,13 +55,21 @@ CREATE INDEX IF NOT EXISTS baris_kunci ON baris (tabel, kunci, entri_id);
 PRAGMA user_version = 3;
 )";
 
-// A prepared statement, finalised when it goes.
+// A prepared statement, finalised when it goes; or one the journal keeps,
+// made ready for its next use instead.
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
     }
-    ~Statement() { sqlite3_finalize(st_); }
+    explicit Statement(sqlite3_stmt* kept) : st_(kept), owned_(false) {}
+    ~Statement() {
+        if (owned_) {
+            sqlite3_finalize(st_);
+        } else {
+            reset();
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -99,7 +107,40 @@ private:
         if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(st_)));
     }
     sqlite3_stmt* st_ = nullptr;
+    bool owned_ = true;
 };
+
+}  // namespace
+
+// The statements every write of the journal runs, prepared once for the
+// file's life (preparing them anew cost more than running them).
+class JournalStatements {
+public:
+    explicit JournalStatements(sqlite3* db) : db_(db) {}
+    ~JournalStatements() {
+        for (const auto& [sql, st] : kept_) sqlite3_finalize(st);
+    }
+    JournalStatements(const JournalStatements&) = delete;
+    JournalStatements& operator=(const JournalStatements&) = delete;
+
+    sqlite3* db() const { return db_; }
+    // `sql` is a literal of this file: kept by its address.
+    sqlite3_stmt* operator()(const char* sql) {
+        auto it = kept_.find(sql);
+        if (it != kept_.end()) return it->second;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        kept_.emplace(sql, st);
+        return st;
+    }
+
+private:
+    sqlite3* db_;
+    std::map<const char*, sqlite3_stmt*> kept_;
+};
+
+namespace {
 
 void exec(sqlite3* db, const char* sql) {
     char* error = nullptr;
@@ -114,29 +155,39 @@ void exec(sqlite3* db, const char* sql) {
 // waited for on the disk, but still never spoils the file.
 class WithoutSync {
 public:
-    explicit WithoutSync(sqlite3* db) : db_(db) { exec(db_, "PRAGMA synchronous = NORMAL"); }
-    ~WithoutSync() { sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr); }
+    explicit WithoutSync(JournalStatements& st) : full_(st("PRAGMA synchronous = FULL")) {
+        Statement(st("PRAGMA synchronous = NORMAL")).run();
+    }
+    ~WithoutSync() {
+        sqlite3_step(full_);
+        sqlite3_reset(full_);
+    }
     WithoutSync(const WithoutSync&) = delete;
     WithoutSync& operator=(const WithoutSync&) = delete;
 
 private:
-    sqlite3* db_;
+    sqlite3_stmt* full_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolled back when left without the commit.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(sqlite3* db) : db_(db) { exec(db_, "BEGIN IMMEDIATE"); }
+    explicit WriteTransaction(JournalStatements& st) : st_(st), rollback_(st("ROLLBACK")) {
+        Statement(st_("BEGIN IMMEDIATE")).run();
+    }
     ~WriteTransaction() {
-        if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (done_) return;
+        sqlite3_step(rollback_);
+        sqlite3_reset(rollback_);
     }
     void commit() {
-        exec(db_, "COMMIT");
+        Statement(st_("COMMIT")).run();
         done_ = true;
     }
 
 private:
-    sqlite3* db_;
+    JournalStatements& st_;
+    sqlite3_stmt* rollback_;
     bool done_ = false;
 };
 
@@ -147,17 +198,19 @@ json parsedOrNull(const std::string& text) {
     return value.is_discarded() ? json() : value;
 }
 
-std::int64_t appendRows(sqlite3* db, std::int64_t id, const std::vector<RiwayatBaris>& rows) {
-    std::int64_t next = 1;
-    {
-        Statement max(db, "SELECT COALESCE(MAX(urutan), 0) + 1 FROM baris WHERE entri_id = ?1");
+// Adds the rows from order number `first` on (0: after those the entry
+// has); answers the first number given.
+std::int64_t appendRows(JournalStatements& st, std::int64_t id, const std::vector<RiwayatBaris>& rows,
+                        std::int64_t first = 0) {
+    if (first == 0) {
+        Statement max(st("SELECT COALESCE(MAX(urutan), 0) + 1 FROM baris WHERE entri_id = ?1"));
         max.bind(1, id);
-        if (max.step()) next = max.integer(0);
+        first = max.step() ? max.integer(0) : 1;
     }
-    const std::int64_t first = next;
-    Statement insert(db,
-                     "INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah, identitas) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    std::int64_t next = first;
+    Statement insert(
+        st("INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah, identitas) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
     for (const auto& row : rows) {
         insert.bind(1, id)
             .bind(2, next++)
@@ -173,11 +226,11 @@ std::int64_t appendRows(sqlite3* db, std::int64_t id, const std::vector<RiwayatB
     return first;
 }
 
-void addNote(sqlite3* db, std::int64_t id, const std::string& catatan) {
+void addNote(JournalStatements& st, std::int64_t id, const std::string& catatan) {
     if (catatan.empty()) return;
-    Statement note(db,
-                   "UPDATE entri SET catatan = CASE WHEN catatan = '' THEN ?2 ELSE catatan || ' ' || ?2 END "
-                   "WHERE id = ?1");
+    Statement note(
+        st("UPDATE entri SET catatan = CASE WHEN catatan = '' THEN ?2 ELSE catatan || ' ' || ?2 END "
+           "WHERE id = ?1"));
     note.bind(1, id).bind(2, catatan).run();
 }
 
@@ -267,14 +320,17 @@ Journal::Journal(std::filesystem::path folder, std::int64_t days, Logger log)
     openedAtStart_ = open();
 }
 
-Journal::~Journal() {
+Journal::~Journal() { close(); }
+
+void Journal::close() {
+    kept_.reset();
     if (db_) sqlite3_close(db_);
+    db_ = nullptr;
 }
 
 bool Journal::open() {
     if (!openFile()) {
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         return false;
     }
     return true;
@@ -288,6 +344,7 @@ bool Journal::openFile() {
             SQLITE_OK)
             throw std::runtime_error(db_ ? sqlite3_errmsg(db_) : "tidak dapat membuka berkas");
         sqlite3_busy_timeout(db_, 5000);
+        kept_ = std::make_unique<JournalStatements>(db_);
         // Must come before the first table, so that pruning can give pages back.
         exec(db_, "PRAGMA auto_vacuum = INCREMENTAL");
         {
@@ -307,7 +364,7 @@ bool Journal::openFile() {
         if (version == 1 || version == 2) exec(db_, "ALTER TABLE baris ADD COLUMN identitas TEXT NOT NULL DEFAULT ''");
         exec(db_, kSchema);
 
-        WriteTransaction tx(db_);
+        WriteTransaction tx(*kept_);
         // Entries an earlier run left open: it stopped between the database's
         // commit and the journal's last word, so their outcome is unknown.
         Statement(db_, "UPDATE entri SET status = 'tidak_lengkap' WHERE status = 'menunggu'").run();
@@ -345,8 +402,7 @@ void Journal::reopenIfReplaced() {
     // Ids go on from the old file's, so that no running call's entry id can
     // name an entry of the new file.
     const std::int64_t last = lastEntryId(db_);
-    sqlite3_close(db_);
-    db_ = nullptr;
+    close();
     // The WAL and shared-memory files left belong to the old file: read with
     // the new one they would bring the old pages back.
     for (const char* suffix : {"-wal", "-shm"}) {
@@ -355,7 +411,7 @@ void Journal::reopenIfReplaced() {
     }
     if (!open()) return;
     try {
-        WriteTransaction tx(db_);
+        WriteTransaction tx(*kept_);
         Statement(db_, "DELETE FROM sqlite_sequence WHERE name = 'entri'").run();
         Statement(db_, "INSERT INTO sqlite_sequence (name, seq) VALUES ('entri', ?1)").bind(1, last).run();
         tx.commit();
@@ -381,10 +437,10 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
     reopenIfReplaced();
     if (!db_) return 0;
     try {
-        WriteTransaction tx(db_);
-        Statement insert(db_,
-                         "INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, catatan, membatalkan, "
-                         "basis) VALUES (?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8)");
+        WriteTransaction tx(*kept_);
+        Statement insert(
+            (*kept_)("INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, catatan, membatalkan, "
+                     "basis) VALUES (?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8)"));
         insert.bind(1, h.waktu)
             .bind(2, h.operasi)
             .bind(3, h.judul)
@@ -395,7 +451,7 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
             .bind(8, h.basis)
             .run();
         const std::int64_t id = sqlite3_last_insert_rowid(db_);
-        appendRows(db_, id, rows);
+        appendRows(*kept_, id, rows, 1);
         tx.commit();
         return id;
     } catch (const std::exception& e) {
@@ -409,14 +465,14 @@ std::int64_t Journal::append(std::int64_t id, const std::vector<RiwayatBaris>& r
     reopenIfReplaced();
     if (!db_) return 0;
     try {
-        WriteTransaction tx(db_);
+        WriteTransaction tx(*kept_);
         {
             // Gone with a replaced file: its rows must not land nowhere.
-            Statement exists(db_, "SELECT 1 FROM entri WHERE id = ?1");
+            Statement exists((*kept_)("SELECT 1 FROM entri WHERE id = ?1"));
             if (!exists.bind(1, id).step()) throw std::runtime_error("entri #" + std::to_string(id) + " tidak ada");
         }
-        const std::int64_t first = appendRows(db_, id, rows);
-        addNote(db_, id, catatan);
+        const std::int64_t first = appendRows(*kept_, id, rows);
+        addNote(*kept_, id, catatan);
         tx.commit();
         return first;
     } catch (const std::exception& e) {
@@ -443,7 +499,7 @@ bool Journal::note(std::int64_t id, const std::string& catatan) {
     reopenIfReplaced();
     if (!db_) return false;
     try {
-        addNote(db_, id, catatan);
+        addNote(*kept_, id, catatan);
         return true;
     } catch (const std::exception& e) {
         fail(e.what());
@@ -461,8 +517,8 @@ bool Journal::finish(std::int64_t id, const std::string& status, const std::stri
         // leaves the entry as a stop just before it would ("menunggu", then
         // "tidak_lengkap" and compared with the database), and the next
         // journal write makes it durable with its own.
-        WithoutSync unsynced(db_);
-        Statement(db_, "UPDATE entri SET status = ?2, pesan = ?3 WHERE id = ?1")
+        WithoutSync unsynced(*kept_);
+        Statement((*kept_)("UPDATE entri SET status = ?2, pesan = ?3 WHERE id = ?1"))
             .bind(1, id)
             .bind(2, status)
             .bind(3, pesan)

@@ -2,17 +2,17 @@
 // changed, kept in the SQLite database riwayat.sqlite of the data folder.
 // WAL mode with synchronous=FULL and one SQLite transaction per step, so an
 // abrupt stop loses at most the step being written (and an entry's closing,
-// which is not waited for) and never spoils older entries. A journal that cannot be opened or written never stops a write:
-// the failure is logged ("WARN"), a write whose change went unrecorded is
-// counted for the history tab, and the write goes on. A file deleted or
-// replaced while the program runs is noticed at the next journal write and
-// opened afresh.
+// which is not waited for) and never spoils older entries. A journal that cannot be opened or written never stops a
+// write: the failure is logged ("WARN"), a write whose change went unrecorded is counted for the history tab, and the
+// write goes on. A file deleted or replaced while the program runs is noticed at the next journal write and opened
+// afresh.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -26,6 +26,8 @@
 struct sqlite3;
 
 namespace sorvanta {
+
+class JournalStatements;
 
 inline constexpr const char* kJournalFile = "riwayat.sqlite";
 inline constexpr std::int64_t kJournalPageSize = 100;
@@ -112,6 +114,7 @@ private:
     // Opens the file; false (and no database) on failure, which is logged.
     bool open();
     bool openFile();
+    void close();
     // Opens the file again when the path no longer names the file open (it
     // was deleted or replaced while the program ran); under `mu_`.
     void reopenIfReplaced();
@@ -123,6 +126,7 @@ private:
     std::string reason_;
     std::mutex mu_;
     sqlite3* db_ = nullptr;
+    std::unique_ptr<JournalStatements> kept_;
     bool openedAtStart_ = false;
     std::atomic<std::int64_t> unrecorded_{0};
     // The file as opened (device and inode): a path naming another is a
