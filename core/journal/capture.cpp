@@ -53,13 +53,17 @@ RowCapture::Rows& RowCapture::rowsOf(const std::string& table, const TableKeys::
     for (auto& t : tables_) {
         if (t.table == table) return t;
     }
-    tables_.push_back({table, key, {}, {}, {}, {}, {}, {}});
+    tables_.push_back({table, key, {}, {}, {}, {}, {}});
     return tables_.back();
 }
 
 void RowCapture::addOrder(Rows& rows, const std::string& key) {
-    if (!rows.before.count(key) && std::find(rows.order.begin(), rows.order.end(), key) == rows.order.end())
-        rows.order.push_back(key);
+    if (rows.met.try_emplace(key).second) rows.order.push_back(key);
+}
+
+const std::string* RowCapture::before(const Rows& rows, const std::string& key) const {
+    auto it = rows.met.find(key);
+    return it != rows.met.end() && it->second.read ? &it->second.before : nullptr;
 }
 
 namespace {
@@ -73,7 +77,7 @@ constexpr const char* kSqlOwnVersion = "t.xmin = (txid_current() % 4294967296)::
 // time afterwards.
 constexpr const char* kNoVersion = "(0,0)";
 
-json parsed(const std::string& text) { return json::parse(text, nullptr, false); }
+json parsed(std::string_view text) { return json::parse(text.begin(), text.end(), nullptr, false); }
 
 // `where` with its parameters $1, $2, ... renumbered from $offset+1 on, so
 // that fragments written on their own share one statement. Quoted text and
@@ -101,6 +105,37 @@ std::string renumbered(const std::string& where, std::size_t offset) {
         i = end - 1;
     }
     return out;
+}
+
+// The read after of `count` rows of a keyed table by their keys ($1, ...:
+// one array per key column, then one of the versions read before, "(0,0)"
+// for none): every row with its key, its version and, unless it is still
+// at the version read, its image.
+std::string keyedAfterSql(pqxx::transaction_base& tx, const std::string& table, const TableKeys::Key& key,
+                          std::size_t count) {
+    const std::size_t n = key.columns.size();
+    const auto array = [&](std::size_t i) { return "$" + std::to_string(i + 1) + "::" + key.types.at(i) + "[]"; };
+    const std::string versions = "$" + std::to_string(n + 1) + "::tid[]";
+    const std::string columns = key.kunciSql(tx, "t") + ", t.ctid::text, CASE WHEN t.ctid = ";
+    const std::string rest = " THEN NULL ELSE row_to_json(t)::text END, false FROM ";
+    std::string names, arrays, join;
+    for (std::size_t i = 0; i < n; ++i) {
+        names += (i ? ", t." : "t.") + tx.quote_name(key.columns[i]);
+        arrays += (i ? ", " : "") + array(i);
+        join += (i ? " AND t." : "t.") + tx.quote_name(key.columns[i]) + " = k.k" + std::to_string(i);
+    }
+    // A few rows (a save, made again and again): a plan the server keeps,
+    // the rows found through the first column's index.
+    if (count <= 16) {
+        std::string where = "t." + tx.quote_name(key.columns[0]) + " = ANY (" + array(0) + ")";
+        if (n > 1) where += " AND (" + names + ") IN (SELECT * FROM unnest(" + arrays + "))";
+        return columns + "ANY (" + versions + ")" + rest + tx.quote_name(table) + " t WHERE " + where;
+    }
+    // Many (a bulk write): each row compared with its own version.
+    std::string k;
+    for (std::size_t i = 0; i < n; ++i) k += "k" + std::to_string(i) + ", ";
+    return columns + "k.versi" + rest + "unnest(" + arrays + ", " + versions + ") AS k(" + k + "versi) JOIN " +
+           tx.quote_name(table) + " t ON " + join;
 }
 
 // Reads of several tables as one statement: every part answers the same
@@ -186,11 +221,10 @@ void RowCapture::lock(const std::vector<Scope>& scopes) {
         }
         // The first read holds the values before this write; the same row
         // read again (a membership listed twice) keeps them.
-        std::string key = row[1].as<std::string>();
-        if (rows.before.count(key)) continue;
-        rows.order.push_back(key);
-        rows.versions.emplace(key, std::move(version));
-        rows.before.emplace(std::move(key), row[3].as<std::string>());
+        auto [it, fresh] = rows.met.try_emplace(row[1].as<std::string>());
+        if (fresh) rows.order.push_back(it->first);
+        if (it->second.read) continue;
+        it->second = {true, row[3].as<std::string>(), std::move(version)};
     }
 }
 
@@ -255,9 +289,9 @@ void RowCapture::inserted(const char* table, const char* column, const std::stri
 std::optional<json> RowCapture::before(const std::string& table, const std::string& key) const {
     for (const auto& t : tables_) {
         if (t.table != table) continue;
-        auto it = t.before.find(key);
-        if (it == t.before.end()) return std::nullopt;
-        return parsed(it->second);
+        const std::string* image = before(t, key);
+        if (!image) return std::nullopt;
+        return parsed(*image);
     }
     return std::nullopt;
 }
@@ -273,21 +307,18 @@ std::vector<json> RowCapture::wholeRows(const std::string& table) const {
 
 void RowCapture::finishKeyed(const Rows& t, const pqxx::result& r, std::size_t index, std::vector<RiwayatBaris>& out) {
     // A row still at the version read before is unchanged: its image is not
-    // sent again.
-    std::map<std::string, std::optional<std::string>> after;
+    // sent again. The texts stay in the result.
+    std::unordered_map<std::string_view, std::optional<std::string_view>> after;
     eachOf(r, index, [&](const pqxx::row& row) {
-        after.emplace(row[1].as<std::string>(),
-                      row[3].is_null() ? std::nullopt : std::optional<std::string>(row[3].as<std::string>()));
+        const auto text = [](const pqxx::field& f) { return std::string_view(f.c_str(), f.size()); };
+        after.emplace(text(row[1]), row[3].is_null() ? std::nullopt : std::optional(text(row[3])));
     });
-    std::set<std::string> seen;
     for (const std::string& key : t.order) {
-        if (!seen.insert(key).second) continue;
-        auto b = t.before.find(key);
+        const std::string* was = before(t, key);
         auto a = after.find(key);
-        const bool was = b != t.before.end();
         const bool is = a != after.end();
         if (is && !a->second) continue;
-        if (auto row = rowChange(t.table, *t.key, key, was ? b->second : "", is ? *a->second : ""))
+        if (auto row = rowChange(t.table, *t.key, key, was ? *was : "", is ? *a->second : ""))
             out.push_back(std::move(*row));
     }
 }
@@ -337,16 +368,13 @@ std::vector<RiwayatBaris> RowCapture::finish() {
         if (t.order.empty()) continue;
         std::vector<std::string> versions;
         for (const auto& key : t.order) {
-            auto v = t.versions.find(key);
-            versions.push_back(v == t.versions.end() ? kNoVersion : v->second);
+            const Rows::Met& m = t.met.at(key);
+            versions.push_back(m.read ? m.version : kNoVersion);
         }
         std::vector<Param> params;
         for (auto& array : t.key->columnArrays(t.order)) params.emplace_back(std::move(array));
         params.emplace_back(textArray(versions));
-        read.add(i,
-                 t.key->kunciSql(tx_, "t") +
-                     ", t.ctid::text, CASE WHEN t.ctid = k.lain THEN NULL ELSE row_to_json(t)::text END, false",
-                 " FROM " + t.key->unnestSql(tx_, t.table, "t", 1, "tid"), params);
+        read.add(i, keyedAfterSql(tx_, t.table, *t.key, t.order.size()), "", params);
         parts.push_back(i);
     }
     if (read.empty()) return out;
@@ -369,7 +397,7 @@ std::vector<RiwayatBaris> RowCapture::finish() {
 }
 
 std::optional<RiwayatBaris> rowChange(const std::string& table, const TableKeys::Key& key, const std::string& kunci,
-                                      const std::string& before, const std::string& after) {
+                                      std::string_view before, std::string_view after) {
     // Most rows a bulk write reads are left as they were.
     if (before == after) return std::nullopt;
     const std::string identitas = key.identitas();

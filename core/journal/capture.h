@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -109,12 +110,16 @@ private:
     struct Rows {
         std::string table;
         const TableKeys::Key* key = nullptr;
-        // Keyed tables: journal keys in the order met, with their images
-        // before (as the database wrote them: compared as text first) and
-        // the row versions read (a row still at one is unchanged).
+        // Keyed tables: journal keys in the order met, each with its image
+        // before (as the database wrote it: compared as text first) and the
+        // row version read (a row still at it is unchanged), once read.
+        struct Met {
+            bool read = false;
+            std::string before;
+            std::string version;
+        };
         std::vector<std::string> order;
-        std::map<std::string, std::string> before;
-        std::map<std::string, std::string> versions;
+        std::unordered_map<std::string, Met> met;
         // Tables without a key: the images before by row version, and the
         // scopes to read again.
         std::vector<std::string> ctids;
@@ -124,6 +129,7 @@ private:
     const TableKeys::Key* keyOf(const std::string& table);
     Rows& rowsOf(const std::string& table, const TableKeys::Key* key);
     void addOrder(Rows& rows, const std::string& key);
+    const std::string* before(const Rows& rows, const std::string& key) const;
     void finishKeyed(const Rows& t, const pqxx::result& after, std::size_t index, std::vector<RiwayatBaris>& out);
     void finishWhole(const Rows& t, const pqxx::result& after, std::size_t index, std::vector<RiwayatBaris>& out);
     void note(const std::string& text);
@@ -143,7 +149,7 @@ private:
 // The change between a row's images before and after as the database wrote
 // them ("" for a row not there), or nothing when they are the same.
 std::optional<RiwayatBaris> rowChange(const std::string& table, const TableKeys::Key& key, const std::string& kunci,
-                                      const std::string& before, const std::string& after);
+                                      std::string_view before, std::string_view after);
 
 // One statement that updates one row of a keyed table and answers its
 // journal key, its image before and its image after: the row is locked and

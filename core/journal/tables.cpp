@@ -163,19 +163,6 @@ std::string TableKeys::Key::matchSql(pqxx::transaction_base& tx, const std::stri
            ") IN (SELECT " + right + " FROM " + keys + " AS k)";
 }
 
-std::string TableKeys::Key::unnestSql(pqxx::transaction_base& tx, const std::string& table, const std::string& alias,
-                                      int param, const std::string& extra) const {
-    std::string arrays, names, join;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::string k = "k" + std::to_string(i);
-        arrays += "$" + std::to_string(param + static_cast<int>(i)) + "::" + types.at(i) + "[], ";
-        names += k + ", ";
-        join += (i ? " AND " : "") + alias + "." + tx.quote_name(columns[i]) + " = k." + k;
-    }
-    return "unnest(" + arrays + "$" + std::to_string(param + static_cast<int>(columns.size())) + "::" + extra +
-           "[]) AS k(" + names + "lain) JOIN " + tx.quote_name(table) + " " + alias + " ON " + join;
-}
-
 std::vector<std::string> TableKeys::Key::columnArrays(const std::vector<std::string>& keys) const {
     std::vector<std::vector<std::string>> values(columns.size());
     for (const auto& k : keys) {

@@ -50,11 +50,6 @@ public:
         // `alias`'s row is one of those `keys` name ($N: keyObjects(keys)).
         std::string matchSql(pqxx::transaction_base& tx, const std::string& table, const std::string& alias,
                              int param) const;
-        // The keys as one array per column ($param, ...) beside one more
-        // array of type `extra` ($param + columns), unnested as k(k0, ...,
-        // lain) and joined to `table`'s rows as `alias`.
-        std::string unnestSql(pqxx::transaction_base& tx, const std::string& table, const std::string& alias, int param,
-                              const std::string& extra) const;
         // The keys' values column by column, each list as an array text.
         std::vector<std::string> columnArrays(const std::vector<std::string>& keys) const;
         // The keys as a JSON array of objects of the key's columns, for matchSql.
