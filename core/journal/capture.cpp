@@ -189,9 +189,13 @@ void RowCapture::lock(const std::vector<Scope>& scopes) {
         Rows& rows = rowsOf(s.table, key);
         parts.push_back(static_cast<std::size_t>(&rows - tables_.data()));
         if (key->wholeRow()) rows.scopes.push_back(s);
-        const std::string select = (key->wholeRow() ? std::string("NULL::text") : key->kunciSql(tx_, "t")) +
-                                   " AS kunci, t.ctid::text AS versi, row_to_json(t)::text AS gambar, " +
-                                   kSqlOwnVersion + " AS milik_sendiri";
+        // A row without a key written earlier by this transaction is no
+        // value before it; a keyed row keeps the values it was first read with.
+        const std::string select =
+            key->wholeRow()
+                ? std::string("NULL::text AS kunci, t.ctid::text AS versi, row_to_json(t)::text AS gambar, ") +
+                      kSqlOwnVersion + " AS milik_sendiri"
+                : key->kunciSql(tx_, "t") + " AS kunci, t.ctid::text, row_to_json(t)::text, false";
         read.add(parts.size() - 1, select,
                  " FROM " + tx_.quote_name(s.table) + " t WHERE " + s.where + " FOR NO KEY UPDATE OF t", s.params);
     }
