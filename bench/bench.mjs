@@ -199,7 +199,7 @@ async function paired(figureName, runs, extraArgs = [], env = {}, { journaled = 
   return { ours, bare, riwayat };
 }
 
-const JOURNALED_BASELINE = 'the same statements journaled by hand: images before locked with one set statement, read again with one, written to SQLite (WAL, synchronous=FULL) in one transaction';
+const JOURNALED_BASELINE = 'the same statements journaled by hand: images before locked with one set statement, read again with one, written to SQLite (WAL, synchronous=FULL) in one transaction before the commit';
 
 async function backendFigures(page) {
   log('GetMuridList backend');

@@ -1,6 +1,5 @@
 #include "core/journal/capture.h"
 
-#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -77,6 +76,11 @@ constexpr const char* kSqlOwnVersion = "t.xmin = (txid_current() % 4294967296)::
 // time afterwards.
 constexpr const char* kNoVersion = "(0,0)";
 
+// Up to this many keys of a table, its rows are read back by a statement
+// whose plan the server keeps; beyond, by one that joins each key to its
+// version.
+constexpr std::size_t kFewRows = 16;
+
 json parsed(std::string_view text) { return json::parse(text.begin(), text.end(), nullptr, false); }
 
 // `where` with its parameters $1, $2, ... renumbered from $offset+1 on, so
@@ -126,7 +130,7 @@ std::string keyedAfterSql(pqxx::transaction_base& tx, const std::string& table, 
     }
     // A few rows (a save, made again and again): a plan the server keeps,
     // the rows found through the first column's index.
-    if (count <= 16) {
+    if (count <= kFewRows) {
         std::string where = "t." + tx.quote_name(key.columns[0]) + " = ANY (" + array(0) + ")";
         if (n > 1) where += " AND (" + names + ") IN (SELECT * FROM unnest(" + arrays + "))";
         return columns + "ANY (" + versions + ")" + rest + tx.quote_name(table) + " t WHERE " + where;
@@ -143,11 +147,11 @@ std::string keyedAfterSql(pqxx::transaction_base& tx, const std::string& table, 
 // with its number.
 class UnionRead {
 public:
-    void add(std::size_t part, const std::string& select, const std::string& rest,
-             const std::vector<RowCapture::Param>& params) {
+    // `body`: the part's columns and the rest of its SELECT.
+    void add(std::size_t part, const std::string& body, const std::vector<RowCapture::Param>& params) {
         if (!sql_.empty()) sql_ += " UNION ALL ";
-        sql_ += "SELECT * FROM (SELECT " + std::to_string(part) + " AS bagian, " +
-                renumbered(select + rest, params_.size()) + ") b" + std::to_string(part);
+        sql_ += "SELECT * FROM (SELECT " + std::to_string(part) + ", " + renumbered(body, params_.size()) + ") b" +
+                std::to_string(part);
         params_.insert(params_.end(), params.begin(), params.end());
     }
     bool empty() const { return sql_.empty(); }
@@ -191,13 +195,12 @@ void RowCapture::lock(const std::vector<Scope>& scopes) {
         if (key->wholeRow()) rows.scopes.push_back(s);
         // A row without a key written earlier by this transaction is no
         // value before it; a keyed row keeps the values it was first read with.
-        const std::string select =
-            key->wholeRow()
-                ? std::string("NULL::text AS kunci, t.ctid::text AS versi, row_to_json(t)::text AS gambar, ") +
-                      kSqlOwnVersion + " AS milik_sendiri"
-                : key->kunciSql(tx_, "t") + " AS kunci, t.ctid::text, row_to_json(t)::text, false";
-        read.add(parts.size() - 1, select,
-                 " FROM " + tx_.quote_name(s.table) + " t WHERE " + s.where + " FOR NO KEY UPDATE OF t", s.params);
+        const std::string own = key->wholeRow() ? kSqlOwnVersion : "false";
+        read.add(parts.size() - 1,
+                 (key->wholeRow() ? std::string("NULL::text") : key->kunciSql(tx_, "t")) +
+                     ", t.ctid::text, row_to_json(t)::text, " + own + " FROM " + tx_.quote_name(s.table) + " t WHERE " +
+                     s.where + " FOR NO KEY UPDATE OF t",
+                 s.params);
     }
     if (read.empty()) return;
     pqxx::result r;
@@ -363,8 +366,9 @@ std::vector<RiwayatBaris> RowCapture::finish() {
             for (const Scope& s : t.scopes) {
                 read.add(i,
                          "NULL::text, t.ctid::text, CASE WHEN " + std::string(kSqlOwnVersion) +
-                             " THEN row_to_json(t)::text END, " + kSqlOwnVersion,
-                         " FROM " + name + " t WHERE " + s.where, s.params);
+                             " THEN row_to_json(t)::text END, " + kSqlOwnVersion + " FROM " + name + " t WHERE " +
+                             s.where,
+                         s.params);
             }
             if (!t.scopes.empty()) parts.push_back(i);
             continue;
@@ -378,7 +382,7 @@ std::vector<RiwayatBaris> RowCapture::finish() {
         std::vector<Param> params;
         for (auto& array : t.key->columnArrays(t.order)) params.emplace_back(std::move(array));
         params.emplace_back(textArray(versions));
-        read.add(i, keyedAfterSql(tx_, t.table, *t.key, t.order.size()), "", params);
+        read.add(i, keyedAfterSql(tx_, t.table, *t.key, t.order.size()), params);
         parts.push_back(i);
     }
     if (read.empty()) return out;
