@@ -35,8 +35,11 @@ const std::vector<JournaledTable> kTables = {
 // types): the primary key, else the unique index over the fewest non-null
 // columns (no expressions, no predicate), else none.
 constexpr const char* kSqlKunciTabel = R"(
-SELECT t.nama, COALESCE((
-  SELECT array_agg(a.attname::text ORDER BY k.ord)
+SELECT t.nama, COALESCE(kunci.kolom, '{}'), COALESCE(kunci.jenis, '{}')
+FROM unnest($1::text[]) AS t(nama) JOIN pg_class c ON c.oid = to_regclass(t.nama)
+CROSS JOIN LATERAL (
+  SELECT array_agg(a.attname::text ORDER BY k.ord) AS kolom,
+         array_agg(format_type(a.atttypid, a.atttypmod) ORDER BY k.ord) AS jenis
   FROM (SELECT i.indkey, i.indnkeyatts FROM pg_index i
         WHERE i.indrelid = c.oid AND i.indisunique AND i.indisvalid AND i.indpred IS NULL AND i.indexprs IS NULL
           AND NOT EXISTS (SELECT 1 FROM unnest(i.indkey::int2[]) AS n(attnum)
@@ -44,18 +47,7 @@ SELECT t.nama, COALESCE((
         ORDER BY i.indisprimary DESC, i.indnkeyatts, i.indexrelid LIMIT 1) best
   CROSS JOIN LATERAL unnest(best.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)
   JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
-  WHERE k.ord <= best.indnkeyatts), '{}'),
-COALESCE((
-  SELECT array_agg(format_type(a.atttypid, a.atttypmod) ORDER BY k.ord)
-  FROM (SELECT i.indkey, i.indnkeyatts FROM pg_index i
-        WHERE i.indrelid = c.oid AND i.indisunique AND i.indisvalid AND i.indpred IS NULL AND i.indexprs IS NULL
-          AND NOT EXISTS (SELECT 1 FROM unnest(i.indkey::int2[]) AS n(attnum)
-                          JOIN pg_attribute x ON x.attrelid = c.oid AND x.attnum = n.attnum WHERE NOT x.attnotnull)
-        ORDER BY i.indisprimary DESC, i.indnkeyatts, i.indexrelid LIMIT 1) best
-  CROSS JOIN LATERAL unnest(best.indkey::int2[]) WITH ORDINALITY AS k(attnum, ord)
-  JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.attnum
-  WHERE k.ord <= best.indnkeyatts), '{}')
-FROM unnest($1::text[]) AS t(nama) JOIN pg_class c ON c.oid = to_regclass(t.nama))";
+  WHERE k.ord <= best.indnkeyatts) kunci)";
 
 }  // namespace
 
