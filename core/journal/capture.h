@@ -8,7 +8,6 @@
 // nothing here reads or locks anything: the write runs as it always did.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -134,10 +133,10 @@ private:
     void finishWhole(const Rows& t, const pqxx::result& after, std::size_t index, std::vector<RiwayatBaris>& out);
     void note(const std::string& text);
 
-    pqxx::transaction_base& tx_;
     // How a failed read before a write is kept from spoiling the transaction.
     enum class Guard { Savepoint, RunAgain, None };
 
+    pqxx::transaction_base& tx_;
     bool active_ = false;
     Guard guard_ = Guard::Savepoint;
     TableKeys ownKeys_;

@@ -113,7 +113,7 @@ private:
 }  // namespace
 
 // The statements every write of the journal runs, prepared once for the
-// file's life (preparing them anew cost more than running them).
+// file's life rather than for every write.
 class JournalStatements {
 public:
     explicit JournalStatements(sqlite3* db) : db_(db) {}
@@ -123,7 +123,6 @@ public:
     JournalStatements(const JournalStatements&) = delete;
     JournalStatements& operator=(const JournalStatements&) = delete;
 
-    sqlite3* db() const { return db_; }
     // `sql` is a literal of this file: kept by its address.
     sqlite3_stmt* operator()(const char* sql) {
         auto it = kept_.find(sql);
