@@ -238,6 +238,16 @@ void changed(const std::string& table, const std::map<std::string, std::string>&
     }
 }
 
+// The changed complement rows written to the journal file, then the commit:
+// the order a journal must keep.
+void commitJournaled(PGconn* cx, JournalFile& journal, const std::map<std::string, std::string>& before,
+                     const std::map<std::string, std::string>& after) {
+    std::vector<Image> rows;
+    changed("tabel_siswa_pelengkap", before, after, rows);
+    journal.write(rows);
+    run(cx, "COMMIT");
+}
+
 // The complement rows of the semester's active students, $1 semester.
 constexpr const char* kSqlPelengkapAktif =
     "SELECT p.pelengkap_siswa_id::text, row_to_json(p)::text FROM tabel_siswa_pelengkap p WHERE p.peserta_didik_id IN "
@@ -342,10 +352,7 @@ int main(int argc, char** argv) {
                     const char* u[] = {status, "2", "SD Negeri 1", "VII", "Jl. A", "0812", "", "", id.c_str()};
                     expect(PQexecPrepared(cx, "ubah", 9, u, nullptr, nullptr, 0), "ubah");
                     auto after = imagesOf(PQexecPrepared(cx, "sesudah", 1, h, nullptr, nullptr, 0), "sesudah");
-                    std::vector<Image> rows;
-                    changed("tabel_siswa_pelengkap", before, after, rows);
-                    journal.write(rows);
-                    run(cx, "COMMIT");
+                    commitJournaled(cx, journal, before, after);
                 });
                 if (i >= 0) samples.push_back(ms);
             }
@@ -364,10 +371,7 @@ int main(int argc, char** argv) {
                     expect(PQexecParams(cx, sql, 1, nullptr, values, nullptr, nullptr, 0), figure.c_str());
                     auto after = imagesOf(PQexecParams(cx, kSqlPelengkapAktif, 1, nullptr, values, nullptr, nullptr, 0),
                                           "sesudah");
-                    std::vector<Image> rows;
-                    changed("tabel_siswa_pelengkap", before, after, rows);
-                    journal.write(rows);
-                    run(cx, "COMMIT");
+                    commitJournaled(cx, journal, before, after);
                 });
                 if (i >= 0) samples.push_back(ms);
             }

@@ -118,27 +118,22 @@ std::string renumbered(const std::string& where, std::size_t offset) {
 std::string keyedAfterSql(pqxx::transaction_base& tx, const std::string& table, const TableKeys::Key& key,
                           std::size_t count) {
     const std::size_t n = key.columns.size();
-    const auto array = [&](std::size_t i) { return "$" + std::to_string(i + 1) + "::" + key.types.at(i) + "[]"; };
     const std::string versions = "$" + std::to_string(n + 1) + "::tid[]";
     const std::string columns = key.kunciSql(tx, "t") + ", t.ctid::text, CASE WHEN t.ctid = ";
     const std::string rest = " THEN NULL ELSE row_to_json(t)::text END, false FROM ";
-    std::string names, arrays, join;
-    for (std::size_t i = 0; i < n; ++i) {
-        names += (i ? ", t." : "t.") + tx.quote_name(key.columns[i]);
-        arrays += (i ? ", " : "") + array(i);
-        join += (i ? " AND t." : "t.") + tx.quote_name(key.columns[i]) + " = k.k" + std::to_string(i);
-    }
-    // A few rows (a save, made again and again): a plan the server keeps,
-    // the rows found through the first column's index.
-    if (count <= kFewRows) {
-        std::string where = "t." + tx.quote_name(key.columns[0]) + " = ANY (" + array(0) + ")";
-        if (n > 1) where += " AND (" + names + ") IN (SELECT * FROM unnest(" + arrays + "))";
-        return columns + "ANY (" + versions + ")" + rest + tx.quote_name(table) + " t WHERE " + where;
-    }
+    // A few rows (a save, made again and again): a plan the server keeps.
+    if (count <= kFewRows)
+        return columns + "ANY (" + versions + ")" + rest + tx.quote_name(table) + " t WHERE " +
+               key.matchSql(tx, "t", 1);
     // Many (a bulk write): each row compared with its own version.
-    std::string k;
-    for (std::size_t i = 0; i < n; ++i) k += "k" + std::to_string(i) + ", ";
-    return columns + "k.versi" + rest + "unnest(" + arrays + ", " + versions + ") AS k(" + k + "versi) JOIN " +
+    std::string arrays, names, join;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string k = "k" + std::to_string(i);
+        arrays += "$" + std::to_string(i + 1) + "::" + key.types.at(i) + "[], ";
+        names += k + ", ";
+        join += (i ? " AND t." : "t.") + tx.quote_name(key.columns[i]) + " = k." + k;
+    }
+    return columns + "k.versi" + rest + "unnest(" + arrays + versions + ") AS k(" + names + "versi) JOIN " +
            tx.quote_name(table) + " t ON " + join;
 }
 
@@ -243,7 +238,9 @@ void RowCapture::scopeKeys(const std::string& table, const std::vector<std::stri
         note("Tabel " + table + " tidak punya kunci; barisnya tidak dapat dicari menurut kunci.");
         return;
     }
-    scope(table.c_str(), key->matchSql(tx_, table, "t", 1), key->keyObjects(keys));
+    std::vector<Param> params;
+    for (auto& array : key->columnArrays(keys)) params.emplace_back(std::move(array));
+    lock({Scope(table, key->matchSql(tx_, "t", 1), std::move(params))});
     // A key with no row now is read again afterwards all the same: the
     // statements may bring its row back.
     Rows& rows = rowsOf(table, key);

@@ -42,6 +42,8 @@ public:
         template <class... P>
         Scope(std::string table, std::string where, const P&... ps)
             : table(std::move(table)), where(std::move(where)), params{param(ps)...} {}
+        Scope(std::string table, std::string where, std::vector<Param> params)
+            : table(std::move(table)), where(std::move(where)), params(std::move(params)) {}
     };
 
     // Reads the tables' keys itself. WhenRecording: active only while this

@@ -102,9 +102,11 @@ std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vec
         const TableKeys::Key* key = keys.find(table);
         const std::string sql = "SELECT " + key->kunciSql(tx, "t") + ", t." +
                                 tx.quote_name(journaledTable(table)->owner) + "::text FROM " + tx.quote_name(table) +
-                                " t WHERE " + key->matchSql(tx, table, "t", 1);
+                                " t WHERE " + key->matchSql(tx, "t", 1);
+        const std::vector<std::string> arrays = key->columnArrays(list);
         try {
-            for (const auto& r : underSavepoint(tx, [&] { return tx.exec_params(sql, key->keyObjects(list)); })) {
+            for (const auto& r :
+                 underSavepoint(tx, [&] { return tx.exec_params(sql, pqxx::prepare::make_dynamic_params(arrays)); })) {
                 if (!r[1].is_null()) ownerByKey[{table, r[0].as<std::string>()}] = r[1].as<std::string>();
             }
         } catch (const std::exception&) {

@@ -138,21 +138,16 @@ std::string TableKeys::Key::kunciSql(pqxx::transaction_base& tx, const std::stri
     return out + ")::text";
 }
 
-std::string TableKeys::Key::matchSql(pqxx::transaction_base& tx, const std::string& table, const std::string& alias,
-                                     int param) const {
-    const std::string p = "$" + std::to_string(param);
-    const std::string keys = "json_populate_recordset(NULL::" + tx.quote_name(table) + ", " + p + "::json)";
-    std::string left, right;
+std::string TableKeys::Key::matchSql(pqxx::transaction_base& tx, const std::string& alias, int param) const {
+    std::string names, arrays;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        left += (i ? ", " : "") + alias + "." + tx.quote_name(columns[i]);
-        right += (i ? ", " : "") + std::string("k.") + tx.quote_name(columns[i]);
+        names += (i ? ", " : "") + alias + "." + tx.quote_name(columns[i]);
+        arrays += (i ? ", $" : "$") + std::to_string(param + static_cast<int>(i)) + "::" + types.at(i) + "[]";
     }
-    // The planner takes a set-returning function for a hundred rows and
-    // would scan the whole table for a handful of keys: an array of the
-    // first column's values is looked up in its index first.
-    const std::string first = tx.quote_name(columns.at(0));
-    return alias + "." + first + " = ANY (ARRAY(SELECT j." + first + " FROM " + keys + " AS j)) AND (" + left +
-           ") IN (SELECT " + right + " FROM " + keys + " AS k)";
+    const std::string first =
+        alias + "." + tx.quote_name(columns.at(0)) + " = ANY ($" + std::to_string(param) + "::" + types.at(0) + "[])";
+    if (columns.size() == 1) return first;
+    return first + " AND (" + names + ") IN (SELECT * FROM unnest(" + arrays + "))";
 }
 
 std::vector<std::string> TableKeys::Key::columnArrays(const std::vector<std::string>& keys) const {

@@ -47,12 +47,13 @@ public:
         // single column's text, or the canonical jsonb text of the columns.
         // Empty for the whole row, whose key is digestOf(image).
         std::string kunciSql(pqxx::transaction_base& tx, const std::string& alias) const;
-        // `alias`'s row is one of those `keys` name ($N: keyObjects(keys)).
-        std::string matchSql(pqxx::transaction_base& tx, const std::string& table, const std::string& alias,
-                             int param) const;
+        // `alias`'s row is one of those `keys` name ($param, ...: one array
+        // per key column, columnArrays(keys)), found through the first
+        // column's index.
+        std::string matchSql(pqxx::transaction_base& tx, const std::string& alias, int param) const;
         // The keys' values column by column, each list as an array text.
         std::vector<std::string> columnArrays(const std::vector<std::string>& keys) const;
-        // The keys as a JSON array of objects of the key's columns, for matchSql.
+        // The keys as a JSON array of objects of the key's columns.
         std::string keyObjects(const std::vector<std::string>& keys) const;
     };
     // Reads the keys of every written table; throws the database's error.
