@@ -85,7 +85,7 @@ void JournalCall::finish(const ActionResponse& answer) {
         journal_->record(header_, status, pesan);
         return;
     }
-    if (!journal_->finish(id_, status, pesan)) markUnrecorded();
+    journal_->finish(id_, status, pesan);
 }
 
 }  // namespace sorvanta

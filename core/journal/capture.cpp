@@ -111,30 +111,34 @@ std::string renumbered(const std::string& where, std::size_t offset) {
     return out;
 }
 
-// The read after of `count` rows of a keyed table by their keys ($1, ...:
-// one array per key column, then one of the versions read before, "(0,0)"
-// for none): every row with its key, its version and, unless it is still
-// at the version read, its image.
+// The read after of `count` rows of a keyed table by their keys ($1: the
+// versions read before, "(0,0)" for none; then the keys, keyParams()):
+// every row with its key, its version and, unless it is still at the
+// version read, its image.
 std::string keyedAfterSql(pqxx::transaction_base& tx, const std::string& table, const TableKeys::Key& key,
                           std::size_t count) {
-    const std::size_t n = key.columns.size();
-    const std::string versions = "$" + std::to_string(n + 1) + "::tid[]";
     const std::string columns = key.kunciSql(tx, "t") + ", t.ctid::text, CASE WHEN t.ctid = ";
     const std::string rest = " THEN NULL ELSE row_to_json(t)::text END, false FROM ";
-    // A few rows (a save, made again and again): a plan the server keeps.
+    // A few rows (a save, made again and again): listed one by one, so that
+    // the server keeps one plan for them.
     if (count <= kFewRows)
-        return columns + "ANY (" + versions + ")" + rest + tx.quote_name(table) + " t WHERE " +
-               key.matchSql(tx, "t", 1);
+        return columns + "ANY ($1::tid[])" + rest + tx.quote_name(table) + " t WHERE " + key.listSql(tx, "t", 2, count);
     // Many (a bulk write): each row compared with its own version.
     std::string arrays, names, join;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < key.columns.size(); ++i) {
         const std::string k = "k" + std::to_string(i);
-        arrays += "$" + std::to_string(i + 1) + "::" + key.types.at(i) + "[], ";
+        arrays += "$" + std::to_string(i + 2) + "::" + key.types.at(i) + "[], ";
         names += k + ", ";
         join += (i ? " AND t." : "t.") + tx.quote_name(key.columns[i]) + " = k." + k;
     }
-    return columns + "k.versi" + rest + "unnest(" + arrays + versions + ") AS k(" + names + "versi) JOIN " +
+    return columns + "k.versi" + rest + "unnest(" + arrays + "$1::tid[]) AS k(" + names + "versi) JOIN " +
            tx.quote_name(table) + " t ON " + join;
+}
+
+// The keys as keyedAfterSql takes them.
+std::vector<RowCapture::Param> keyParams(const TableKeys::Key& key, const std::vector<std::string>& keys) {
+    const auto values = keys.size() <= kFewRows ? key.keyValues(keys) : key.columnArrays(keys);
+    return {values.begin(), values.end()};
 }
 
 // Reads of several tables as one statement: every part answers the same
@@ -376,9 +380,8 @@ std::vector<RiwayatBaris> RowCapture::finish() {
             const Rows::Met& m = t.met.at(key);
             versions.push_back(m.read ? m.version : kNoVersion);
         }
-        std::vector<Param> params;
-        for (auto& array : t.key->columnArrays(t.order)) params.emplace_back(std::move(array));
-        params.emplace_back(textArray(versions));
+        std::vector<Param> params{textArray(versions)};
+        for (auto& p : keyParams(*t.key, t.order)) params.push_back(std::move(p));
         read.add(i, keyedAfterSql(tx_, t.table, *t.key, t.order.size()), params);
         parts.push_back(i);
     }

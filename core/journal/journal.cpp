@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -25,8 +26,10 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kSchema = R"(
+-- Ids without AUTOINCREMENT: its counter is one more page written with
+-- every entry. Files of earlier versions keep theirs.
 CREATE TABLE IF NOT EXISTS entri (
-    id          INTEGER PRIMARY KEY AUTOINCREMENT,
+    id          INTEGER PRIMARY KEY,
     waktu       TEXT    NOT NULL,
     operasi     TEXT    NOT NULL,
     judul       TEXT    NOT NULL,
@@ -39,7 +42,8 @@ CREATE TABLE IF NOT EXISTS entri (
     basis       TEXT    NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS entri_waktu ON entri (waktu);
-CREATE INDEX IF NOT EXISTS entri_membatalkan ON entri (membatalkan);
+-- Undo entries only: an entry that undoes nothing writes no index page.
+CREATE INDEX IF NOT EXISTS entri_membatalkan ON entri (membatalkan) WHERE membatalkan > 0;
 CREATE TABLE IF NOT EXISTS baris (
     entri_id INTEGER NOT NULL,
     urutan   INTEGER NOT NULL,
@@ -52,7 +56,7 @@ CREATE TABLE IF NOT EXISTS baris (
     PRIMARY KEY (entri_id, urutan)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS baris_kunci ON baris (tabel, kunci, entri_id);
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 )";
 
 // A prepared statement, finalised when it goes; or one the journal keeps,
@@ -79,6 +83,10 @@ public:
     }
     Statement& bind(int i, std::int64_t v) {
         check(sqlite3_bind_int64(st_, i, v));
+        return *this;
+    }
+    Statement& bind(int i, std::optional<std::int64_t> v) {
+        check(v ? sqlite3_bind_int64(st_, i, *v) : sqlite3_bind_null(st_, i));
         return *this;
     }
     // Steps once: true while a row is there, false when done.
@@ -140,6 +148,9 @@ private:
 };
 
 namespace {
+
+// How long a closing waits for the next journal write to take it along.
+constexpr auto kClosingsWait = std::chrono::milliseconds(500);
 
 void exec(sqlite3* db, const char* sql) {
     char* error = nullptr;
@@ -246,7 +257,8 @@ std::string dateOrEmpty(const std::string& text) {
 constexpr const char* kEntryColumns =
     "e.id, e.waktu, e.operasi, e.judul, e.status, e.pengguna, e.pesan, e.catatan, e.membatalkan, "
     "(SELECT COUNT(*) FROM baris b WHERE b.entri_id = e.id), "
-    "COALESCE((SELECT MAX(u.id) FROM entri u WHERE u.membatalkan = e.id AND u.status = 'berhasil'), 0), e.basis";
+    "COALESCE((SELECT MAX(u.id) FROM entri u WHERE u.membatalkan = e.id AND u.membatalkan > 0 AND u.status = "
+    "'berhasil'), 0), e.basis";
 
 template <class Entry>
 void readEntry(const Statement& st, Entry& e, std::string& catatan) {
@@ -294,14 +306,29 @@ bool fileIdentity(const std::filesystem::path& file, std::uint64_t& device, std:
 #endif
 }
 
-// The highest entry id the file ever gave (0 for a new file).
-std::int64_t lastEntryId(sqlite3* db) {
+// The first column of a statement's first row, 0 when it fails.
+std::int64_t integerOf(sqlite3* db, const char* sql) {
     try {
-        Statement seq(db, "SELECT seq FROM sqlite_sequence WHERE name = 'entri'");
-        return seq.step() ? seq.integer(0) : 0;
+        Statement st(db, sql);
+        return st.step() ? st.integer(0) : 0;
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+// The highest entry id the file holds or, with AUTOINCREMENT, ever gave.
+std::int64_t lastEntryId(sqlite3* db) {
+    return std::max(integerOf(db, "SELECT MAX(id) FROM entri"),
+                    integerOf(db, "SELECT seq FROM sqlite_sequence WHERE name = 'entri'"));
+}
+
+// Rewrites the file without auto-vacuum (with it, every new page wrote one
+// more), giving free pages back. VACUUM needs the file to itself: when
+// another program holds it, the next start tries again.
+void compact(sqlite3* db) {
+    char* error = nullptr;
+    sqlite3_exec(db, "PRAGMA auto_vacuum = NONE; VACUUM", nullptr, nullptr, &error);
+    sqlite3_free(error);
 }
 
 }  // namespace
@@ -317,9 +344,22 @@ Journal::Journal(std::filesystem::path folder, std::int64_t days, Logger log)
         return;
     }
     openedAtStart_ = open();
+    if (openedAtStart_) closer_ = std::thread([this] { closeInBackground(); });
 }
 
-Journal::~Journal() { close(); }
+Journal::~Journal() {
+    {
+        std::lock_guard lock(mu_);
+        stopping_ = true;
+    }
+    closingsWaiting_.notify_one();
+    if (closer_.joinable()) closer_.join();
+    {
+        std::lock_guard lock(mu_);
+        writeClosings();
+    }
+    close();
+}
 
 void Journal::close() {
     kept_.reset();
@@ -344,8 +384,6 @@ bool Journal::openFile() {
             throw std::runtime_error(db_ ? sqlite3_errmsg(db_) : "tidak dapat membuka berkas");
         sqlite3_busy_timeout(db_, 5000);
         kept_ = std::make_unique<JournalStatements>(db_);
-        // Must come before the first table, so that pruning can give pages back.
-        exec(db_, "PRAGMA auto_vacuum = INCREMENTAL");
         {
             Statement mode(db_, "PRAGMA journal_mode = WAL");
             if (!mode.step() || mode.text(0) != "wal") throw std::runtime_error("mode WAL tidak dapat dipakai");
@@ -361,25 +399,34 @@ bool Journal::openFile() {
         if (version == 1) exec(db_, "ALTER TABLE entri ADD COLUMN basis TEXT NOT NULL DEFAULT ''");
         // Files before the third recorded single keys only, without saying so.
         if (version == 1 || version == 2) exec(db_, "ALTER TABLE baris ADD COLUMN identitas TEXT NOT NULL DEFAULT ''");
+        // Files before the fourth indexed every entry's `membatalkan`.
+        if (version < 4) exec(db_, "DROP INDEX IF EXISTS entri_membatalkan");
         exec(db_, kSchema);
 
-        WriteTransaction tx(*kept_);
-        // Entries an earlier run left open: it stopped between the database's
-        // commit and the journal's last word, so their outcome is unknown.
-        Statement(db_, "UPDATE entri SET status = 'tidak_lengkap' WHERE status = 'menunggu'").run();
-        Statement cutoff(db_, "SELECT datetime('now', 'localtime', printf('-%d days', ?1))");
-        cutoff.bind(1, days_);
-        cutoff.step();
-        const std::string batas = cutoff.text(0);
-        Statement(db_, "DELETE FROM baris WHERE entri_id IN (SELECT id FROM entri WHERE waktu < ?1)")
-            .bind(1, batas)
-            .run();
-        Statement prune(db_, "DELETE FROM entri WHERE waktu < ?1");
-        prune.bind(1, batas).run();
-        const int pruned = sqlite3_changes(db_);
-        tx.commit();
+        int pruned = 0;
+        {
+            WriteTransaction tx(*kept_);
+            // Entries an earlier run left open: it stopped between the
+            // database's commit and the journal's last word, so their
+            // outcome is unknown.
+            Statement(db_, "UPDATE entri SET status = 'tidak_lengkap' WHERE status = 'menunggu'").run();
+            Statement cutoff(db_, "SELECT datetime('now', 'localtime', printf('-%d days', ?1))");
+            cutoff.bind(1, days_);
+            cutoff.step();
+            const std::string batas = cutoff.text(0);
+            Statement(db_, "DELETE FROM baris WHERE entri_id IN (SELECT id FROM entri WHERE waktu < ?1)")
+                .bind(1, batas)
+                .run();
+            Statement(db_, "DELETE FROM entri WHERE waktu < ?1").bind(1, batas).run();
+            pruned = sqlite3_changes(db_);
+            tx.commit();
+        }
+        // Pruned pages are taken again by new entries; a file mostly free,
+        // or one of an earlier version with auto-vacuum, is made small.
+        if (integerOf(db_, "PRAGMA auto_vacuum") != 0 ||
+            (pruned > 0 && 2 * integerOf(db_, "PRAGMA freelist_count") > integerOf(db_, "PRAGMA page_count")))
+            compact(db_);
         if (pruned > 0) {
-            exec(db_, "PRAGMA incremental_vacuum");
             log_("INFO", "Riwayat perubahan: " + std::to_string(pruned) + " entri lebih dari " + std::to_string(days_) +
                              " hari dihapus");
         }
@@ -398,8 +445,8 @@ void Journal::reopenIfReplaced() {
     std::uint64_t device = 0, inode = 0;
     if (fileIdentity(file_, device, inode) && device == device_ && inode == inode_) return;
     log_("WARN", "Berkas riwayat " + file_.string() + " dihapus atau diganti saat program berjalan; dibuka lagi");
-    // Ids go on from the old file's, so that no running call's entry id can
-    // name an entry of the new file.
+    // Closings of the old file's entries go to it, never to the new one's.
+    writeClosings();
     const std::int64_t last = lastEntryId(db_);
     close();
     // The WAL and shared-memory files left belong to the old file: read with
@@ -408,15 +455,12 @@ void Journal::reopenIfReplaced() {
         std::error_code ec;
         std::filesystem::remove(file_.string() + suffix, ec);
     }
-    if (!open()) return;
-    try {
-        WriteTransaction tx(*kept_);
-        Statement(db_, "DELETE FROM sqlite_sequence WHERE name = 'entri'").run();
-        Statement(db_, "INSERT INTO sqlite_sequence (name, seq) VALUES ('entri', ?1)").bind(1, last).run();
-        tx.commit();
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
+    if (open()) idsAfter_ = last;
+}
+
+std::optional<std::int64_t> Journal::forcedId() {
+    if (idsAfter_ == 0) return std::nullopt;
+    return std::max(idsAfter_, lastEntryId(db_)) + 1;
 }
 
 std::int64_t Journal::sizeOnDisk() const {
@@ -437,9 +481,12 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
     if (!db_) return 0;
     try {
         WriteTransaction tx(*kept_);
+        // Written and made durable with the new entry; left waiting if its
+        // transaction fails.
+        applyClosings();
         Statement insert(
-            (*kept_)("INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, catatan, membatalkan, "
-                     "basis) VALUES (?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8)"));
+            (*kept_)("INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, catatan, "
+                     "membatalkan, basis) VALUES (?9, ?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8)"));
         insert.bind(1, h.waktu)
             .bind(2, h.operasi)
             .bind(3, h.judul)
@@ -448,10 +495,13 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
             .bind(6, catatan)
             .bind(7, h.membatalkan)
             .bind(8, h.basis)
+            .bind(9, forcedId())
             .run();
         const std::int64_t id = sqlite3_last_insert_rowid(db_);
         appendRows(*kept_, id, rows, 1);
         tx.commit();
+        closings_.clear();
+        idsAfter_ = 0;
         return id;
     } catch (const std::exception& e) {
         fail(e.what());
@@ -461,6 +511,7 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
 
 std::int64_t Journal::append(std::int64_t id, const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
     std::lock_guard lock(mu_);
+    writeClosings();
     reopenIfReplaced();
     if (!db_) return 0;
     try {
@@ -482,6 +533,7 @@ std::int64_t Journal::append(std::int64_t id, const std::vector<RiwayatBaris>& r
 
 bool Journal::dropRows(std::int64_t id, std::int64_t from) {
     std::lock_guard lock(mu_);
+    writeClosings();
     reopenIfReplaced();
     if (!db_) return false;
     try {
@@ -495,6 +547,7 @@ bool Journal::dropRows(std::int64_t id, std::int64_t from) {
 
 bool Journal::note(std::int64_t id, const std::string& catatan) {
     std::lock_guard lock(mu_);
+    writeClosings();
     reopenIfReplaced();
     if (!db_) return false;
     try {
@@ -506,38 +559,64 @@ bool Journal::note(std::int64_t id, const std::string& catatan) {
     }
 }
 
-bool Journal::finish(std::int64_t id, const std::string& status, const std::string& pesan) {
-    std::lock_guard lock(mu_);
-    reopenIfReplaced();
-    if (!db_) return false;
+void Journal::finish(std::int64_t id, const std::string& status, const std::string& pesan) {
+    {
+        std::lock_guard lock(mu_);
+        closings_.push_back({id, status, pesan});
+    }
+    closingsWaiting_.notify_one();
+}
+
+void Journal::closeInBackground() {
+    std::unique_lock lock(mu_);
+    while (!stopping_) {
+        closingsWaiting_.wait(lock, [this] { return stopping_ || !closings_.empty(); });
+        // A journal write coming soon takes the closings into its own
+        // transaction: one write of the entries' page instead of two.
+        closingsWaiting_.wait_for(lock, kClosingsWait, [this] { return stopping_; });
+        writeClosings();
+    }
+}
+
+void Journal::applyClosings() {
+    for (const Closing& c : closings_) {
+        Statement((*kept_)("UPDATE entri SET status = ?2, pesan = ?3 WHERE id = ?1"))
+            .bind(1, c.id)
+            .bind(2, c.status)
+            .bind(3, c.pesan)
+            .run();
+        if (sqlite3_changes(db_) != 1) fail("entri #" + std::to_string(c.id) + " tidak ada");
+    }
+}
+
+void Journal::writeClosings() {
+    if (closings_.empty()) return;
     try {
-        // The entry's rows were made durable before the write committed;
-        // its outcome is not waited for on the disk. A stop that loses it
-        // leaves the entry as a stop just before it would ("menunggu", then
+        if (!db_) throw std::runtime_error(reason_.empty() ? "berkas riwayat tidak terbuka" : reason_);
+        // The entries' rows were made durable before their writes committed;
+        // their outcome is not waited for on the disk. A stop that loses it
+        // leaves an entry as a stop just before it would ("menunggu", then
         // "tidak_lengkap" and compared with the database), and the next
         // journal write makes it durable with its own.
         WithoutSync unsynced(*kept_);
-        Statement((*kept_)("UPDATE entri SET status = ?2, pesan = ?3 WHERE id = ?1"))
-            .bind(1, id)
-            .bind(2, status)
-            .bind(3, pesan)
-            .run();
-        if (sqlite3_changes(db_) != 1) throw std::runtime_error("entri #" + std::to_string(id) + " tidak ada");
-        return true;
+        WriteTransaction tx(*kept_);
+        applyClosings();
+        tx.commit();
     } catch (const std::exception& e) {
         fail(e.what());
-        return false;
     }
+    closings_.clear();
 }
 
 std::int64_t Journal::record(const Header& h, const std::string& status, const std::string& pesan) {
     std::lock_guard lock(mu_);
+    writeClosings();
     reopenIfReplaced();
     if (!db_) return 0;
     try {
         Statement(db_,
-                  "INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, pesan, membatalkan, basis) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+                  "INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, pesan, membatalkan, "
+                  "basis) VALUES (?10, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
             .bind(1, h.waktu)
             .bind(2, h.operasi)
             .bind(3, h.judul)
@@ -547,7 +626,9 @@ std::int64_t Journal::record(const Header& h, const std::string& status, const s
             .bind(7, pesan)
             .bind(8, h.membatalkan)
             .bind(9, h.basis)
+            .bind(10, forcedId())
             .run();
+        idsAfter_ = 0;
         return sqlite3_last_insert_rowid(db_);
     } catch (const std::exception& e) {
         fail(e.what());
@@ -556,6 +637,8 @@ std::int64_t Journal::record(const Header& h, const std::string& status, const s
 }
 
 RiwayatDaftar Journal::list(const RiwayatFilter& filter) {
+    std::lock_guard lock(mu_);
+    writeClosings();
     RiwayatDaftar out;
     out.per_halaman = kJournalPageSize;
     out.halaman = std::max<std::int64_t>(1, filter.halaman);
@@ -570,7 +653,6 @@ RiwayatDaftar Journal::list(const RiwayatFilter& filter) {
         R"( WHERE (?1 = '' OR e.operasi = ?1) AND (?2 = '' OR e.waktu >= ?2) AND (?3 = '' OR e.waktu < date(?3, '+1 day')))";
     const std::string dari = dateOrEmpty(filter.dari);
     const std::string sampai = dateOrEmpty(filter.sampai);
-    std::lock_guard lock(mu_);
     try {
         Statement count(db_, ("SELECT COUNT(*) FROM entri e" + where).c_str());
         count.bind(1, filter.operasi).bind(2, dari).bind(3, sampai);
@@ -604,6 +686,7 @@ RiwayatDaftar Journal::list(const RiwayatFilter& filter) {
 std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
     if (!db_) return std::nullopt;
     std::lock_guard lock(mu_);
+    writeClosings();
     try {
         Statement one(db_,
                       (std::string("SELECT ") + kEntryColumns + ", e.argumen FROM entri e WHERE e.id = ?1").c_str());
@@ -632,6 +715,7 @@ std::optional<Journal::Touch> Journal::newerTouch(std::int64_t after, const std:
                                                   const std::string& kunci) {
     if (!db_) return std::nullopt;
     std::lock_guard lock(mu_);
+    writeClosings();
     try {
         Statement st(db_,
                      "SELECT e.id, e.operasi, e.waktu FROM baris b JOIN entri e ON e.id = b.entri_id "
@@ -648,6 +732,7 @@ std::vector<std::int64_t> Journal::unsettled(const std::string& basis) {
     std::vector<std::int64_t> out;
     if (!db_) return out;
     std::lock_guard lock(mu_);
+    writeClosings();
     try {
         Statement st(db_, "SELECT id FROM entri WHERE status = 'tidak_lengkap' AND basis = ?1 ORDER BY id");
         st.bind(1, basis);
@@ -663,6 +748,7 @@ std::vector<std::int64_t> Journal::unsettled(const std::string& basis) {
 void Journal::settle(std::int64_t id, bool applied) {
     if (!db_) return;
     std::lock_guard lock(mu_);
+    writeClosings();
     settled_.insert(id);
     if (applied) return;
     try {

@@ -2,13 +2,15 @@
 // changed, kept in the SQLite database riwayat.sqlite of the data folder.
 // WAL mode with synchronous=FULL and one SQLite transaction per step, so an
 // abrupt stop loses at most the step being written (and an entry's closing,
-// which is not waited for) and never spoils older entries. A journal that cannot be opened or written never stops a
+// written within half a second after the call answers and not waited for)
+// and never spoils older entries. A journal that cannot be opened or written never stops a
 // write: the failure is logged ("WARN"), a write whose change went unrecorded is counted for the history tab, and the
 // write goes on. A file deleted or replaced while the program runs is noticed at the next journal write and opened
 // afresh.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -81,8 +84,13 @@ public:
     bool dropRows(std::int64_t id, std::int64_t from);
     // Adds a note on why the entry's rows are incomplete.
     bool note(std::int64_t id, const std::string& catatan);
-    // The outcome of an entry begun earlier.
-    bool finish(std::int64_t id, const std::string& status, const std::string& pesan);
+    // The outcome of an entry begun earlier. Written off the caller's path:
+    // with the next entry when one comes within half a second, else by the
+    // journal's own thread; and always before anything else the journal is
+    // asked, so every later read and write sees it. A closing that cannot be
+    // written is logged; its entry, rows and all, reads "menunggu" and, from
+    // the next start, as one whose outcome is unknown ("tidak_lengkap").
+    void finish(std::int64_t id, const std::string& status, const std::string& pesan);
     // A whole entry without rows (a write that changed nothing); its id or 0.
     std::int64_t record(const Header& header, const std::string& status, const std::string& pesan);
 
@@ -111,6 +119,13 @@ public:
 
 private:
     void fail(const std::string& what);
+    // The closings waiting, as statements of the transaction under way;
+    // under `mu_`.
+    void applyClosings();
+    // The same in a transaction of their own, then forgotten; under `mu_`.
+    void writeClosings();
+    // The journal's own thread: writes closings as they come.
+    void closeInBackground();
     // Opens the file; false (and no database) on failure, which is logged.
     bool open();
     bool openFile();
@@ -118,6 +133,10 @@ private:
     // Opens the file again when the path no longer names the file open (it
     // was deleted or replaced while the program ran); under `mu_`.
     void reopenIfReplaced();
+    // The id a new entry must take, or none for the file's next: after a
+    // file opened afresh, ids go on from the old file's, so that no running
+    // call's entry id can name an entry of the new file.
+    std::optional<std::int64_t> forcedId();
 
     std::filesystem::path folder_;
     std::filesystem::path file_;
@@ -134,6 +153,16 @@ private:
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
     std::set<std::int64_t> settled_;
+    std::int64_t idsAfter_ = 0;  // the old file's last id, until the new file's first entry
+    struct Closing {
+        std::int64_t id;
+        std::string status;
+        std::string pesan;
+    };
+    std::vector<Closing> closings_;  // under `mu_`
+    std::condition_variable closingsWaiting_;
+    bool stopping_ = false;
+    std::thread closer_;
 };
 
 }  // namespace sorvanta

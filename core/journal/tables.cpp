@@ -150,22 +150,58 @@ std::string TableKeys::Key::matchSql(pqxx::transaction_base& tx, const std::stri
     return first + " AND (" + names + ") IN (SELECT * FROM unnest(" + arrays + "))";
 }
 
-std::vector<std::string> TableKeys::Key::columnArrays(const std::vector<std::string>& keys) const {
-    std::vector<std::vector<std::string>> values(columns.size());
+namespace {
+
+// Each key's column values as the database reads them: the single column's
+// text, or each column of the key's jsonb text.
+std::vector<std::vector<std::string>> valuesOf(const TableKeys::Key& key, const std::vector<std::string>& keys) {
+    std::vector<std::vector<std::string>> out;
     for (const auto& k : keys) {
-        if (columns.size() == 1) {
-            values[0].push_back(k);
+        if (key.columns.size() == 1) {
+            out.push_back({k});
             continue;
         }
-        // The key's jsonb text: each column's value as the database reads it.
         const json o = json::parse(k, nullptr, false);
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const json v = o.is_object() && o.contains(columns[i]) ? o[columns[i]] : json();
-            values[i].push_back(v.is_string() ? v.get<std::string>() : v.dump());
+        std::vector<std::string> values;
+        for (const auto& c : key.columns) {
+            const json v = o.is_object() && o.contains(c) ? o[c] : json();
+            values.push_back(v.is_string() ? v.get<std::string>() : v.dump());
         }
+        out.push_back(std::move(values));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> TableKeys::Key::columnArrays(const std::vector<std::string>& keys) const {
+    std::vector<std::vector<std::string>> columnLists(columns.size());
+    for (const auto& values : valuesOf(*this, keys)) {
+        for (std::size_t i = 0; i < values.size(); ++i) columnLists[i].push_back(values[i]);
     }
     std::vector<std::string> out;
-    for (const auto& list : values) out.push_back(textArray(list));
+    for (const auto& list : columnLists) out.push_back(textArray(list));
+    return out;
+}
+
+std::string TableKeys::Key::listSql(pqxx::transaction_base& tx, const std::string& alias, int param,
+                                    std::size_t count) const {
+    const bool single = columns.size() == 1;
+    std::string names, list;
+    for (std::size_t i = 0; i < columns.size(); ++i) names += (i ? ", " : "") + alias + "." + tx.quote_name(columns[i]);
+    for (std::size_t k = 0; k < count; ++k) {
+        list += k ? ", " : "";
+        list += single ? "" : "(";
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            list += (i ? ", $" : "$") + std::to_string(param++) + "::" + types.at(i);
+        list += single ? "" : ")";
+    }
+    return single ? names + " IN (" + list + ")" : "(" + names + ") IN (" + list + ")";
+}
+
+std::vector<std::string> TableKeys::Key::keyValues(const std::vector<std::string>& keys) const {
+    std::vector<std::string> out;
+    for (auto& values : valuesOf(*this, keys)) out.insert(out.end(), values.begin(), values.end());
     return out;
 }
 

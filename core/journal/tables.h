@@ -53,6 +53,12 @@ public:
         std::string matchSql(pqxx::transaction_base& tx, const std::string& alias, int param) const;
         // The keys' values column by column, each list as an array text.
         std::vector<std::string> columnArrays(const std::vector<std::string>& keys) const;
+        // `alias`'s row is one of `count` keys given value by value ($param,
+        // ...: keyValues(keys)). Unlike arrays, a list the planner can count:
+        // the plan it keeps for the statement is as good as one made per call.
+        std::string listSql(pqxx::transaction_base& tx, const std::string& alias, int param, std::size_t count) const;
+        // The keys' values key by key, for listSql.
+        std::vector<std::string> keyValues(const std::vector<std::string>& keys) const;
         // The keys as a JSON array of objects of the key's columns.
         std::string keyObjects(const std::vector<std::string>& keys) const;
     };

@@ -769,6 +769,7 @@ TEST_F(UjiRiwayat, JurnalGagalTidakMenghalangiTulisan) {
 // incomplete, still undoable against the rows as they stand.
 TEST_F(UjiRiwayat, BerhentiMendadakSetelahCommit) {
     ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
+    ASSERT_EQ(daftar().entri.at(0).status, "berhasil");  // its outcome is in the file
     sqlite(
         "CREATE TRIGGER uji_mati BEFORE UPDATE OF status ON entri WHEN NEW.status <> 'menunggu' BEGIN SELECT "
         "RAISE(ABORT, 'uji: berhenti'); END");

@@ -2,11 +2,14 @@
 // over an entry) and its SQLite file on its own: entries, rows dropped after
 // a failed commit, and the next start's reading of an unfinished entry.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,34 @@ fs::path folderSementara() {
 }
 
 std::string sekarang() { return localTimeNow(); }
+
+// A statement's first value read from the file by a connection of its own,
+// as another program would ("" when there is none).
+std::string dariBerkas(const fs::path& dir, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open((dir / kJournalFile).string().c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(st, 0);
+            out = text ? reinterpret_cast<const char*>(text) : "";
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+void jalankan(const fs::path& dir, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / kJournalFile).string().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string text = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text;
+}
 
 }  // namespace
 
@@ -162,6 +193,79 @@ TEST(JournalTest, EntriesRowsAndTheNextStart) {
         EXPECT_GT(j.sizeOnDisk(), 0);
         EXPECT_TRUE(log.empty()) << log.front();
     }
+    fs::remove_all(dir);
+}
+
+// An entry's outcome is written after the call answers: seen by every later
+// read, in the file soon without any, and never lost by a normal stop.
+TEST(JournalTest, AnOutcomeReachesTheFile) {
+    const fs::path dir = folderSementara();
+    const Journal::Header h{sekarang(), "UpdateWaliKelas", "Wali kelas", "[]", "Admin", 0, "db"};
+    const std::vector<RiwayatBaris> satu = {baris("1", "update", {{"k", "A"}}, {{"k", "B"}})};
+    {
+        Journal j(dir, 180, [](const std::string&, const std::string&) {});
+        const std::int64_t id = j.begin(h, satu, "");
+        j.finish(id, "berhasil", "Selesai.");
+        EXPECT_EQ(j.entry(id)->status, "berhasil");
+
+        const std::int64_t kedua = j.begin(h, satu, "");
+        j.finish(kedua, "berhasil", "");
+        std::string status;
+        for (int i = 0; i < 200 && status != "berhasil"; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            status = dariBerkas(dir, "SELECT status FROM entri WHERE id = " + std::to_string(kedua));
+        }
+        EXPECT_EQ(status, "berhasil") << "no other journal call came";
+
+        j.finish(j.begin(h, satu, ""), "gagal", "Ditolak.");
+    }
+    EXPECT_EQ(dariBerkas(dir, "SELECT group_concat(status || ':' || pesan, ' ') FROM entri ORDER BY id"),
+              "berhasil:Selesai. berhasil: gagal:Ditolak.");
+    fs::remove_all(dir);
+}
+
+// A file of an earlier version: it keeps its entries, its undo links and
+// its ids, and loses the auto-vacuum that cost a page per new page.
+TEST(JournalTest, AFileOfTheThirdVersion) {
+    const fs::path dir = folderSementara();
+    jalankan(dir, R"(
+        PRAGMA auto_vacuum = INCREMENTAL;
+        PRAGMA journal_mode = WAL;
+        CREATE TABLE entri (id INTEGER PRIMARY KEY AUTOINCREMENT, waktu TEXT NOT NULL, operasi TEXT NOT NULL,
+            judul TEXT NOT NULL, argumen TEXT NOT NULL, pengguna TEXT NOT NULL, status TEXT NOT NULL,
+            pesan TEXT NOT NULL DEFAULT '', catatan TEXT NOT NULL DEFAULT '', membatalkan INTEGER NOT NULL DEFAULT 0,
+            basis TEXT NOT NULL DEFAULT '');
+        CREATE INDEX entri_waktu ON entri (waktu);
+        CREATE INDEX entri_membatalkan ON entri (membatalkan);
+        CREATE TABLE baris (entri_id INTEGER NOT NULL, urutan INTEGER NOT NULL, tabel TEXT NOT NULL,
+            kunci TEXT NOT NULL, jenis TEXT NOT NULL, sebelum TEXT NOT NULL, sesudah TEXT NOT NULL,
+            identitas TEXT NOT NULL DEFAULT '', PRIMARY KEY (entri_id, urutan)) WITHOUT ROWID;
+        CREATE INDEX baris_kunci ON baris (tabel, kunci, entri_id);
+        PRAGMA user_version = 3;
+        INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status)
+            VALUES (datetime('now', 'localtime'), 'UpdateWaliKelas', 'Wali', '[]', 'Admin', 'berhasil');
+        INSERT INTO baris VALUES (1, 1, 'tabel_kelas', 'k1', 'update', '{"ptk_id":"a"}', '{"ptk_id":"b"}', 'id');
+        INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status, membatalkan)
+            VALUES (datetime('now', 'localtime'), 'BatalkanRiwayat', 'Batal', '[1]', 'Admin', 'berhasil', 1);
+        INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status)
+            VALUES (datetime('now', 'localtime'), 'UpdateWaliKelas', 'Wali', '[]', 'Admin', 'berhasil');
+        DELETE FROM entri WHERE id = 3;
+    )");
+    {
+        Journal j(dir, 180, [](const std::string&, const std::string&) {});
+        ASSERT_TRUE(j.available()) << j.reason();
+        const RiwayatDaftar d = j.list({});
+        ASSERT_EQ(d.total, 2);
+        EXPECT_EQ(d.entri[1].dibatalkan_oleh, 2);
+        EXPECT_FALSE(d.entri[1].bisa_dibatalkan);
+        EXPECT_EQ(j.entry(1)->baris.size(), 1u);
+        // AUTOINCREMENT never gives an id twice, not even a deleted one's.
+        EXPECT_EQ(j.record({sekarang(), "UpdateWaliKelas", "Wali", "[]", "Admin", 0, "db"}, "berhasil", ""), 4);
+    }
+    EXPECT_EQ(dariBerkas(dir, "PRAGMA auto_vacuum"), "0");
+    EXPECT_EQ(dariBerkas(dir, "PRAGMA user_version"), "4");
+    EXPECT_NE(dariBerkas(dir, "SELECT sql FROM sqlite_master WHERE name = 'entri_membatalkan'").find("WHERE"),
+              std::string::npos);
     fs::remove_all(dir);
 }
 
