@@ -4,7 +4,6 @@
 // the first picture, a changed row refuses the undo, and the journal keeps
 // its word through concurrent writers, a failing journal file and an abrupt
 // stop.
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include "core/journal/rules.h"
 #include "core/journal/tables.h"
 #include "core/operations.h"
+#include "tests/journal_file.h"
 #include "core/config/settings.h"
 #include "tests/db/db_fixture.h"
 
@@ -208,16 +208,7 @@ protected:
     }
 
     // Runs SQL on the journal file directly (as a test-only fault, say).
-    void sqlite(const std::string& statement) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dataDir_ / kJournalFile).c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error);
-        const std::string text = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << text;
-    }
+    void sqlite(const std::string& statement) { ASSERT_EQ(uji::runOnJournal(dataDir_ / kJournalFile, statement), ""); }
 };
 
 // ---- every write: exactly its rows, and back -----------------------------------
@@ -810,14 +801,7 @@ TEST_F(UjiRiwayat, BerhentiMendadakSetelahCommit) {
     EXPECT_TRUE(d.entri[0].bisa_dibatalkan);
     EXPECT_EQ(d.entri[1].status, "berhasil");
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dataDir_ / kJournalFile).c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    EXPECT_EQ(uji::firstValueOf(dataDir_ / kJournalFile, "PRAGMA integrity_check"), "ok");
 
     ASSERT_EQ(batalkan(d.entri[0].id).status, "success");
 }

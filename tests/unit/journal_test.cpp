@@ -2,7 +2,6 @@
 // over an entry) and its SQLite file on its own: entries, rows dropped after
 // a failed commit, and the next start's reading of an unfinished entry.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "core/activity_log.h"
 #include "core/journal/call.h"
 #include "core/journal/rules.h"
+#include "tests/journal_file.h"
 
 using namespace sorvanta;
 using nlohmann::json;
@@ -49,32 +49,8 @@ fs::path folderSementara() {
 
 std::string sekarang() { return localTimeNow(); }
 
-// A statement's first value read from the file by a connection of its own,
-// as another program would ("" when there is none).
 std::string dariBerkas(const fs::path& dir, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string out;
-    if (sqlite3_open((dir / kJournalFile).string().c_str(), &db) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
-            const auto* text = sqlite3_column_text(st, 0);
-            out = text ? reinterpret_cast<const char*>(text) : "";
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
-void jalankan(const fs::path& dir, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir / kJournalFile).string().c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string text = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << text;
+    return uji::firstValueOf(dir / kJournalFile, sql);
 }
 
 }  // namespace
@@ -228,7 +204,7 @@ TEST(JournalTest, AnOutcomeReachesTheFile) {
 // its ids, and loses the auto-vacuum that cost a page per new page.
 TEST(JournalTest, AFileOfTheThirdVersion) {
     const fs::path dir = folderSementara();
-    jalankan(dir, R"(
+    ASSERT_EQ(uji::runOnJournal(dir / kJournalFile, R"(
         PRAGMA auto_vacuum = INCREMENTAL;
         PRAGMA journal_mode = WAL;
         CREATE TABLE entri (id INTEGER PRIMARY KEY AUTOINCREMENT, waktu TEXT NOT NULL, operasi TEXT NOT NULL,
@@ -250,7 +226,8 @@ TEST(JournalTest, AFileOfTheThirdVersion) {
         INSERT INTO entri (waktu, operasi, judul, argumen, pengguna, status)
             VALUES (datetime('now', 'localtime'), 'UpdateWaliKelas', 'Wali', '[]', 'Admin', 'berhasil');
         DELETE FROM entri WHERE id = 3;
-    )");
+    )"),
+              "");
     {
         Journal j(dir, 180, [](const std::string&, const std::string&) {});
         ASSERT_TRUE(j.available()) << j.reason();
