@@ -55,7 +55,6 @@ CREATE TABLE IF NOT EXISTS baris (
     identitas TEXT   NOT NULL DEFAULT '',
     PRIMARY KEY (entri_id, urutan)
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS baris_kunci ON baris (tabel, kunci, entri_id);
 PRAGMA user_version = 4;
 )";
 
@@ -399,8 +398,9 @@ bool Journal::openFile() {
         if (version == 1) exec(db_, "ALTER TABLE entri ADD COLUMN basis TEXT NOT NULL DEFAULT ''");
         // Files before the third recorded single keys only, without saying so.
         if (version == 1 || version == 2) exec(db_, "ALTER TABLE baris ADD COLUMN identitas TEXT NOT NULL DEFAULT ''");
-        // Files before the fourth indexed every entry's `membatalkan`.
-        if (version < 4) exec(db_, "DROP INDEX IF EXISTS entri_membatalkan");
+        // Files before the fourth indexed every entry's `membatalkan`, and
+        // every row by its key (a page more per row written).
+        if (version < 4) exec(db_, "DROP INDEX IF EXISTS entri_membatalkan; DROP INDEX IF EXISTS baris_kunci");
         exec(db_, kSchema);
 
         int pruned = 0;
@@ -711,21 +711,26 @@ std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
     }
 }
 
-std::optional<Journal::Touch> Journal::newerTouch(std::int64_t after, const std::string& tabel,
-                                                  const std::string& kunci) {
-    if (!db_) return std::nullopt;
+std::map<Journal::Row, Journal::Touch> Journal::newerTouches(std::int64_t after, const std::set<Row>& rows) {
+    std::map<Row, Touch> out;
+    if (!db_ || rows.empty()) return out;
     std::lock_guard lock(mu_);
     writeClosings();
     try {
+        // The newer entries' rows in order, one pass: the last touch of a row
+        // is its newest.
         Statement st(db_,
-                     "SELECT e.id, e.operasi, e.waktu FROM baris b JOIN entri e ON e.id = b.entri_id "
-                     "WHERE b.tabel = ?1 AND b.kunci = ?2 AND b.entri_id > ?3 ORDER BY b.entri_id DESC LIMIT 1");
-        st.bind(1, tabel).bind(2, kunci).bind(3, after);
-        if (!st.step()) return std::nullopt;
-        return Touch{st.integer(0), st.text(1), st.text(2)};
+                     "SELECT b.tabel, b.kunci, e.id, e.operasi, e.waktu FROM baris b JOIN entri e ON e.id = b.entri_id "
+                     "WHERE b.entri_id > ?1 ORDER BY b.entri_id");
+        st.bind(1, after);
+        while (st.step()) {
+            Row row{st.text(0), st.text(1)};
+            if (rows.count(row)) out[std::move(row)] = Touch{st.integer(2), st.text(3), st.text(4)};
+        }
     } catch (const std::exception&) {
-        return std::nullopt;
+        out.clear();
     }
+    return out;
 }
 
 std::vector<std::int64_t> Journal::unsettled(const std::string& basis) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -105,8 +106,12 @@ public:
         std::string operasi;
         std::string waktu;
     };
-    // The newest entry after `after` that changed this row, if any.
-    std::optional<Touch> newerTouch(std::int64_t after, const std::string& tabel, const std::string& kunci);
+    // A row as the journal names it: its table and its key.
+    using Row = std::pair<std::string, std::string>;
+    // For each of `rows` that an entry after `after` changed, the newest
+    // such entry. One pass over the newer entries' rows: no index by key,
+    // which would cost every row written one more page.
+    std::map<Row, Touch> newerTouches(std::int64_t after, const std::set<Row>& rows);
 
     // --- entries an earlier run left open ------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "core/db/access.h"
 #include "core/journal/call.h"
@@ -149,15 +150,22 @@ std::string refusal(Journal& journal, std::int64_t id, const std::vector<Riwayat
     std::string text = "Entri " + nomor(id) +
                        " tidak dibatalkan dan tidak ada yang dipulihkan: " + std::to_string(selisih.size()) +
                        " baris sudah berubah sejak entri itu.";
+    // A row without a key is known by its image: a newer entry that changed
+    // it recorded the image this one left as its own before.
+    auto journalRow = [](const RiwayatBaris& row) {
+        const bool whole = row.identitas == kIdentitasBarisUtuh && row.sesudah.is_object();
+        return Journal::Row{row.tabel, whole ? digestOf(row.sesudah) : row.kunci};
+    };
+    std::set<Journal::Row> differing;
+    for (const auto& s : selisih) differing.insert(journalRow(rows[s.row]));
+    const auto newer = journal.newerTouches(id, differing);
     for (const auto& s : selisih) {
         const RiwayatBaris& row = rows[s.row];
         text += "\n- " + row.tabel + " " + (row.nama.empty() ? row.kunci : row.nama + " (" + row.kunci + ")") + ": " +
                 s.uraian;
-        // A row without a key is known by its image: a newer entry that
-        // changed it recorded the image this one left as its own before.
-        const bool whole = row.identitas == kIdentitasBarisUtuh && row.sesudah.is_object();
-        if (auto newer = journal.newerTouch(id, row.tabel, whole ? digestOf(row.sesudah) : row.kunci))
-            text += "; diubah oleh entri " + nomor(newer->id) + " (" + newer->operasi + ", " + newer->waktu + ")";
+        if (auto it = newer.find(journalRow(row)); it != newer.end())
+            text += "; diubah oleh entri " + nomor(it->second.id) + " (" + it->second.operasi + ", " +
+                    it->second.waktu + ")";
     }
     return text;
 }
