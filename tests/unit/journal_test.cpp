@@ -201,7 +201,8 @@ TEST(JournalTest, AnOutcomeReachesTheFile) {
 }
 
 // A file of an earlier version: it keeps its entries, its undo links and
-// its ids, and loses the auto-vacuum that cost a page per new page.
+// its ids, and loses what cost pages with every entry (auto-vacuum, the
+// index of every row by its key).
 TEST(JournalTest, AFileOfTheThirdVersion) {
     const fs::path dir = folderSementara();
     ASSERT_EQ(uji::runOnJournal(dir / kJournalFile, R"(
@@ -243,6 +244,7 @@ TEST(JournalTest, AFileOfTheThirdVersion) {
     EXPECT_EQ(dariBerkas(dir, "PRAGMA user_version"), "4");
     EXPECT_NE(dariBerkas(dir, "SELECT sql FROM sqlite_master WHERE name = 'entri_membatalkan'").find("WHERE"),
               std::string::npos);
+    EXPECT_EQ(dariBerkas(dir, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'baris_kunci'"), "0");
     fs::remove_all(dir);
 }
 
