@@ -3,10 +3,11 @@
 // WAL mode with synchronous=FULL and one SQLite transaction per step, so an
 // abrupt stop loses at most the step being written (and an entry's closing,
 // written within half a second after the call answers and not waited for)
-// and never spoils older entries. A journal that cannot be opened or written never stops a
-// write: the failure is logged ("WARN"), a write whose change went unrecorded is counted for the history tab, and the
-// write goes on. A file deleted or replaced while the program runs is noticed at the next journal write and opened
-// afresh.
+// and never spoils older entries. A journal that cannot be opened or written
+// never stops a write: the failure is logged ("WARN"), a write whose change
+// went unrecorded is counted for the history tab, and the write goes on. A
+// file deleted or replaced while the program runs is noticed at the next
+// journal write and opened afresh.
 #pragma once
 
 #include <atomic>
