@@ -56,6 +56,10 @@ RowCapture::Rows& RowCapture::rowsOf(const std::string& table, const TableKeys::
     return tables_.back();
 }
 
+void RowCapture::unreadable(const std::vector<std::size_t>& parts, const std::exception& e) {
+    for (std::size_t i : parts) note("Baris " + tables_[i].table + " tidak dapat dibaca: " + errorText(e) + ".");
+}
+
 void RowCapture::addOrder(Rows& rows, const std::string& key) {
     if (rows.met.try_emplace(key).second) rows.order.push_back(key);
 }
@@ -111,18 +115,29 @@ std::string renumbered(const std::string& where, std::size_t offset) {
     return out;
 }
 
-// The read after of `count` rows of a keyed table by their keys ($1: the
-// versions read before, "(0,0)" for none; then the keys, keyParams()):
-// every row with its key, its version and, unless it is still at the
-// version read, its image.
-std::string keyedAfterSql(pqxx::transaction_base& tx, const std::string& table, const TableKeys::Key& key,
-                          std::size_t count) {
+// A part of the read after: its columns and the rest of its SELECT, with
+// its parameters.
+struct Part {
+    std::string body;
+    std::vector<RowCapture::Param> params;
+};
+
+// The read after of a keyed table's rows by their keys: every row with its
+// key, its version and, unless it is still at the version read before
+// (`versions`, "(0,0)" for none), its image.
+Part keyedAfter(pqxx::transaction_base& tx, const std::string& table, const TableKeys::Key& key,
+                const std::vector<std::string>& keys, const std::vector<std::string>& versions) {
     const std::string columns = key.kunciSql(tx, "t") + ", t.ctid::text, CASE WHEN t.ctid = ";
     const std::string rest = " THEN NULL ELSE row_to_json(t)::text END, false FROM ";
+    Part part{"", {textArray(versions)}};
     // A few rows (a save, made again and again): listed one by one, so that
     // the server keeps one plan for them.
-    if (count <= kFewRows)
-        return columns + "ANY ($1::tid[])" + rest + tx.quote_name(table) + " t WHERE " + key.listSql(tx, "t", 2, count);
+    if (keys.size() <= kFewRows) {
+        part.body = columns + "ANY ($1::tid[])" + rest + tx.quote_name(table) + " t WHERE " +
+                    key.listSql(tx, "t", 2, keys.size());
+        for (auto& value : key.keyValues(keys)) part.params.emplace_back(std::move(value));
+        return part;
+    }
     // Many (a bulk write): each row compared with its own version.
     std::string arrays, names, join;
     for (std::size_t i = 0; i < key.columns.size(); ++i) {
@@ -131,14 +146,10 @@ std::string keyedAfterSql(pqxx::transaction_base& tx, const std::string& table, 
         names += k + ", ";
         join += (i ? " AND t." : "t.") + tx.quote_name(key.columns[i]) + " = k." + k;
     }
-    return columns + "k.versi" + rest + "unnest(" + arrays + "$1::tid[]) AS k(" + names + "versi) JOIN " +
-           tx.quote_name(table) + " t ON " + join;
-}
-
-// The keys as keyedAfterSql takes them.
-std::vector<RowCapture::Param> keyParams(const TableKeys::Key& key, const std::vector<std::string>& keys) {
-    const auto values = keys.size() <= kFewRows ? key.keyValues(keys) : key.columnArrays(keys);
-    return {values.begin(), values.end()};
+    part.body = columns + "k.versi" + rest + "unnest(" + arrays + "$1::tid[]) AS k(" + names + "versi) JOIN " +
+                tx.quote_name(table) + " t ON " + join;
+    for (auto& array : key.columnArrays(keys)) part.params.emplace_back(std::move(array));
+    return part;
 }
 
 // Reads of several tables as one statement: every part answers the same
@@ -213,7 +224,7 @@ void RowCapture::lock(const std::vector<Scope>& scopes) {
             JournalCall::current()->guardReads();
             throw RunAgain(errorText(e));
         }
-        for (std::size_t i : parts) note("Baris " + tables_[i].table + " tidak dapat dibaca: " + errorText(e) + ".");
+        unreadable(parts, e);
         return;
     }
     for (const auto& row : r) {
@@ -380,9 +391,8 @@ std::vector<RiwayatBaris> RowCapture::finish() {
             const Rows::Met& m = t.met.at(key);
             versions.push_back(m.read ? m.version : kNoVersion);
         }
-        std::vector<Param> params{textArray(versions)};
-        for (auto& p : keyParams(*t.key, t.order)) params.push_back(std::move(p));
-        read.add(i, keyedAfterSql(tx_, t.table, *t.key, t.order.size()), params);
+        const Part part = keyedAfter(tx_, t.table, *t.key, t.order, versions);
+        read.add(i, part.body, part.params);
         parts.push_back(i);
     }
     if (read.empty()) return out;
@@ -392,7 +402,7 @@ std::vector<RiwayatBaris> RowCapture::finish() {
         // savepoint (two round trips) around the read.
         r = read.run(tx_);
     } catch (const std::exception& e) {
-        for (std::size_t i : parts) note("Baris " + tables_[i].table + " tidak dapat dibaca: " + errorText(e) + ".");
+        unreadable(parts, e);
         return out;
     }
     for (std::size_t i : parts) {

@@ -134,6 +134,8 @@ private:
     void finishKeyed(const Rows& t, const pqxx::result& after, std::size_t index, std::vector<RiwayatBaris>& out);
     void finishWhole(const Rows& t, const pqxx::result& after, std::size_t index, std::vector<RiwayatBaris>& out);
     void note(const std::string& text);
+    // Notes the tables of a read that failed (`parts`: their places in tables_).
+    void unreadable(const std::vector<std::size_t>& parts, const std::exception& e);
 
     // How a failed read before a write is kept from spoiling the transaction.
     enum class Guard { Savepoint, RunAgain, None };

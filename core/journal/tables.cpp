@@ -138,19 +138,15 @@ std::string TableKeys::Key::kunciSql(pqxx::transaction_base& tx, const std::stri
     return out + ")::text";
 }
 
-std::string TableKeys::Key::matchSql(pqxx::transaction_base& tx, const std::string& alias, int param) const {
-    std::string names, arrays;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        names += (i ? ", " : "") + alias + "." + tx.quote_name(columns[i]);
-        arrays += (i ? ", $" : "$") + std::to_string(param + static_cast<int>(i)) + "::" + types.at(i) + "[]";
-    }
-    const std::string first =
-        alias + "." + tx.quote_name(columns.at(0)) + " = ANY ($" + std::to_string(param) + "::" + types.at(0) + "[])";
-    if (columns.size() == 1) return first;
-    return first + " AND (" + names + ") IN (SELECT * FROM unnest(" + arrays + "))";
-}
-
 namespace {
+
+// The key's columns over `alias`: "t.a, t.b".
+std::string columnList(pqxx::transaction_base& tx, const TableKeys::Key& key, const std::string& alias) {
+    std::string out;
+    for (std::size_t i = 0; i < key.columns.size(); ++i)
+        out += (i ? ", " : "") + alias + "." + tx.quote_name(key.columns[i]);
+    return out;
+}
 
 // Each key's column values as the database reads them: the single column's
 // text, or each column of the key's jsonb text.
@@ -174,6 +170,17 @@ std::vector<std::vector<std::string>> valuesOf(const TableKeys::Key& key, const 
 
 }  // namespace
 
+std::string TableKeys::Key::matchSql(pqxx::transaction_base& tx, const std::string& alias, int param) const {
+    const std::string names = columnList(tx, *this, alias);
+    std::string arrays;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        arrays += (i ? ", $" : "$") + std::to_string(param + static_cast<int>(i)) + "::" + types.at(i) + "[]";
+    const std::string first =
+        alias + "." + tx.quote_name(columns.at(0)) + " = ANY ($" + std::to_string(param) + "::" + types.at(0) + "[])";
+    if (columns.size() == 1) return first;
+    return first + " AND (" + names + ") IN (SELECT * FROM unnest(" + arrays + "))";
+}
+
 std::vector<std::string> TableKeys::Key::columnArrays(const std::vector<std::string>& keys) const {
     std::vector<std::vector<std::string>> columnLists(columns.size());
     for (const auto& values : valuesOf(*this, keys)) {
@@ -187,8 +194,8 @@ std::vector<std::string> TableKeys::Key::columnArrays(const std::vector<std::str
 std::string TableKeys::Key::listSql(pqxx::transaction_base& tx, const std::string& alias, int param,
                                     std::size_t count) const {
     const bool single = columns.size() == 1;
-    std::string names, list;
-    for (std::size_t i = 0; i < columns.size(); ++i) names += (i ? ", " : "") + alias + "." + tx.quote_name(columns[i]);
+    const std::string names = columnList(tx, *this, alias);
+    std::string list;
     for (std::size_t k = 0; k < count; ++k) {
         list += k ? ", " : "";
         list += single ? "" : "(";

@@ -25,9 +25,9 @@
 #include "core/journal/rules.h"
 #include "core/journal/tables.h"
 #include "core/operations.h"
-#include "tests/journal_file.h"
 #include "core/config/settings.h"
 #include "tests/db/db_fixture.h"
+#include "tests/journal_file.h"
 
 using namespace sorvanta;
 using nlohmann::json;
