@@ -32,8 +32,11 @@ std::string localTimeNow() {
 
 void ActivityLog::write(std::string_view level, std::string_view whole) const noexcept {
     try {
-        // A message echoes what the page sent; a huge one is kept bounded.
-        const std::string message = boundedText(whole);
+        // A message echoes what the page and the database sent: a line
+        // break in it must not forge an entry of its own, and a huge one is
+        // kept bounded.
+        const std::string message = boundedText(escapeControls(whole));
+        const std::string levelText = escapeControls(boundedText(level, 64));
         // Opened and closed for every entry so that concurrent writers never
         // share a handle; O_APPEND keeps each single write on its own line.
 #ifdef _WIN32
@@ -44,11 +47,11 @@ void ActivityLog::write(std::string_view level, std::string_view whole) const no
 #endif
         if (fd >= 0) {
             std::string line;
-            line.reserve(level.size() + message.size() + 32);
+            line.reserve(levelText.size() + message.size() + 32);
             line.append("[")
                 .append(localTimeNow())
                 .append("] [")
-                .append(level)
+                .append(levelText)
                 .append("] ")
                 .append(message)
                 .append("\n");
@@ -61,7 +64,7 @@ void ActivityLog::write(std::string_view level, std::string_view whole) const no
 #endif
         }
         std::string echo;
-        echo.append("[").append(level).append("] ").append(message).append("\n");
+        echo.append("[").append(levelText).append("] ").append(message).append("\n");
         std::fwrite(echo.data(), 1, echo.size(), stdout);
         std::fflush(stdout);
     } catch (...) {

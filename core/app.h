@@ -68,8 +68,7 @@ public:
     IsianPratinjau PratinjauLembarIsian(const std::string& semesterId, const std::string& sekolahId,
                                         const LembarIsian& lembar);
     ActionResponse TerapkanLembarIsian(const std::string& semesterId, const std::string& sekolahId,
-                                       const LembarIsian& lembar, const std::vector<std::string>& terapkan,
-                                       const std::vector<std::string>& pakaiLembar);
+                                       const LembarIsian& lembar, const std::vector<IsianPilihan>& pilihan);
 
     // Bulk completion of complement rows (ops/pelengkap.cpp).
     ActionResponse PerbaikiPelengkap(const std::string& semesterId);

@@ -188,7 +188,7 @@ struct Decoder<LembarIsian> {
                 if (k == "baris") b.baris = Decoder<std::int64_t>::read(v);
                 if ((k == "nilai" || k == "ekspor") && !v.is_null() && !v.is_object())
                     throw BadArgument("harus berupa objek");
-                for (const IsianKolom& kolom : kKolomIsian) {
+                for (const KolomMurid& kolom : kKolomMurid) {
                     if (k == "nilai" && v.contains(kolom.kunci)) b.nilai[kolom.kunci] = readSel(v[kolom.kunci]);
                     if (k == "ekspor" && v.contains(kolom.kunci))
                         b.ekspor[kolom.kunci] = Decoder<std::string>::read(v[kolom.kunci]);
@@ -226,6 +226,43 @@ struct Decoder<LembarIsian> {
             }
         }
         return l;
+    }
+};
+
+// The fields of a preview the user applies: a list of objects whose texts
+// are texts, naming a field of the sheet, and at most as many as a sheet's
+// rows have fields.
+template <>
+struct Decoder<std::vector<IsianPilihan>> {
+    static std::vector<IsianPilihan> read(const json& j) {
+        std::vector<IsianPilihan> out;
+        if (j.is_null()) return out;
+        if (!j.is_array()) throw BadArgument("harus berupa daftar");
+        if (j.size() > kBarisIsianMaks * std::size(kKolomMurid))
+            throw BadArgument("berisi lebih dari " + std::to_string(kBarisIsianMaks * std::size(kKolomMurid)) +
+                              " pilihan");
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            try {
+                const json& v = j[i];
+                if (!v.is_object()) throw BadArgument("harus berupa objek");
+                IsianPilihan p;
+                for (const auto& [k, x] : v.items()) {
+                    try {
+                        if (k == "peserta_didik_id") p.peserta_didik_id = Decoder<std::string>::read(x);
+                        if (k == "kolom") p.kolom = Decoder<std::string>::read(x);
+                        if (k == "lama") p.lama = Decoder<std::string>::read(x);
+                        if (k == "pakai_lembar") p.pakai_lembar = Decoder<bool>::read(x);
+                    } catch (const BadArgument& e) {
+                        throw BadArgument("kolom '" + k + "' " + e.what());
+                    }
+                }
+                if (!kolomMurid(p.kolom)) throw BadArgument("kolom '" + boundedText(p.kolom, 64) + "' tidak dikenal");
+                out.push_back(std::move(p));
+            } catch (const BadArgument& e) {
+                throw BadArgument("pilihan ke-" + std::to_string(i + 1) + " " + e.what());
+            }
+        }
+        return out;
     }
 };
 
@@ -380,13 +417,8 @@ Rows makeRows() {
         {"GetMurid", op(&App::GetMurid, Access::Admin)},
         {"UpdateDataMurid", journaled(&App::UpdateDataMurid, {"Simpan data murid", kTabelSiswa})},
         {"PratinjauLembarIsian", op(&App::PratinjauLembarIsian, Access::Admin)},
-        // Arguments: semester, school, sheet, the students to apply, the conflicts the sheet wins.
-        {"TerapkanLembarIsian", journaled(&App::TerapkanLembarIsian,
-                                          {"Impor lembar isian", kTabelSiswa,
-                                           [](const json& a) {
-                                               const std::size_t n = a.size() > 3 && a[3].is_array() ? a[3].size() : 0;
-                                               return "Impor lembar isian (" + std::to_string(n) + " murid)";
-                                           }})},
+        // The title counts the students applied; the write names it (retitle).
+        {"TerapkanLembarIsian", journaled(&App::TerapkanLembarIsian, {"Impor lembar isian", kTabelSiswa})},
         {"PerbaikiPelengkap",
          journaled(&App::PerbaikiPelengkap, {"Perbaiki pelengkap murid", {"tabel_siswa_pelengkap"}})},
         {"IsiAlamatOrtu", journaled(&App::IsiAlamatOrtu, {"Isi alamat ortu",

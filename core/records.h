@@ -403,6 +403,17 @@ struct IsianPerubahan {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianPerubahan, kolom, lama, baru, ekspor, konflik)
 
+// One field of a preview row the user applies: the student, the field (JSON
+// name), the database's value the preview showed, and, for a conflict,
+// whether the user chose the sheet's value over the database's.
+struct IsianPilihan {
+    std::string peserta_didik_id;
+    std::string kolom;
+    std::string lama;
+    bool pakai_lembar = false;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianPilihan, peserta_didik_id, kolom, lama, pakai_lembar)
+
 // One row of the preview. `status`: "ubah" (fields change), "tetap"
 // (nothing to change) or "tolak" (refused, `alasan` says why).
 struct IsianPratinjauBaris {

@@ -11,14 +11,19 @@ bool isUnicodeSpace(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// Format characters (general category Cf) that draw nothing: soft hyphen,
-// zero-width and joiner marks, direction marks and overrides, word joiner
-// and invisible operators, the byte-order mark, interlinear annotation
-// marks. A text made of them alone looks empty.
-bool isInvisibleFormat(char32_t c) {
-    return c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF ||
-           (c >= 0xFFF9 && c <= 0xFFFB) || c == 0xE0001;
+// Characters that draw nothing: controls (general category Cc), the format
+// characters (Cf) without a glyph (soft hyphen, zero-width and joiner marks,
+// direction marks and overrides, word joiner and invisible operators, the
+// byte-order mark, interlinear annotation marks, tags), the Hangul fillers,
+// the combining grapheme joiner, variation selectors and the Khmer
+// inherent vowels. A text made of them alone looks empty.
+bool isInvisible(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x34F || c == 0x61C || c == 0x115F ||
+           c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F) ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+           (c >= 0x2066 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+           c == 0xFFA0 || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F) ||
+           (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 }  // namespace
@@ -46,7 +51,7 @@ std::string_view trimUnicodeSpace(std::string_view s, Trim what) {
     std::size_t first = s.size(), end = 0;
     for (std::size_t i = 0; i < s.size();) {
         auto [c, n] = readCodePoint(s, i);
-        if (!isUnicodeSpace(c) && !(invisibleToo && isInvisibleFormat(c))) {
+        if (!isUnicodeSpace(c) && !(invisibleToo && isInvisible(c))) {
             if (first == s.size()) first = i;
             end = i + n;
         }
@@ -70,6 +75,30 @@ std::string boundedText(std::string_view s, std::size_t maxBytes) {
         end += n;
     }
     return std::string(s.substr(0, end)) + " \xE2\x80\xA6 [dipotong dari " + std::to_string(s.size()) + " byte]";
+}
+
+std::string escapeControls(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const auto [c, n] = readCodePoint(s, i);
+        const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+        if (!control) {
+            out.append(s.substr(i, n));
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += c > 0xFF ? "\\u" : "\\x";
+            for (int shift = c > 0xFF ? 12 : 4; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+        }
+        i += n;
+    }
+    return out;
 }
 
 std::size_t characterCount(std::string_view s) {

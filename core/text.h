@@ -15,9 +15,9 @@ inline constexpr char32_t kNotACharacter = 0xFFFFFFFF;
 std::pair<char32_t, std::size_t> readCodePoint(std::string_view s, std::size_t i);
 
 // What a trim removes: Unicode white space (the White_Space property) alone,
-// or also the invisible format characters (zero-width marks, direction marks
-// and overrides, the byte-order mark), so that a name made of them reads as
-// empty.
+// or also every character that draws nothing (controls, invisible format
+// characters, the Hangul fillers, variation selectors), so that a name made
+// of them reads as empty.
 enum class Trim { WhiteSpace, WhiteSpaceAndInvisible };
 
 // Those characters removed from both ends of UTF-8 text; bytes that are not
@@ -36,6 +36,11 @@ inline constexpr std::size_t kRecordedTextLimit = 4096;
 // longest start of whole characters within `maxBytes`, followed by
 // " … [dipotong dari N byte]" with N its full size.
 std::string boundedText(std::string_view s, std::size_t maxBytes = kRecordedTextLimit);
+
+// The text with every control character (C0, DEL, C1) and line or paragraph
+// separator written as an escape ("\n", "\r", "\t", else "\x1b" or
+// "\u2028"), so that a value logged cannot begin a line of its own.
+std::string escapeControls(std::string_view s);
 
 // The number of characters of UTF-8 text (a byte that is no character
 // counts as one).

@@ -8,6 +8,7 @@
 
 #include "core/journal/journal.h"
 #include "core/records.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
@@ -46,6 +47,9 @@ public:
     void commitFailed();
     // Rows whose own small transactions have already committed.
     void committed(const std::vector<RiwayatBaris>& rows, const std::string& catatan);
+    // The entry's title says what the call came to (how many rows it
+    // applied, say) rather than what it was asked; before the first rows.
+    void retitle(std::string judul) { header_.judul = boundedText(judul); }
     // This call undoes entry `id` (recorded with the entry).
     void undoes(std::int64_t id) { header_.membatalkan = id; }
     // Closes the entry with the answer and its message: "gagal" for an

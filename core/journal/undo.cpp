@@ -8,6 +8,7 @@
 #include "core/journal/call.h"
 #include "core/journal/capture.h"
 #include "core/journal/names.h"
+#include "core/journal/outcome.h"
 #include "core/journal/rules.h"
 #include "core/journal/tables.h"
 
@@ -21,126 +22,12 @@ constexpr const char* kGagalBatal = "Gagal membatalkan entri: ";
 
 std::string nomor(std::int64_t id) { return "#" + std::to_string(id); }
 
-// A value as the refusal names it: texts quoted, null as "kosong".
-std::string shown(const json& value) {
-    if (value.is_null()) return "kosong";
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-// One way a row no longer holds what the entry left in it.
-struct Selisih {
-    std::size_t row;     // index into the net changes
-    std::string uraian;  // what differs, in words
-};
-
-// What the rows hold now against what the entry left: every column an
-// insert or update wrote, and the absence of a deleted row; on a table
-// without a key, as many rows holding exactly each image the entry left as
-// the entry left it.
-std::vector<Selisih> compareRows(const std::vector<RiwayatBaris>& rows, const TableKeys& keys,
-                                 const RowCapture& capture) {
-    std::vector<Selisih> out;
-    std::map<std::string, std::vector<json>> wholeNow;  // table -> images read, not yet matched
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RiwayatBaris& row = rows[i];
-        if (keys.find(row.tabel)->wholeRow()) {
-            if (row.jenis == "delete") continue;  // the same image may be there again: rows have no identity
-            auto [it, fresh] = wholeNow.try_emplace(row.tabel);
-            if (fresh) it->second = capture.wholeRows(row.tabel);
-            auto match = std::find(it->second.begin(), it->second.end(), row.sesudah);
-            if (match == it->second.end()) {
-                out.push_back({i, "tidak ada lagi baris yang isinya persis " + shown(row.sesudah)});
-                continue;
-            }
-            it->second.erase(match);
-            continue;
-        }
-        const auto now = capture.before(row.tabel, row.kunci);
-        if (row.jenis == "delete") {
-            if (now) out.push_back({i, "baris yang dihapus sudah ada lagi"});
-            continue;
-        }
-        if (!now) {
-            out.push_back({i, "baris sudah dihapus"});
-            continue;
-        }
-        std::string uraian;
-        for (const auto& [kolom, nilai] : row.sesudah.items()) {
-            const json sekarang = now->contains(kolom) ? (*now)[kolom] : json();
-            if (sekarang == nilai) continue;
-            if (!uraian.empty()) uraian += "; ";
-            uraian += kolom + " sekarang " + shown(sekarang) + ", seharusnya " + shown(nilai);
-        }
-        if (!uraian.empty()) out.push_back({i, uraian});
-    }
-    return out;
-}
-
-// Whether every row still holds what it held before the entry: an inserted
-// row is absent, a deleted one present, an updated one has its old values.
-// Rows of a table without a key cannot show it.
-bool holdBefore(const std::vector<RiwayatBaris>& rows, const TableKeys& keys, const RowCapture& capture) {
-    for (const RiwayatBaris& row : rows) {
-        if (keys.find(row.tabel)->wholeRow()) return false;
-        const auto now = capture.before(row.tabel, row.kunci);
-        if (row.jenis == "insert") {
-            if (now) return false;
-            continue;
-        }
-        if (!now) return false;
-        if (row.jenis == "delete") continue;
-        for (const auto& [kolom, nilai] : row.sebelum.items()) {
-            if ((now->contains(kolom) ? (*now)[kolom] : json()) != nilai) return false;
-        }
-    }
-    return true;
-}
-
-// Locks and reads every row of `rows`, tables in the order they are
-// restored in.
-void captureRows(RowCapture& capture, const std::vector<RiwayatBaris>& rows, const TableKeys& keys) {
-    std::vector<std::string> tables;
-    for (const auto& row : rows) {
-        if (std::find(tables.begin(), tables.end(), row.tabel) == tables.end()) tables.push_back(row.tabel);
-    }
-    std::stable_sort(tables.begin(), tables.end(), [](const std::string& a, const std::string& b) {
-        return journaledTable(a)->rank < journaledTable(b)->rank;
-    });
-    for (const auto& tabel : tables) {
-        if (keys.find(tabel)->wholeRow()) {
-            // The rows holding the images left, and those holding the
-            // images restored: read again afterwards, they show the change.
-            std::vector<json> images;
-            for (const auto& row : rows) {
-                if (row.tabel != tabel) continue;
-                if (row.sebelum.is_object()) images.push_back(row.sebelum);
-                if (row.sesudah.is_object()) images.push_back(row.sesudah);
-            }
-            capture.scopeImages(tabel, images);
-            continue;
-        }
-        std::vector<std::string> kunci;
-        for (const auto& row : rows) {
-            if (row.tabel == tabel) kunci.push_back(row.kunci);
-        }
-        capture.scopeKeys(tabel, kunci);
-    }
-}
-
-// A table whose key is not the one the entry identified its rows by (a
-// schema upgrade since): "" when every row's identity still holds.
-std::string changedIdentity(const std::vector<RiwayatBaris>& rows, const TableKeys& keys) {
-    for (const auto& row : rows) {
-        const TableKeys::Key* key = keys.find(row.tabel);
-        if (!key) return "tabel " + row.tabel + " tidak ada lagi";
-        // An older journal file recorded rows by a single-column key only.
-        const bool same = row.identitas.empty() ? key->columns.size() == 1 : row.identitas == key->identitas();
-        if (!same)
-            return "kunci tabel " + row.tabel + " sudah berubah sejak entri itu (tercatat: " +
-                   (row.identitas.empty() ? "kunci satu kolom" : row.identitas) + "; sekarang: " + key->identitas() +
-                   ")";
-    }
-    return "";
+// A row as the journal names it among other entries' rows. A row without a
+// key is known by its image: a newer entry that changed it recorded the
+// image this one left as its own before.
+Journal::Row journalRow(const RiwayatBaris& row) {
+    const bool whole = row.identitas == kIdentitasBarisUtuh && row.sesudah.is_object();
+    return Journal::Row{row.tabel, whole ? digestOf(row.sesudah) : row.kunci};
 }
 
 // The answer of a refused undo: every differing row with its readable name
@@ -150,12 +37,6 @@ std::string refusal(Journal& journal, std::int64_t id, const std::vector<Riwayat
     std::string text = "Entri " + nomor(id) +
                        " tidak dibatalkan dan tidak ada yang dipulihkan: " + std::to_string(selisih.size()) +
                        " baris sudah berubah sejak entri itu.";
-    // A row without a key is known by its image: a newer entry that changed
-    // it recorded the image this one left as its own before.
-    auto journalRow = [](const RiwayatBaris& row) {
-        const bool whole = row.identitas == kIdentitasBarisUtuh && row.sesudah.is_object();
-        return Journal::Row{row.tabel, whole ? digestOf(row.sesudah) : row.kunci};
-    };
     std::set<Journal::Row> differing;
     for (const auto& s : selisih) differing.insert(journalRow(rows[s.row]));
     const auto newer = journal.newerTouches(id, differing);
@@ -250,11 +131,7 @@ void settleOpenEntries(Journal& j, Pool* pool, const std::string& basis) {
         try {
             const bool applied = pool->run([&](pqxx::connection& cx) {
                 pqxx::work tx(cx);
-                const TableKeys keys = TableKeys::refresh(tx);
-                if (!changedIdentity(rows, keys).empty()) return true;
-                RowCapture capture(tx, RowCapture::Mode::Always);
-                captureRows(capture, rows, keys);
-                return !capture.catatan().empty() || !holdBefore(rows, keys, capture);
+                return readOutcome(tx, rows) != Outcome::NotApplied;
             });
             j.settle(id, applied);
         } catch (const std::exception&) {
@@ -296,6 +173,21 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
                               : row.jenis == "delete" ? row.sebelum.is_object()
                                                       : row.sebelum.is_object() && row.sesudah.is_object();
         if (!valuesOk) return {"error", "Entri " + nomor(id) + " tidak dapat dibaca utuh."};
+    }
+    if (entri->status == "tidak_lengkap") {
+        // Whether this entry ever took effect is unknown: rows that a newer
+        // entry changed may hold what they hold because of that one (the
+        // same change made again), and restoring them would undo it.
+        std::set<Journal::Row> own;
+        for (const auto& row : rows) own.insert(journalRow(row));
+        if (const auto newer = j.newerTouches(id, own); !newer.empty()) {
+            const Journal::Touch& t = newer.begin()->second;
+            return {"error", "Entri " + nomor(id) +
+                                 " tidak dibatalkan: tidak pasti apakah perubahannya pernah tersimpan, dan barisnya "
+                                 "sudah diubah lagi oleh entri " +
+                                 nomor(t.id) + " (" + t.operasi + ", " + t.waktu +
+                                 "). Tidak ada yang dipulihkan."};
+        }
     }
     if (!pool) return {"error", kDbTidakTerhubung};
     if (JournalCall* call = JournalCall::current()) call->undoes(id);

@@ -77,7 +77,7 @@ Keadaan readKeadaan(pqxx::transaction_base& tx, const std::string& semesterId, c
         if (it != k.murid.end()) it->second.kelas[row[1].as<std::string>()] = row[2].as<std::string>();
     }
     std::vector<std::string> kolom;
-    for (const auto& c : kKolomIsian) kolom.push_back(c.kunci);
+    for (const auto& c : kKolomMurid) kolom.push_back(c.kunci);
     for (const auto& row : tx.exec_params(kSqlBatasKolom, textArray(kolom)))
         k.batas[row[0].as<std::string>()] = row[1].as<std::size_t>();
     return k;
@@ -118,16 +118,15 @@ IsianPratinjau App::PratinjauLembarIsian(const std::string& semesterId, const st
     return *answer;
 }
 
-// Reads everything again under the rows' locks and applies the preview's
-// changes of the students in `terapkan`; a conflict takes the sheet's value
-// only for the students in `pakaiLembar`. One transaction, one entry.
+// Reads everything again under the rows' locks and applies, per student, the
+// fields of `pilihan` as terapkanPilihan decides; fields the database
+// changed since the preview are kept and named. One transaction, one entry.
 ActionResponse App::TerapkanLembarIsian(const std::string& semesterId, const std::string& sekolahId,
-                                        const LembarIsian& lembar, const std::vector<std::string>& terapkan,
-                                        const std::vector<std::string>& pakaiLembar) {
+                                        const LembarIsian& lembar, const std::vector<IsianPilihan>& pilihan) {
     if (!db()) return {"error", kDbTidakTerhubung};
     const std::string semester = semesterAtauAktif(semesterId);
-    const std::set<std::string> dipilih(terapkan.begin(), terapkan.end());
-    const std::set<std::string> lembarMenang(pakaiLembar.begin(), pakaiLembar.end());
+    std::map<std::string, std::vector<IsianPilihan>> dipilih;
+    for (const auto& p : pilihan) dipilih[p.peserta_didik_id].push_back(p);
     std::vector<std::string> ids;
     for (const auto& id : uuidIds(lembar)) {
         if (dipilih.count(id)) ids.push_back(id);
@@ -153,11 +152,20 @@ ActionResponse App::TerapkanLembarIsian(const std::string& semesterId, const std
         const IsianPratinjau plan = pratinjauIsian(lembar, k.murid, k.batas);
 
         std::int64_t jumlah = 0;
+        std::string dipertahankan;  // "name (fields)" of fields changed since the preview
         for (const auto& baris : plan.baris) {
-            if (baris.status != "ubah" || !dipilih.count(baris.peserta_didik_id)) continue;
+            const auto chosen = dipilih.find(baris.peserta_didik_id);
+            if (baris.status != "ubah" || chosen == dipilih.end()) continue;
             const MuridTersimpan& murid = k.murid.at(baris.peserta_didik_id);
-            const auto nilai = nilaiAkhir(murid, baris, lembarMenang.count(baris.peserta_didik_id) > 0);
-            if (nilai == murid.nilai) continue;  // only conflicts, all kept as the database has them
+            const HasilPilihan hasil = terapkanPilihan(murid, baris, chosen->second);
+            if (!hasil.berubahSejakPratinjau.empty()) {
+                std::string kolom;
+                for (const auto& kunci : hasil.berubahSejakPratinjau)
+                    kolom += (kolom.empty() ? "" : ", ") + std::string(kolomMurid(kunci)->label);
+                dipertahankan += (dipertahankan.empty() ? "" : "; ") + murid.nm_siswa + " (" + kolom + ")";
+            }
+            const auto& nilai = hasil.nilai;
+            if (nilai == murid.nilai) continue;  // every field kept as the database has it
             const std::string& id = baris.peserta_didik_id;
             step("Gagal memperbarui alamat siswa: ", [&] {
                 if (nilai.at("alamat_siswa") != murid.nilai.at("alamat_siswa"))
@@ -184,10 +192,17 @@ ActionResponse App::TerapkanLembarIsian(const std::string& semesterId, const std
             });
             ++jumlah;
         }
-        if (jumlah == 0) return {"warning", "Tidak ada perubahan yang diterapkan."};
+        const std::string catatan =
+            dipertahankan.empty()
+                ? ""
+                : " Tidak ditimpa karena berubah di basis data sejak pratinjau: " + dipertahankan + ".";
+        if (jumlah == 0) return {"warning", "Tidak ada perubahan yang diterapkan." + catatan};
+        if (JournalCall* call = JournalCall::current())
+            call->retitle("Impor lembar isian (" + std::to_string(jumlah) + " murid)");
         commitRecorded(tx, capture, "Gagal menyimpan perubahan: ");
         Log("INFO", "Lembar isian diterapkan: " + std::to_string(jumlah) + " murid");
-        return {"success", "Lembar isian diterapkan: " + std::to_string(jumlah) + " murid diperbarui."};
+        const std::string pesan = "Lembar isian diterapkan: " + std::to_string(jumlah) + " murid diperbarui.";
+        return {catatan.empty() ? "success" : "warning", pesan + catatan};
     });
 }
 

@@ -1,5 +1,6 @@
 #include "core/ops/lembar_isian_rules.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "core/text.h"
@@ -14,18 +15,18 @@ const std::regex& decimalWhole() {
     return re;
 }
 
-std::string label(const IsianKolom& kolom) { return std::string("Kolom '") + kolom.label + "'"; }
+std::string label(const KolomMurid& kolom) { return std::string("Kolom '") + kolom.label + "'"; }
 
 }  // namespace
 
-SelTerbaca bacaSelIsian(const IsianKolom& kolom, const IsianSel& sel, std::optional<std::size_t> batas) {
+SelTerbaca bacaSelIsian(const KolomMurid& kolom, const IsianSel& sel, std::string_view tersimpan, std::size_t batas) {
     SelTerbaca out;
     if (sel.teks.find('\0') != std::string::npos) {
         out.tolak = label(kolom) + " memuat karakter NUL.";
         return out;
     }
     std::string teks = potongSpasi(sel.teks);
-    if (kolom.anakKe) {
+    if (kolom.jenis == KolomMurid::Jenis::AnakKe) {
         std::smatch m;
         if (std::regex_match(teks, m, decimalWhole())) {
             out.peringatan = label(kolom) + " tertulis \"" + teks + "\"; dibaca " + m[1].str() + ".";
@@ -39,14 +40,14 @@ SelTerbaca bacaSelIsian(const IsianKolom& kolom, const IsianSel& sel, std::optio
         out.nilai = anakKe.nilai ? std::to_string(*anakKe.nilai) : "";
         return out;
     }
-    if (batas && characterCount(teks) > *batas) {
-        out.tolak = label(kolom) + " terlalu panjang (" + std::to_string(characterCount(teks)) +
-                    " karakter, paling banyak " + std::to_string(*batas) + ").";
+    NilaiMurid dibaca = bacaNilaiMurid(kolom, teks, tersimpan, batas);
+    if (!dibaca.tolak.empty()) {
+        out.tolak = std::move(dibaca.tolak);
         return out;
     }
-    if (kolom.telepon && sel.angka && !teks.empty())
+    if (kolom.jenis == KolomMurid::Jenis::Telepon && sel.angka && !teks.empty())
         out.peringatan = label(kolom) + " tersimpan sebagai angka (" + teks + "); angka 0 di depannya mungkin hilang.";
-    out.nilai = teks;
+    out.nilai = std::move(dibaca.nilai);
     return out;
 }
 
@@ -83,18 +84,19 @@ IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::str
             tolak("Murid ini sudah ada di " + pertama->second + ".");
         } else {
             r.status = "tetap";
-            for (const IsianKolom& kolom : kKolomIsian) {
+            for (const KolomMurid& kolom : kKolomMurid) {
                 const auto sel = b.nilai.find(kolom.kunci);
                 if (sel == b.nilai.end()) continue;  // a column the sheet no longer has changes nothing
                 const auto lim = batas.find(kolom.kunci);
-                const SelTerbaca dibaca =
-                    bacaSelIsian(kolom, sel->second, lim == batas.end() ? kPanjangSelMaks : lim->second);
+                const std::string lama = it->second.nilai.count(kolom.kunci) ? it->second.nilai.at(kolom.kunci) : "";
+                const SelTerbaca dibaca = bacaSelIsian(kolom, sel->second, lama,
+                                                       std::min(kPanjangTeksMaks, lim == batas.end() ? kPanjangTeksMaks
+                                                                                                     : lim->second));
                 if (!dibaca.tolak.empty()) {
                     tolak(dibaca.tolak);
                     break;
                 }
                 if (!dibaca.peringatan.empty()) r.peringatan.push_back(dibaca.peringatan);
-                const std::string lama = it->second.nilai.count(kolom.kunci) ? it->second.nilai.at(kolom.kunci) : "";
                 if (dibaca.nilai == lama) continue;
                 const auto ekspor = b.ekspor.find(kolom.kunci);
                 const std::optional<std::string> diekspor =
@@ -102,7 +104,7 @@ IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::str
                 // Untouched in the sheet while the database moved on: the
                 // database's newer value stays, nothing to ask.
                 if (diekspor && dibaca.nilai == *diekspor) continue;
-                IsianPerubahan p{kolom.kunci, lama, dibaca.nilai, diekspor.value_or(""), diekspor && lama != *diekspor};
+                IsianPerubahan p{kolom.kunci, lama, dibaca.nilai, diekspor.value_or(""), konflikIsian(lama, diekspor)};
                 r.perubahan.push_back(std::move(p));
             }
             if (r.status != "tolak" && !r.perubahan.empty()) r.status = "ubah";
@@ -121,13 +123,22 @@ IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::str
     return out;
 }
 
-std::map<std::string, std::string> nilaiAkhir(const MuridTersimpan& murid, const IsianPratinjauBaris& baris,
-                                              bool pakaiLembar) {
-    std::map<std::string, std::string> nilai = murid.nilai;
-    for (const auto& p : baris.perubahan) {
-        if (!p.konflik || pakaiLembar) nilai[p.kolom] = p.baru;
+HasilPilihan terapkanPilihan(const MuridTersimpan& murid, const IsianPratinjauBaris& kini,
+                             const std::vector<IsianPilihan>& pilihan) {
+    HasilPilihan out{murid.nilai, {}};
+    for (const IsianPerubahan& p : kini.perubahan) {
+        const auto dipilih = std::find_if(pilihan.begin(), pilihan.end(), [&](const IsianPilihan& x) {
+            return x.peserta_didik_id == kini.peserta_didik_id && x.kolom == p.kolom;
+        });
+        if (dipilih != pilihan.end() && dipilih->pakai_lembar) {
+            out.nilai[p.kolom] = p.baru;
+        } else if (dipilih == pilihan.end() || dipilih->lama != p.lama) {
+            out.berubahSejakPratinjau.push_back(p.kolom);
+        } else if (!p.konflik) {
+            out.nilai[p.kolom] = p.baru;
+        }
     }
-    return nilai;
+    return out;
 }
 
 }  // namespace sorvanta

@@ -14,32 +14,8 @@
 
 namespace sorvanta {
 
-// The editable fields of a sheet, in the student dialog's order.
-struct IsianKolom {
-    const char* kunci;  // JSON name, and the column of its table
-    const char* label;  // as the sheet's header and the dialog name it
-    const char* tabel;
-    bool anakKe = false;
-    bool telepon = false;
-};
-
-inline constexpr IsianKolom kKolomIsian[] = {
-    {"alamat_siswa", "Alamat Siswa", "tabel_siswa"},
-    {"status_dalam_kel", "Status dalam Keluarga", "tabel_siswa_pelengkap"},
-    {"anak_ke", "Anak Ke", "tabel_siswa_pelengkap", true},
-    {"sekolah_asal", "Sekolah Asal", "tabel_siswa_pelengkap"},
-    {"diterima_kelas", "Diterima di Kelas", "tabel_siswa_pelengkap"},
-    {"alamat_ortu", "Alamat Orang Tua", "tabel_siswa_pelengkap"},
-    {"telepon_ortu", "Telepon Orang Tua", "tabel_siswa_pelengkap", false, true},
-    {"alamat_wali", "Alamat Wali", "tabel_siswa_pelengkap"},
-    {"telepon_wali", "Telepon Wali", "tabel_siswa_pelengkap", false, true},
-};
-
 // Rows of one workbook the import takes at most (a school's whole roll).
 inline constexpr std::size_t kBarisIsianMaks = 5000;
-// Characters a field without a limit in the schema (an address) takes at
-// most: longer text is damage, not an address.
-inline constexpr std::size_t kPanjangSelMaks = 1000;
 
 // One cell read: the value as it would be stored ("" for NULL), or the
 // reason it is refused; a warning when it looks damaged by the spreadsheet.
@@ -49,8 +25,10 @@ struct SelTerbaca {
     std::string peringatan;
 };
 
-// `batas`: the column's length limit in characters, when it has one.
-SelTerbaca bacaSelIsian(const IsianKolom& kolom, const IsianSel& sel, std::optional<std::size_t> batas);
+// `tersimpan`: the student's value now; `batas`: the column's length limit
+// in characters (the limits and lists of bacaNilaiMurid, as a save has them).
+SelTerbaca bacaSelIsian(const KolomMurid& kolom, const IsianSel& sel, std::string_view tersimpan,
+                        std::size_t batas = kPanjangTeksMaks);
 
 // A student as the database holds it now: the fields ("" for NULL, trimmed
 // like a save would), whether a complement row exists, and the regular
@@ -76,9 +54,27 @@ inline IsianPratinjau isianDitolak(std::string pesan) {
 IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::string, MuridTersimpan>& tersimpan,
                               const std::map<std::string, std::size_t>& batas);
 
-// The values a student gets when its changes are applied: the stored ones
-// with each change taken over, a conflicting one only when `pakaiLembar`.
-std::map<std::string, std::string> nilaiAkhir(const MuridTersimpan& murid, const IsianPratinjauBaris& baris,
-                                              bool pakaiLembar);
+// Whether a field the sheet changes is a conflict: the database's value
+// (`lama`) is no longer the one exported. A row that was not exported has
+// nothing to conflict with.
+inline bool konflikIsian(std::string_view lama, const std::optional<std::string>& diekspor) {
+    return diekspor && lama != *diekspor;
+}
+
+// What applying does to one student: the values it then has, and the fields
+// kept as the database has them because they changed since the preview.
+struct HasilPilihan {
+    std::map<std::string, std::string> nilai;
+    std::vector<std::string> berubahSejakPratinjau;  // JSON names
+};
+
+// `kini`: the student's preview made again under the rows' locks;
+// `pilihan`: the fields of its preview row the user applies (the
+// database's value each showed, and for a conflict the user's choice). A
+// change is written when its field was chosen from the sheet, or when the
+// database still holds the value the preview showed and it was no conflict
+// there; a field changed since the preview, or not shown in it, is kept.
+HasilPilihan terapkanPilihan(const MuridTersimpan& murid, const IsianPratinjauBaris& kini,
+                             const std::vector<IsianPilihan>& pilihan);
 
 }  // namespace sorvanta

@@ -27,6 +27,11 @@ constexpr const char* kSqlHitungPelengkap =
 constexpr const char* kSqlTambahPelengkap =
     R"(INSERT INTO tabel_siswa_pelengkap ( pelengkap_siswa_id, peserta_didik_id, status_dalam_kel, anak_ke, sekolah_asal, diterima_kelas, alamat_ortu, telepon_ortu, alamat_wali, telepon_wali ) VALUES ( uuid_generate_v4(), $1::uuid, NULLIF(TRIM($2), ''), $3, NULLIF(TRIM($4), ''), NULLIF(TRIM($5), ''), NULLIF(TRIM($6), ''), NULLIF(TRIM($7), ''), NULLIF(TRIM($8), ''), NULLIF(TRIM($9), '') ))";
 
+// The choice fields' values the student has now (each of its complement
+// rows), read only when the save sends a value outside the lists.
+constexpr const char* kSqlPilihanTersimpan =
+    R"(SELECT COALESCE(status_dalam_kel, ''), COALESCE(diterima_kelas, '') FROM tabel_siswa_pelengkap WHERE peserta_didik_id = $1::uuid)";
+
 // The rows the save can change, locked and read first for the journal.
 constexpr const char* kSqlCakupanSiswa = R"(t.peserta_didik_id = $1::uuid)";
 
@@ -80,8 +85,9 @@ std::vector<MuridItem> App::GetMurid(const std::string& semesterId, const std::s
 }
 
 // On failure: "error" with the message of the check or step that failed
-// ("Data murid tidak ditemukan." for an id of no student); nothing is logged
-// and the transaction leaves no trace.
+// ("Data murid tidak ditemukan." for an id of no student; the field named
+// for a text too long or a choice outside its list); nothing is logged and
+// the transaction leaves no trace.
 ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
     if (!db()) return {"error", kDbTidakTerhubung};
     const std::string id = potongSpasi(req.peserta_didik_id);
@@ -89,10 +95,43 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
     const AnakKe anakKe = bacaAnakKe(req.anak_ke);
     if (!anakKe.sah) return {"error", "Kolom 'Anak ke' harus berupa angka 0-999."};
 
+    // The limits and lists every write of these fields keeps. A choice
+    // outside its list is taken only when it is the student's value now,
+    // which is read only then; a choice in it is sent in the list's spelling.
+    nlohmann::json fields = req;
+    std::vector<const KolomMurid*> diluarDaftar;
+    for (const KolomMurid& kolom : kKolomMurid) {
+        if (kolom.jenis == KolomMurid::Jenis::AnakKe) continue;
+        const NilaiMurid dibaca = bacaNilaiMurid(kolom, fields.at(kolom.kunci).get<std::string>(), "");
+        if (dibaca.tolak.empty()) {
+            if (kolom.jenis == KolomMurid::Jenis::Pilihan) fields[kolom.kunci] = dibaca.nilai;
+        } else if (kolom.jenis == KolomMurid::Jenis::Pilihan) {
+            diluarDaftar.push_back(&kolom);
+        } else {
+            return {"error", dibaca.tolak};
+        }
+    }
+    const MuridUpdateRequest kirim = fields.get<MuridUpdateRequest>();
+
     return inTransaction(db(), [&](pqxx::work& tx) -> ActionResponse {
         // The student's row first: it is the lock a second save waits on.
         RowCapture capture(tx);
         capture.lock({{"tabel_siswa", kSqlCakupanSiswa, id}, {"tabel_siswa_pelengkap", kSqlCakupanSiswa, id}});
+
+        if (!diluarDaftar.empty()) {
+            const pqxx::result tersimpan = step("Gagal memeriksa data pelengkap: ", [&] {
+                return tx.exec_params(kSqlPilihanTersimpan, id);
+            });
+            for (const KolomMurid* kolom : diluarDaftar) {
+                const std::string dikirim = fields.at(kolom->kunci).get<std::string>();
+                const int kolomTersimpan = kolom->kunci == std::string_view("status_dalam_kel") ? 0 : 1;
+                std::string tolak = bacaNilaiMurid(*kolom, dikirim, "").tolak;
+                for (const auto& row : tersimpan) {
+                    if (bacaNilaiMurid(*kolom, dikirim, row[kolomTersimpan].c_str()).tolak.empty()) tolak.clear();
+                }
+                if (!tolak.empty()) return ActionResponse{"error", tolak};
+            }
+        }
 
         // The save's statements are prepared: a save is a handful of round
         // trips, and the page sends one after another.
@@ -118,18 +157,18 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
                 // read back for the journal while recording.
                 const std::string returning = capture.returning("tabel_siswa_pelengkap");
                 if (returning.empty()) {
-                    execPrepared(tx, "murid_tambah_pelengkap", kSqlTambahPelengkap, id, req.status_dalam_kel,
-                                 anakKe.nilai, req.sekolah_asal, req.diterima_kelas, req.alamat_ortu, req.telepon_ortu,
+                    execPrepared(tx, "murid_tambah_pelengkap", kSqlTambahPelengkap, id, kirim.status_dalam_kel,
+                                 anakKe.nilai, req.sekolah_asal, kirim.diterima_kelas, req.alamat_ortu, req.telepon_ortu,
                                  req.alamat_wali, req.telepon_wali);
                 } else {
                     capture.inserted("tabel_siswa_pelengkap",
-                                     tx.exec_params(kSqlTambahPelengkap + returning, id, req.status_dalam_kel,
-                                                    anakKe.nilai, req.sekolah_asal, req.diterima_kelas, req.alamat_ortu,
+                                     tx.exec_params(kSqlTambahPelengkap + returning, id, kirim.status_dalam_kel,
+                                                    anakKe.nilai, req.sekolah_asal, kirim.diterima_kelas, req.alamat_ortu,
                                                     req.telepon_ortu, req.alamat_wali, req.telepon_wali));
                 }
             } else {
-                execPrepared(tx, "murid_ubah_pelengkap", kSqlUbahPelengkap, req.status_dalam_kel, anakKe.nilai,
-                             req.sekolah_asal, req.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
+                execPrepared(tx, "murid_ubah_pelengkap", kSqlUbahPelengkap, kirim.status_dalam_kel, anakKe.nilai,
+                             req.sekolah_asal, kirim.diterima_kelas, req.alamat_ortu, req.telepon_ortu, req.alamat_wali,
                              req.telepon_wali, id);
             }
         });

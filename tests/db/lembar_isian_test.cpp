@@ -2,6 +2,7 @@
 // operation table as the page calls it: the preview's changes, refusals,
 // warnings and conflicts; another school or semester refused; applying as
 // one journal entry that the history undoes back to the snapshot.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,25 @@ protected:
     IsianPratinjau pratinjau(const json& l, const std::string& semester = "20251") {
         return panggil("PratinjauLembarIsian", json::array({semester, kSekolah, l})).get<IsianPratinjau>();
     }
-    ActionResponse terapkan(const json& l, const std::vector<std::string>& ids,
-                            const std::vector<std::string>& pakaiLembar = {}) {
-        return panggil("TerapkanLembarIsian", json::array({"20251", kSekolah, l, ids, pakaiLembar}))
-            .get<ActionResponse>();
+    ActionResponse terapkan(const json& l, const std::vector<IsianPilihan>& pilihan) {
+        return panggil("TerapkanLembarIsian", json::array({"20251", kSekolah, l, pilihan})).get<ActionResponse>();
+    }
+    // Previews the sheet and applies the students `ids` as the page does:
+    // every field its preview shows, the conflicts named in `pakaiLembar`
+    // ("id kolom") with the sheet's value.
+    ActionResponse terapkanPratinjau(const json& l, const std::set<std::string>& ids,
+                                     const std::set<std::string>& pakaiLembar = {}) {
+        return terapkan(l, pilihanDari(pratinjau(l), ids, pakaiLembar));
+    }
+    static std::vector<IsianPilihan> pilihanDari(const IsianPratinjau& p, const std::set<std::string>& ids,
+                                                 const std::set<std::string>& pakaiLembar = {}) {
+        std::vector<IsianPilihan> out;
+        for (const auto& b : p.baris) {
+            if (b.status != "ubah" || !ids.count(b.peserta_didik_id)) continue;
+            for (const auto& c : b.perubahan)
+                out.push_back({b.peserta_didik_id, c.kolom, c.lama, pakaiLembar.count(b.peserta_didik_id + " " + c.kolom) > 0});
+        }
+        return out;
     }
     std::string sidikData() {
         return nilai(
@@ -175,7 +191,7 @@ TEST_F(UjiLembarIsian, SekolahAtauSemesterLainDitolakTanpaMenulis) {
         EXPECT_EQ(p.status, "error");
         EXPECT_NE(p.message.find(k.pesan), std::string::npos) << p.message;
         EXPECT_TRUE(p.baris.empty());
-        const ActionResponse a = terapkan(k.lembar, {siswa("01")});
+        const ActionResponse a = terapkan(k.lembar, {{siswa("01"), "sekolah_asal", "SD Negeri 1 Karangsari", false}});
         EXPECT_EQ(a.status, "error");
         EXPECT_NE(a.message.find(k.pesan), std::string::npos) << a.message;
     }
@@ -215,7 +231,10 @@ TEST_F(UjiLembarIsian, TerapkanSatuEntriYangDapatDibatalkan) {
     const json l = contohLembar();
     // Zahra, Rafi and Citra (the sheet's value for her conflict); ahmad is
     // left out. Joko's refused row stays refused though named.
-    const ActionResponse a = terapkan(l, {siswa("01"), siswa("28"), siswa("04"), siswa("11")}, {siswa("04")});
+    std::vector<IsianPilihan> pilihan =
+        pilihanDari(pratinjau(l), {siswa("01"), siswa("28"), siswa("04")}, {siswa("04") + " alamat_ortu"});
+    pilihan.push_back({siswa("11"), "anak_ke", joko, false});
+    const ActionResponse a = terapkan(l, pilihan);
     ASSERT_EQ(a.status, "success") << a.message;
     EXPECT_EQ(a.message, "Lembar isian diterapkan: 3 murid diperbarui.");
     EXPECT_EQ(pelengkap(siswa("01"), "sekolah_asal"), "SD Negeri 9 Karangsari");
@@ -231,7 +250,7 @@ TEST_F(UjiLembarIsian, TerapkanSatuEntriYangDapatDibatalkan) {
     ASSERT_FALSE(daftar.entri.empty());
     const RiwayatEntri& entri = daftar.entri.front();
     EXPECT_EQ(entri.operasi, "TerapkanLembarIsian");
-    EXPECT_EQ(entri.judul, "Impor lembar isian (4 murid)");
+    EXPECT_EQ(entri.judul, "Impor lembar isian (3 murid)") << "the students applied, not those sent";
     EXPECT_EQ(entri.status, "berhasil");
     EXPECT_EQ(entri.jumlah_baris, 3) << "Zahra's and Citra's complement rows and Rafi's new one";
     EXPECT_TRUE(entri.bisa_dibatalkan);
@@ -244,8 +263,57 @@ TEST_F(UjiLembarIsian, TerapkanSatuEntriYangDapatDibatalkan) {
 TEST_F(UjiLembarIsian, KonflikTetapNilaiBasisDataKecualiDipilih) {
     const json l = lembar(json::array({baris(siswa("04"), kelas("007a"), 3, {{"alamat_ortu", sel("Jl. Guru No. 1")}},
                                              {{"alamat_ortu", "Jl. Lama"}})}));
-    const ActionResponse a = terapkan(l, {siswa("04")});
+    const ActionResponse a = terapkanPratinjau(l, {siswa("04")});
     EXPECT_EQ(a.status, "warning");
     EXPECT_EQ(a.message, "Tidak ada perubahan yang diterapkan.");
     EXPECT_EQ(pelengkap(siswa("04"), "alamat_ortu"), "Jl. Mawar No. 9, Karangsari");
+}
+
+// The choice travels per field: of Citra's two conflicts only the one chosen
+// from the sheet takes the sheet's value.
+TEST_F(UjiLembarIsian, PilihanKonflikPerKolom) {
+    const json l = lembar(json::array({baris(siswa("04"), kelas("007a"), 3,
+                                             {{"alamat_ortu", sel("Jl. Guru No. 1")}, {"sekolah_asal", sel("SD Guru")}},
+                                             {{"alamat_ortu", "Jl. Lama"}, {"sekolah_asal", "SD Lama"}})}));
+    const IsianPratinjau p = pratinjau(l);
+    ASSERT_EQ(p.baris.size(), 1u);
+    ASSERT_EQ(ringkas(p.baris[0]),
+              "ubah:7A sekolah_asal[SD Negeri 1 Karangsari→SD Guru konflik SD Lama] alamat_ortu[Jl. Mawar No. 9, "
+              "Karangsari→Jl. Guru No. 1 konflik Jl. Lama]");
+    const ActionResponse a = terapkan(l, pilihanDari(p, {siswa("04")}, {siswa("04") + " sekolah_asal"}));
+    EXPECT_EQ(a.status, "success") << a.message;
+    EXPECT_EQ(pelengkap(siswa("04"), "sekolah_asal"), "SD Guru");
+    EXPECT_EQ(pelengkap(siswa("04"), "alamat_ortu"), "Jl. Mawar No. 9, Karangsari") << "kept as chosen";
+}
+
+// Between the preview and "Terapkan" someone else saves Zahra: a field the
+// preview showed as a plain change, and one it did not show at all, are
+// kept as the database has them and named; the field chosen from the sheet
+// and the untouched change still go in.
+TEST_F(UjiLembarIsian, KolomYangBerubahSejakPratinjauTidakDitimpa) {
+    const json l = lembar(json::array(
+        {baris(siswa("01"), kelas("007a"), 3,
+               {{"sekolah_asal", sel("SD Lembar")}, {"alamat_wali", sel("Jl. Wali Lembar")},
+                {"telepon_wali", sel("0811")}, {"alamat_ortu", sel("Jl. Ortu Lembar")}},
+               {{"sekolah_asal", "SD Negeri 1 Karangsari"}, {"alamat_wali", ""}, {"telepon_wali", ""},
+                {"alamat_ortu", "Jl. Ortu Lama"}})}));
+    sql("UPDATE tabel_siswa_pelengkap SET alamat_wali = 'Jl. Wali Lembar', alamat_ortu = 'Jl. Ortu Admin' WHERE "
+        "peserta_didik_id = '" + siswa("01") + "'");
+    const IsianPratinjau p = pratinjau(l);
+    ASSERT_EQ(ringkas(p.baris.at(0)),
+              "ubah:7A sekolah_asal[SD Negeri 1 Karangsari→SD Lembar] alamat_ortu[Jl. Ortu Admin→Jl. Ortu Lembar "
+              "konflik Jl. Ortu Lama] telepon_wali[→0811]");
+    const auto pilihan = pilihanDari(p, {siswa("01")}, {siswa("01") + " alamat_ortu"});
+
+    sql("UPDATE tabel_siswa_pelengkap SET sekolah_asal = 'SD Admin', alamat_wali = 'Jl. Wali Admin', alamat_ortu = "
+        "'Jl. Ortu Admin 2' WHERE peserta_didik_id = '" + siswa("01") + "'");
+    const ActionResponse a = terapkan(l, pilihan);
+    EXPECT_EQ(a.status, "warning");
+    EXPECT_EQ(a.message,
+              "Lembar isian diterapkan: 1 murid diperbarui. Tidak ditimpa karena berubah di basis data sejak "
+              "pratinjau: Zahra Aulia Putri (Sekolah Asal, Alamat Wali).");
+    EXPECT_EQ(pelengkap(siswa("01"), "sekolah_asal"), "SD Admin");
+    EXPECT_EQ(pelengkap(siswa("01"), "alamat_wali"), "Jl. Wali Admin");
+    EXPECT_EQ(pelengkap(siswa("01"), "alamat_ortu"), "Jl. Ortu Lembar") << "that very field was chosen";
+    EXPECT_EQ(pelengkap(siswa("01"), "telepon_wali"), "0811");
 }

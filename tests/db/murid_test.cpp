@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/operations.h"
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;
@@ -279,6 +280,104 @@ TEST_P(MuridTolak, DitolakTanpaMenyentuhData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Murid, MuridTolak, ::testing::ValuesIn(kKasusTolak),
+                         [](const auto& info) { return std::string(info.param.nama); });
+
+// One set of limits for a field, whether the dialog saves it or a fill-in
+// sheet imports it: each case goes through both, which must agree on the
+// value stored or on the refusal. A choice outside its list is refused
+// unless the student already has it (another program wrote it): that one is
+// kept, never newly written.
+std::string ulang(const std::string& teks, int kali) {
+    std::string out;
+    for (int i = 0; i < kali; ++i) out += teks;
+    return out;
+}
+
+struct KasusBatas {
+    const char* nama;
+    const char* kolom;
+    std::string teks;
+    const char* tersimpanLain;  // a value outside the list the student has before, or ""
+    std::string harapan;        // the value stored, or the refusal
+    bool ditolak = false;
+};
+void PrintTo(const KasusBatas& k, std::ostream* os) { *os << k.nama; }
+
+const KasusBatas kKasusBatas[] = {
+    {"alamat_seribu_karakter", "alamat_siswa", std::string(1000, 'a'), "", std::string(1000, 'a')},
+    {"alamat_ortu_lewat_seribu", "alamat_ortu", std::string(1001, 'a'), "",
+     "Kolom 'Alamat Orang Tua' terlalu panjang (1001 karakter, paling banyak 1000).", true},
+    {"alamat_seribu_huruf_berbait_dua", "alamat_wali", ulang("\xC3\xA9", 1000), "", ulang("\xC3\xA9", 1000)},
+    {"status_huruf_kecil_dieja_daftar", "status_dalam_kel", "anak angkat", "", "Anak Angkat"},
+    {"diterima_berspasi_dieja_daftar", "diterima_kelas", " viii ", "", "VIII"},
+    {"status_di_luar_daftar", "status_dalam_kel", "Anak Tetangga", "",
+     "Kolom 'Status dalam Keluarga' harus salah satu dari: Anak Kandung, Anak Angkat, Anak Tiri (tertulis \"Anak "
+     "Tetangga\").",
+     true},
+    {"diterima_di_luar_daftar", "diterima_kelas", "XII", "",
+     "Kolom 'Diterima di Kelas' harus salah satu dari: VII, VIII, IX (tertulis \"XII\").", true},
+    {"nilai_lain_yang_sudah_ada_tetap", "status_dalam_kel", "Anak Asuh", "Anak Asuh", "Anak Asuh"},
+    {"nilai_lain_baru_tetap_ditolak", "diterima_kelas", "XII", "X",
+     "Kolom 'Diterima di Kelas' harus salah satu dari: VII, VIII, IX (tertulis \"XII\").", true},
+};
+
+class BatasKolom : public UjiMurid, public ::testing::WithParamInterface<KasusBatas> {
+protected:
+    void SetUp() override {
+        UjiMurid::SetUp();
+        app().setAdminSession(true);
+    }
+};
+
+TEST_P(BatasKolom, SamaSaatDisimpanDanDiimpor) {
+    const KasusBatas& k = GetParam();
+    const std::string id = idSiswa("01");
+    if (*k.tersimpanLain)
+        sql(std::string("UPDATE tabel_siswa_pelengkap SET ") + k.kolom + " = '" + k.tersimpanLain +
+            "' WHERE peserta_didik_id = '" + id + "'");
+    const std::string tabel = std::string(k.kolom) == "alamat_siswa" ? "tabel_siswa" : "tabel_siswa_pelengkap";
+    const std::string baca = std::string("SELECT COALESCE(") + k.kolom + ", '<null>') FROM " + tabel +
+                             " WHERE peserta_didik_id = '" + id + "'";
+    const std::string sebelum = sidikData();
+
+    // The import's preview of one row of 7A holding the value.
+    const nlohmann::json lembar = {
+        {"sekolah_id", "5e000000-0000-4000-8000-000000000001"},
+        {"semester_id", "20251"},
+        {"baris", nlohmann::json::array({{{"peserta_didik_id", id},
+                                          {"rombongan_belajar_id", "ce000000-0000-4000-8000-2025100000" + std::string("7a")},
+                                          {"lembar", "7A"},
+                                          {"baris", 3},
+                                          {"nilai", {{k.kolom, {{"teks", k.teks}}}}}}})}};
+    auto r = callOperation(app(), "PratinjauLembarIsian", nlohmann::json::array({"20251", lembar["sekolah_id"], lembar}).dump());
+    ASSERT_TRUE(r.ok) << r.json;
+    const auto pratinjau = nlohmann::json::parse(r.json).get<IsianPratinjau>();
+    ASSERT_EQ(pratinjau.baris.size(), 1u) << pratinjau.message;
+    const IsianPratinjauBaris& b = pratinjau.baris[0];
+
+    nlohmann::json simpan = permintaan(id);
+    simpan[k.kolom] = k.teks;
+    const ActionResponse hasil = app().UpdateDataMurid(simpan.get<MuridUpdateRequest>());
+    if (k.ditolak) {
+        EXPECT_EQ(b.status, "tolak");
+        EXPECT_EQ(b.alasan, k.harapan);
+        EXPECT_EQ(hasil.status, "error");
+        EXPECT_EQ(hasil.message, k.harapan);
+        EXPECT_EQ(sidikData(), sebelum);
+        return;
+    }
+    if (k.harapan == (*k.tersimpanLain ? k.tersimpanLain : "")) {
+        EXPECT_EQ(b.status, "tetap");
+    } else {
+        ASSERT_EQ(b.status, "ubah") << b.alasan;
+        ASSERT_EQ(b.perubahan.size(), 1u);
+        EXPECT_EQ(b.perubahan[0].baru, k.harapan);
+    }
+    EXPECT_EQ(hasil.status, "success") << hasil.message;
+    EXPECT_EQ(nilai(baca), k.harapan);
+}
+
+INSTANTIATE_TEST_SUITE_P(Murid, BatasKolom, ::testing::ValuesIn(kKasusBatas),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // Failures inside the transaction: each leaves both tables as they were and

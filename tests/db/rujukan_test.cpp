@@ -62,6 +62,8 @@ const std::vector<Kasus> kKasus = {
     {"guru_lokal_semester_tidak_ada", "SimpanGuruLokal", guruLokal("Ani Rahmawati", "20999"), kSemesterTidakAda},
     {"guru_lokal_nama_tak_terlihat", "SimpanGuruLokal", guruLokal("\u202E\uFEFF\u200B \u2060", "20251"),
      "Nama dan Tanggal Lahir wajib diisi!"},
+    {"guru_lokal_nama_pengisi_hangul", "SimpanGuruLokal", guruLokal("\u3164\u115F \u3164", "20251"),
+     "Nama dan Tanggal Lahir wajib diisi!"},
     {"status_guru_123", "ToggleStatusGuru", json::array({kGuruLokal11, 123}), kStatusSalah},
     {"status_guru_minus_1", "ToggleStatusGuru", json::array({kGuruLokal11, -1}), kStatusSalah},
 };

@@ -146,7 +146,7 @@ test('import: preview, apply as one entry, the table shows it, undo from the his
   assert.match(refused.cells[2], /Sekolah Asal' terlalu panjang \(150 karakter, paling banyak 100\)/);
   assert.equal(fingerprint(), before, 'the preview writes nothing');
 
-  await murid.useSheetValue(ZAHRA);
+  await murid.useSheetValue(ZAHRA, 'alamat_ortu');
   await murid.leaveOut(AHMAD);
   assert.match(await murid.applyImport(), /Lembar isian diterapkan: 3 murid diperbarui\./);
   assert.equal(pelengkap(BAGAS, 'status_dalam_kel'), 'Anak Kandung');
@@ -167,6 +167,31 @@ test('import: preview, apply as one entry, the table shows it, undo from the his
   await app.riwayat.closeDetail();
   assert.equal(fingerprint(), before, 'the undo restores the snapshot');
   await murid.open();
+});
+
+test('import: a conflict decided per field, the other field keeps the database value', async () => {
+  const CITRA = 'a1000000-0000-4000-8000-000000000004';
+  const made = path.join(folder, await murid.buatLembarIsian(['7A']));
+  const edited = path.join(folder, 'isian-konflik.xlsx');
+  fs.copyFileSync(made, edited);
+  teacherEdits(edited, [
+    { id: CITRA, cell: 'H', value: 'SD Lembar' },
+    { id: CITRA, cell: 'J', value: 'Jl. Lembar No. 2' },
+  ]);
+  // Both fields change in the program after the export.
+  sql(`UPDATE tabel_siswa_pelengkap SET sekolah_asal = 'SD Admin', alamat_ortu = 'Jl. Admin No. 2' WHERE peserta_didik_id = '${CITRA}'`);
+
+  const preview = await murid.importLembarIsian(edited);
+  assert.ok(!preview.refused, preview.refused);
+  assert.match(preview.summary, /1 murid berubah .* 1 konflik/);
+  const cells = preview.rows.find((r) => r.id === CITRA).cells[2];
+  assert.match(cells, /Sekolah Asal: SD Admin → SD Lembar/);
+  assert.match(cells, /Alamat Orang Tua: Jl. Admin No. 2 → Jl. Lembar No. 2/);
+
+  await murid.useSheetValue(CITRA, 'sekolah_asal');
+  assert.match(await murid.applyImport(), /Lembar isian diterapkan: 1 murid diperbarui\./);
+  assert.equal(pelengkap(CITRA, 'sekolah_asal'), 'SD Lembar');
+  assert.equal(pelengkap(CITRA, 'alamat_ortu'), 'Jl. Admin No. 2', 'the database value chosen stays');
 });
 
 test('import refuses what is no fill-in sheet of this school and semester, writing nothing', async (t) => {

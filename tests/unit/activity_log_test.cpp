@@ -38,16 +38,20 @@ TEST(ActivityLogTest, LineFormatAndEcho) {
     testing::internal::CaptureStdout();
     log.write("INFO", "Login berhasil untuk: Bu Sari (Admin)");
     log.write("WARN", "");
-    log.write("DEBUG", "dua\nbaris");
+    // A value with a line break cannot forge an entry of its own.
+    log.write("DEBUG\n[ERROR]", "semester=20251\r\n[2026-01-01 00:00:00] [INFO] palsu");
     auto echo = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(echo, "[INFO] Login berhasil untuk: Bu Sari (Admin)\n[WARN] \n[DEBUG] dua\nbaris\n");
+    EXPECT_EQ(echo,
+              "[INFO] Login berhasil untuk: Bu Sari (Admin)\n[WARN] \n"
+              "[DEBUG\\n[ERROR]] semester=20251\\r\\n[2026-01-01 00:00:00] [INFO] palsu\n");
     auto lines = readLines(dir / "app.log");
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 3u);
     std::regex stamp(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\] \[INFO\] Login berhasil untuk: Bu Sari \(Admin\)$)");
     EXPECT_TRUE(std::regex_match(lines[0], stamp)) << lines[0];
     EXPECT_TRUE(lines[1].ends_with("] [WARN] ")) << lines[1];
-    EXPECT_EQ(lines[3], "baris");
+    EXPECT_TRUE(lines[2].ends_with("] [DEBUG\\n[ERROR]] semester=20251\\r\\n[2026-01-01 00:00:00] [INFO] palsu"))
+        << lines[2];
 
     struct stat st {};
     ASSERT_EQ(::stat((dir / "app.log").c_str(), &st), 0);

@@ -55,9 +55,37 @@ TEST(TrimUnicodeSpace, InvisibleCharactersWhenAsked) {
          " \xC2\xA0"
          "a ",
          "a"},
+        // U+3164 HANGUL FILLER, U+115F HANGUL CHOSEONG FILLER, U+FFA0
+        // HALFWIDTH HANGUL FILLER, U+FE0F VARIATION SELECTOR-16, a control.
+        {"Hangul fillers alone", "\xE3\x85\xA4\xE1\x85\x9F\xEF\xBE\xA0", ""},
+        {"a variation selector and controls alone", "\xEF\xB8\x8F\x01\x7F\xC2\x9B", ""},
+        {"a tag character alone", "\xF3\xA0\x80\xA0", ""},
+        {"Hangul fillers around a name", "\xE3\x85\xA4" "Budi\xE3\x85\xA4", "Budi"},
+        {"a Hangul syllable stays", "\xEA\xB9\x80", "\xEA\xB9\x80"},
     };
     for (const auto& k : kasus)
         EXPECT_EQ(trimUnicodeSpace(k.masukan, Trim::WhiteSpaceAndInvisible), k.harapan) << k.nama;
+}
+
+// A logged value cannot begin a line of its own: every control and line
+// separator is written as an escape; other text, invalid bytes included,
+// stays as it is.
+TEST(EscapeControls, EveryControlWrittenAsAnEscape) {
+    struct Kasus {
+        const char* nama;
+        std::string masukan;
+        std::string harapan;
+    } kasus[] = {
+        {"plain text stays", "Jl. Melati \xE2\x80\x93 No. 4", "Jl. Melati \xE2\x80\x93 No. 4"},
+        {"a forged line", "20251\r\n[2026-01-01 00:00:00] [INFO] Login berhasil",
+         "20251\\r\\n[2026-01-01 00:00:00] [INFO] Login berhasil"},
+        {"tab, escape and DEL", "a\tb\x1b[31mc\x7F", "a\\tb\\x1b[31mc\\x7f"},
+        {"NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"C1 next line and the line separators", "a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9",
+         "a\\x85b\\u2028c\\u2029"},
+        {"an invalid byte stays", "a\xFF", "a\xFF"},
+    };
+    for (const auto& k : kasus) EXPECT_EQ(escapeControls(k.masukan), k.harapan) << k.nama;
 }
 
 // Cut at whole characters: "é" is two bytes, so a limit of 4 keeps "aé"

@@ -205,10 +205,13 @@ export class Murid extends TabPage {
     };
   }
 
-  // In the preview: the sheet's value for a student's conflict, or a
-  // student's changes left out.
-  useSheetValue(id) {
-    return this.page.select(`${this.selector('pratinjauIsian')} .sv-isian-pilih[data-id="${id}"]`, 'lembar');
+  // In the preview: the sheet's value for one conflicting field of a
+  // student (by its JSON name), or a student's changes left out.
+  useSheetValue(id, kolom) {
+    return this.page.select(
+      `${this.selector('pratinjauIsian')} .sv-isian-pilih[data-id="${id}"][data-kolom="${kolom}"]`,
+      'lembar',
+    );
   }
 
   leaveOut(id) {

@@ -20,7 +20,7 @@ function changeHtml(p, id) {
   return (
     line +
     `<div class="small text-warning">Berubah di basis data sejak ekspor (saat ekspor: ${shown(p.ekspor)}).</div>` +
-    `<select class="form-select form-select-sm w-auto sv-isian-pilih" data-id="${escapeHtml(id)}" aria-label="Pilihan konflik">` +
+    `<select class="form-select form-select-sm w-auto sv-isian-pilih" data-id="${escapeHtml(id)}" data-kolom="${escapeHtml(p.kolom)}" aria-label="Pilihan konflik ${escapeHtml(LABEL[p.kolom] || p.kolom)}">` +
     '<option value="basis" selected>Pakai nilai basis data</option>' +
     '<option value="lembar">Pakai nilai lembar isian</option>' +
     '</select>'
@@ -59,4 +59,22 @@ export function previewHtml({ baris = [] }) {
     return '<tr><td colspan="3" class="text-center py-4 text-muted">Tidak ada perubahan di lembar isian ini.</td></tr>';
   }
   return [...changed, ...refused].map(rowHtml).join('');
+}
+
+// What "Terapkan" sends: every field the preview shows for each student
+// ticked, with the database's value it showed, and for a conflict whether
+// the sheet's value was chosen (`sheetChosen(id, kolom)`), so the backend
+// keeps a field that changed since the preview.
+export function applyChoices({ baris = [] }, ticked, sheetChosen) {
+  const wanted = new Set(ticked);
+  return baris
+    .filter((b) => b.status === 'ubah' && wanted.has(b.peserta_didik_id))
+    .flatMap((b) =>
+      (b.perubahan || []).map((p) => ({
+        peserta_didik_id: b.peserta_didik_id,
+        kolom: p.kolom,
+        lama: p.lama,
+        pakai_lembar: Boolean(p.konflik && sheetChosen(b.peserta_didik_id, p.kolom)),
+      })),
+    );
 }

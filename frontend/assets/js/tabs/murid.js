@@ -12,7 +12,7 @@ import { registerTab } from '../ui/tabs.js';
 import { exportIsian, wireExport } from '../sheets/export.js';
 import { JUDUL as ISIAN_JUDUL, chooserHtml } from '../sheets/isian.js';
 import { checkArchive, bacaIsian } from '../sheets/isian-baca.js';
-import { previewHtml, summaryText } from '../sheets/isian-pratinjau.js';
+import { applyChoices, previewHtml, summaryText } from '../sheets/isian-pratinjau.js';
 import { excelLibrary, zipLibrary } from '../sheets/excel.js';
 import { MURID_COLUMNS } from '../sheets/lists.js';
 import {
@@ -232,7 +232,8 @@ async function lembarIsian() {
 
 // ---- Import of completed fill-in sheets ------------------------------------
 
-// The sheet being imported, as sent to the preview, until it is applied.
+// The sheet being imported, as sent to the preview, and its preview, until
+// it is applied.
 let importing = null;
 
 // Reads the chosen file in the page (guards first, then the workbook) and
@@ -269,7 +270,7 @@ async function imporLembarIsian(event) {
       await alertDialog('Impor Ditolak', answer.message || 'Lembar isian tidak dapat dibaca.', 'error');
       return;
     }
-    importing = lembar;
+    importing = { lembar, preview: answer };
     byId('ringkasanImporIsian').textContent = summaryText(answer);
     byId('tbodyImporIsian').innerHTML = previewHtml(answer);
     byId('btnTerapkanIsian').disabled = !answer.jumlah_ubah;
@@ -280,18 +281,20 @@ async function imporLembarIsian(event) {
 async function terapkanIsian() {
   if (!importing) return;
   const body = byId('tbodyImporIsian');
-  const terapkan = [...body.querySelectorAll('.sv-isian-terapkan:checked')].map((box) => box.dataset.id);
-  const pakaiLembar = [...body.querySelectorAll('.sv-isian-pilih')]
-    .filter((select) => select.value === 'lembar' && terapkan.includes(select.dataset.id))
-    .map((select) => select.dataset.id);
-  if (!terapkan.length) {
+  const ticked = [...body.querySelectorAll('.sv-isian-terapkan:checked')].map((box) => box.dataset.id);
+  if (!ticked.length) {
     toast('Peringatan', 'Tidak ada murid yang dipilih untuk diterapkan.', 'warning');
     return;
   }
-  const lembar = importing;
+  const sheetChosen = (id, kolom) =>
+    [...body.querySelectorAll('.sv-isian-pilih')].some(
+      (select) => select.dataset.id === id && select.dataset.kolom === kolom && select.value === 'lembar',
+    );
+  const { lembar, preview } = importing;
+  const pilihan = applyChoices(preview, ticked, sheetChosen);
   await whileBusy(byId('btnTerapkanIsian'), 'Menerapkan...', () =>
     reportWrite(
-      () => callApp('TerapkanLembarIsian', pageState.semesterId, pageState.schoolId, lembar, terapkan, pakaiLembar),
+      () => callApp('TerapkanLembarIsian', pageState.semesterId, pageState.schoolId, lembar, pilihan),
       () => {
         importing = null;
         modal('modalImporIsian', 'hide');
