@@ -15,6 +15,7 @@
 #include "core/app.h"
 #include "core/journal/call.h"
 #include "core/journal/tables.h"
+#include "core/journal/undo.h"
 #include "core/ops/lembar_isian_rules.h"
 #include "core/json_stream.h"
 #include "core/records.h"
@@ -358,7 +359,12 @@ CallResult runWith(App& app, R (App::*fn)(A...), const Operation& operation, std
     } else if constexpr (std::is_same_v<R, ActionResponse>) {
         if (refuse) return {true, encodeJson(refusedAnswer<R>())};
         if (!operation.journal) return {true, encodeJson((app.*fn)(std::get<I>(values)...))};
-        JournalCall call(&app.journal(), journalHeader(app, name, *operation.journal, args), operation.journal->tables);
+        Journal::Header header = journalHeader(app, name, *operation.journal, args);
+        // Entries an earlier run left open are compared with the database
+        // before it is written again: afterwards this write's rows could make
+        // one that never took effect look as if it had.
+        settleOpenEntries(app.journal(), app.db(), header.basis);
+        JournalCall call(&app.journal(), std::move(header), operation.journal->tables);
         R result = (app.*fn)(std::get<I>(values)...);
         call.finish(result);
         // The change stands; only its record is missing, and the page says so.

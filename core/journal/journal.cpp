@@ -367,6 +367,10 @@ void Journal::close() {
 }
 
 bool Journal::open() {
+    {
+        std::lock_guard clean(cleanMu_);
+        cleanBases_.clear();
+    }
     if (!openFile()) {
         close();
         return false;
@@ -744,10 +748,19 @@ std::vector<std::int64_t> Journal::unsettled(const std::string& basis) {
         while (st.step()) {
             if (!settled_.count(st.integer(0))) out.push_back(st.integer(0));
         }
+        if (out.empty()) {
+            std::lock_guard clean(cleanMu_);
+            cleanBases_.insert(basis);
+        }
     } catch (const std::exception& e) {
         log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
     }
     return out;
+}
+
+bool Journal::mayHaveUnsettled(const std::string& basis) {
+    std::lock_guard clean(cleanMu_);
+    return !cleanBases_.count(basis);
 }
 
 void Journal::settle(std::int64_t id, bool applied) {

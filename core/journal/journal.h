@@ -119,6 +119,9 @@ public:
     // Entries "tidak_lengkap" of database `basis` not yet compared with the
     // database in this run.
     std::vector<std::int64_t> unsettled(const std::string& basis);
+    // False once unsettled(basis) found none and no entry of it has closed
+    // "tidak_lengkap" since: a write then asks nothing more of the file.
+    bool mayHaveUnsettled(const std::string& basis);
     // The comparison's outcome: an entry none of whose rows took effect
     // becomes "tidak_diterapkan"; either way it is not compared again.
     void settle(std::int64_t id, bool applied);
@@ -159,6 +162,8 @@ private:
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
     std::set<std::int64_t> settled_;
+    std::mutex cleanMu_;
+    std::set<std::string> cleanBases_;  // under cleanMu_: databases without entries to settle
     std::int64_t idsAfter_ = 0;  // the old file's last id, until the new file's first entry
     struct Closing {
         std::int64_t id;

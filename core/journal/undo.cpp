@@ -114,7 +114,7 @@ void restore(pqxx::work& tx, const TableKeys& keys, std::vector<RiwayatBaris> ro
 bool sameDatabase(const std::string& entri, const std::string& sekarang) { return entri == sekarang; }
 
 void settleOpenEntries(Journal& j, Pool* pool, const std::string& basis) {
-    if (!pool || !j.available()) return;
+    if (!pool || !j.available() || !j.mayHaveUnsettled(basis)) return;
     for (const std::int64_t id : j.unsettled(basis)) {
         const auto entri = j.entry(id);
         if (!entri) continue;

@@ -887,58 +887,115 @@ TEST_F(UjiRiwayat, TarikAlamatMencatatBarisDemiBaris) {
 class UjiRiwayatJujur : public UjiRiwayat {};
 
 // The program dies after the journal's entry and before the database's
-// commit (a deferred trigger holds the commit): at the next start the entry,
-// whose rows never changed, reads "tidak diterapkan" and cannot be undone.
+// commit (a deferred trigger holds the commit, then the program is killed
+// and its session ended). At the next start the entry, whose rows never
+// changed, reads "tidak diterapkan" and cannot be undone, even when the
+// first thing the administrator does is the same write again, on report
+// tables without a key too: that newer write stays the one to undo.
 TEST_F(UjiRiwayatJujur, BerhentiSebelumCommitTidakDiterapkan) {
-    sql("CREATE FUNCTION uji_tahan_commit() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN PERFORM pg_sleep(60); RETURN NULL; END $$; "
-        "CREATE CONSTRAINT TRIGGER uji_tahan_commit AFTER UPDATE ON tabel_kelas DEFERRABLE INITIALLY DEFERRED "
-        "FOR EACH ROW EXECUTE FUNCTION uji_tahan_commit()");
-    const std::string wali =
-        "SELECT COALESCE(ptk_id::text, '') FROM tabel_kelas WHERE rombongan_belajar_id = '" + idKelas("8b") + "'";
-    ASSERT_EQ(nilai(wali), "");
+    struct Kasus {
+        const char* nama;
+        const char* skema;  // the school's schema for this case
+        const char* tabelTertahan;
+        const char* operasi;
+        json args;
+    } kasus[] = {
+        // First: a program reads a database's keys once, and the forked
+        // program inherits what this one read.
+        {"class move on report tables without a key", "tanpa", "tabel_anggotakelas", "PindahAnggotaKelas",
+         json::array({"20251", idKelas("8a"), json::array({idAnggota("01"), idAnggota("02")})})},
+        {"homeroom teacher", "", "tabel_kelas", "UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")})},
+    };
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.nama);
+        if (std::string(k.skema) == "tanpa") sql(kunciRapor(Kunci::Tanpa));
+        const Potret awal = potret();
+        sql(std::string("CREATE FUNCTION uji_tahan_commit() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN PERFORM pg_sleep(60); RETURN NULL; END $$; "
+                        "CREATE CONSTRAINT TRIGGER uji_tahan_commit AFTER UPDATE ON ") +
+            k.tabelTertahan + " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION uji_tahan_commit()");
 
-    const pid_t anak = fork();
-    ASSERT_NE(anak, -1);
-    if (anak == 0) {
-        App lain(uji::settingsUji(dbname_, dataDir_));
-        lain.openPool();
-        lain.setAdminSession(true);
-        callOperation(lain, "UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")}).dump());
-        _exit(0);
+        const pid_t anak = fork();
+        ASSERT_NE(anak, -1);
+        if (anak == 0) {
+            App lain(uji::settingsUji(dbname_, dataDir_));
+            lain.openPool();
+            lain.setAdminSession(true);
+            callOperation(lain, k.operasi, k.args.dump());
+            _exit(0);
+        }
+        // The entry is written and the commit waits in the trigger.
+        ASSERT_TRUE(tungguSesi(1));
+        kill(anak, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(anak, &status, 0), anak);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        // The dead program's session goes with it (the server would only
+        // notice at its next word to the client).
+        sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
+            "wait_event = 'PgSleep'");
+        sql(std::string("DROP TRIGGER uji_tahan_commit ON ") + k.tabelTertahan +
+            "; DROP FUNCTION uji_tahan_commit()");
+        ASSERT_EQ(selisih(awal, potret()), Perubahan{}) << "the commit never happened";
+
+        // The next start, and the same write again before the history is seen.
+        app_.reset();
+        app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
+        ::testing::internal::CaptureStdout();
+        app_->openPool();
+        ::testing::internal::GetCapturedStdout();
+        app().setAdminSession(true);
+        ASSERT_EQ(tulis(k.operasi, k.args).status, "success");
+        const Potret sesudah = potret();
+
+        const auto d = daftar();
+        ASSERT_EQ(d.total, 2);
+        const RiwayatEntri& lagi = d.entri[0];
+        const RiwayatEntri& mati = d.entri[1];
+        EXPECT_EQ(mati.operasi, k.operasi);
+        EXPECT_EQ(mati.status, "tidak_diterapkan");
+        EXPECT_FALSE(mati.bisa_dibatalkan);
+        EXPECT_EQ(d.jumlah_tidak_lengkap, 0);
+        const auto jawab = batalkan(mati.id);
+        EXPECT_EQ(jawab.status, "error");
+        EXPECT_EQ(jawab.message, "Entri #" + std::to_string(mati.id) +
+                                     " tidak diterapkan: program berhenti sebelum perubahannya tersimpan ke database, "
+                                     "jadi tidak ada yang dibatalkan.");
+        EXPECT_EQ(selisih(sesudah, potret()), Perubahan{}) << "the newer write stands";
+
+        EXPECT_EQ(lagi.status, "berhasil");
+        ASSERT_EQ(batalkan(lagi.id).status, "success");
+        EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+
+        // The next case starts from no journal.
+        app_.reset();
+        for (const char* akhiran : {"", "-wal", "-shm"}) fs::remove((dataDir_ / kJournalFile).string() + akhiran);
+        app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
+        ::testing::internal::CaptureStdout();
+        app_->openPool();
+        ::testing::internal::GetCapturedStdout();
+        app().setAdminSession(true);
     }
-    // The entry is written and the commit waits in the trigger.
-    ASSERT_TRUE(tungguSesi(1));
-    kill(anak, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(anak, &status, 0), anak);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    // The dead program's session goes with it (the server would only notice
-    // at its next word to the client).
-    sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
-        "wait_event = 'PgSleep'");
-    sql("DROP TRIGGER uji_tahan_commit ON tabel_kelas");
-    ASSERT_EQ(nilai(wali), "") << "the commit never happened";
+}
 
-    // The next start.
-    app_.reset();
-    app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
-    ::testing::internal::CaptureStdout();
-    app_->openPool();
-    ::testing::internal::GetCapturedStdout();
-    app().setAdminSession(true);
-    const auto d = daftar();
-    ASSERT_EQ(d.total, 1);
-    EXPECT_EQ(d.entri[0].operasi, "UpdateWaliKelas");
-    EXPECT_EQ(d.entri[0].status, "tidak_diterapkan");
-    EXPECT_FALSE(d.entri[0].bisa_dibatalkan);
-    EXPECT_EQ(d.jumlah_tidak_lengkap, 0);
-    const auto jawab = batalkan(d.entri[0].id);
+// An entry whose outcome is unknown and whose rows newer entries changed:
+// its rows may hold what they hold because of those (the same change made
+// again), so its undo is refused rather than undoing them.
+TEST_F(UjiRiwayatJujur, EntriTidakLengkapTidakMembatalkanYangLebihBaru) {
+    ASSERT_EQ(tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")})).status, "success");
+    const std::int64_t pertama = terakhir();
+    sqlite("UPDATE entri SET status = 'tidak_lengkap' WHERE id = " + std::to_string(pertama));
+    ASSERT_EQ(tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("05")})).status, "success");
+    ASSERT_EQ(tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")})).status, "success");
+    const std::int64_t ketiga = terakhir();
+
+    const auto jawab = batalkan(pertama);
     EXPECT_EQ(jawab.status, "error");
-    EXPECT_EQ(jawab.message, "Entri #" + std::to_string(d.entri[0].id) +
-                                 " tidak diterapkan: program berhenti sebelum perubahannya tersimpan ke database, "
-                                 "jadi tidak ada yang dibatalkan.");
-    EXPECT_EQ(nilai(wali), "");
+    EXPECT_NE(jawab.message.find("tidak pasti apakah perubahannya pernah tersimpan"), std::string::npos)
+        << jawab.message;
+    EXPECT_NE(jawab.message.find("entri #" + std::to_string(ketiga)), std::string::npos) << jawab.message;
+    EXPECT_EQ(nilai("SELECT ptk_id FROM tabel_kelas WHERE rombongan_belajar_id = '" + idKelas("8b") + "'"),
+              idGuru("03"));
 }
 
 // The journal file is deleted, or replaced by another, while the program

@@ -14,7 +14,7 @@ import {
   checkArchive,
   bacaIsian,
 } from '../../frontend/assets/js/sheets/isian-baca.js';
-import { previewHtml, summaryText } from '../../frontend/assets/js/sheets/isian-pratinjau.js';
+import { applyChoices, previewHtml, summaryText } from '../../frontend/assets/js/sheets/isian-pratinjau.js';
 
 const require = createRequire(new URL('../../frontend/package.json', import.meta.url));
 const ExcelJS = require('exceljs');
@@ -123,4 +123,25 @@ test('the preview: changes with old and new, the conflict choice, refusals; unch
   assert.ok(html.includes('class="form-select form-select-sm w-auto sv-isian-pilih" data-id="a"'));
   assert.ok(html.includes('Murid tidak dikenal di basis data.'));
   assert.ok(!html.includes('>C<'));
+});
+
+test('"Terapkan" sends every field shown for the students ticked, the sheet chosen per conflicting field', () => {
+  const change = (kolom, lama, konflik = false) => ({ kolom, lama, baru: 'x', ekspor: 'e', konflik });
+  const preview = {
+    baris: [
+      { peserta_didik_id: 'a', status: 'ubah', perubahan: [change('sekolah_asal', 'SD A', true), change('alamat_ortu', 'Jl. A', true)] },
+      { peserta_didik_id: 'b', status: 'ubah', perubahan: [change('telepon_wali', '')] },
+      { peserta_didik_id: 'c', status: 'ubah', perubahan: [change('anak_ke', '1')] },
+      { peserta_didik_id: 'd', status: 'tolak', perubahan: [] },
+    ],
+  };
+  // The sheet is chosen for a's previous school only; b's plain change
+  // reports no choice even when asked.
+  const chosen = (id, kolom) => (id === 'a' && kolom === 'sekolah_asal') || id === 'b';
+  assert.deepEqual(applyChoices(preview, ['a', 'b', 'd'], chosen), [
+    { peserta_didik_id: 'a', kolom: 'sekolah_asal', lama: 'SD A', pakai_lembar: true },
+    { peserta_didik_id: 'a', kolom: 'alamat_ortu', lama: 'Jl. A', pakai_lembar: false },
+    { peserta_didik_id: 'b', kolom: 'telepon_wali', lama: '', pakai_lembar: false },
+  ]);
+  assert.ok(previewHtml(preview).includes('data-id="a" data-kolom="alamat_ortu"'));
 });
