@@ -366,6 +366,8 @@ CallResult runWith(App& app, R (App::*fn)(A...), const Operation& operation, std
         settleOpenEntries(app.journal(), app.db(), header.basis);
         JournalCall call(&app.journal(), std::move(header), operation.journal->tables);
         R result = (app.*fn)(std::get<I>(values)...);
+        if (call.appliedDespiteLostAnswer() && result.status == "success")
+            result.message += std::string("\n") + kTersimpanMeskiTerputus;
         call.finish(result);
         // The change stands; only its record is missing, and the page says so.
         if (call.unrecorded()) result.message += std::string("\n") + kTidakTercatat;

@@ -48,6 +48,7 @@ MainWindow::MainWindow(sorvanta::App& app, sorvanta::CallWorkers& workers) : app
     page_->setBackgroundColor(kBackground);
     auto* s = page_->settings();
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
 

@@ -237,6 +237,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A write whose commit may or may not have taken effect (its answer was lost
+// with the connection, and the rows could not tell): answered "warning" with
+// what to check, never as a plain failure.
+class CommitUncertain : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Runs one step of a write; a failure becomes StepFailed with `phrase`,
 // after `onFailure` got the database's text (to log it, say).
 template <class F, class G>
@@ -278,7 +286,8 @@ auto underSavepoint(pqxx::transaction_base& tx, F&& fn) -> decltype(fn()) {
 
 // Runs `body(tx)` in one transaction that rolls back on every way out that
 // did not commit. `body` commits with step(..., [&] { tx.commit(); }) and
-// returns the answer; a body that throws RunAgain runs once more. No pool:
+// returns the answer; a body that throws RunAgain runs once more, one that
+// throws CommitUncertain answers "warning" with its text. No pool:
 // "Database tidak terhubung."; no connection or no transaction:
 // `beginPhrase` + the database's text.
 template <class F>
@@ -296,6 +305,8 @@ ActionResponse inTransaction(Pool* pool, F&& body, const char* beginPhrase = "Ga
             return {"error", beginPhrase + errorText(e)};
         } catch (const StepFailed& failed) {
             return {"error", failed.what()};
+        } catch (const CommitUncertain& uncertain) {
+            return {"warning", uncertain.what()};
         } catch (const std::exception& e) {
             return {"error", beginPhrase + errorText(e)};
         }

@@ -34,10 +34,10 @@ bool hasPendingInput(const pqxx::connection& cx) {
 }
 
 // The pools whose connection this thread holds while it runs a call.
-thread_local std::vector<const Pool*> tHeld;
+thread_local std::vector<Pool*> tHeld;
 }  // namespace
 
-Pool::Held::Held(const Pool& pool) : pool_(pool) { tHeld.push_back(&pool_); }
+Pool::Held::Held(Pool& pool) : pool_(pool) { tHeld.push_back(&pool_); }
 
 Pool::Held::~Held() {
     auto it = std::find(tHeld.rbegin(), tHeld.rend(), &pool_);
@@ -45,6 +45,8 @@ Pool::Held::~Held() {
 }
 
 bool Pool::heldByThisThread() const { return std::count(tHeld.begin(), tHeld.end(), this) > 1; }
+
+Pool* Pool::current() { return tHeld.empty() ? nullptr : tHeld.back(); }
 
 Pool::Pool(std::string conninfo, PoolLimits limits)
     : conninfo_(std::move(conninfo)), limits_(limits), reaper_([this] { reapIdle(); }) {}

@@ -55,6 +55,11 @@ public:
         }
     }
 
+    // The pool whose connection this thread holds for the call it runs now
+    // (the innermost), or nullptr: a second connection of the same pool
+    // can be asked for from inside a call, never waiting on the limit.
+    static Pool* current();
+
     // Opens (or reuses) a connection and runs a trivial statement; throws on failure.
     void ping();
 
@@ -86,11 +91,11 @@ private:
     // caller can never wait on itself.
     class Held {
     public:
-        explicit Held(const Pool& pool);
+        explicit Held(Pool& pool);
         ~Held();
 
     private:
-        const Pool& pool_;
+        Pool& pool_;
     };
     bool heldByThisThread() const;
 

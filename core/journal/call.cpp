@@ -73,11 +73,19 @@ void JournalCall::committed(const std::vector<RiwayatBaris>& rows, const std::st
     if (journal_->append(id_, rows, catatan) == 0) lost();
 }
 
+void JournalCall::commitAnswerLost(bool applied) {
+    lostApplied_ = lostApplied_ || applied;
+    outcomeUnknown_ = outcomeUnknown_ || !applied;
+}
+
 void JournalCall::finish(const ActionResponse& answer) {
     finished_ = true;
     if (!active()) return;
-    // A warning (the pull finding no address) is no failure.
-    const std::string status = answer.status == "error" ? "gagal" : "berhasil";
+    // A warning (the pull finding no address) is no failure; a commit whose
+    // outcome is unknown is neither.
+    const std::string status = outcomeUnknown_ && id_ != 0 ? "tidak_lengkap"
+                               : answer.status == "error"  ? "gagal"
+                                                           : "berhasil";
     // A database's refusal may quote a huge argument back.
     const std::string pesan = boundedText(answer.message);
     if (id_ == 0) {

@@ -15,6 +15,10 @@ namespace sorvanta {
 // The line a write's answer gains when its change could not be recorded.
 inline constexpr const char* kTidakTercatat =
     "Perubahan ini tidak tercatat di riwayat; tidak dapat dibatalkan dari sini.";
+// The line it gains when the answer to its commit was lost and its rows were
+// then found saved.
+inline constexpr const char* kTersimpanMeskiTerputus =
+    "Koneksi ke database terputus tepat saat menyimpan; sudah diperiksa lagi: perubahan ini tersimpan.";
 
 // One page call of a write operation as the journal records it. The
 // operation table opens it around the call; the write's transactions give it
@@ -50,6 +54,14 @@ public:
     // The entry's title says what the call came to (how many rows it
     // applied, say) rather than what it was asked; before the first rows.
     void retitle(std::string judul) { header_.judul = boundedText(judul); }
+    // The answer to a commit of this call was lost with its connection, and
+    // its rows were read again on a fresh one: `applied` when they stood as
+    // the write left them (the answer then says the connection dropped at
+    // the end), otherwise the entry closes "tidak_lengkap", to be compared
+    // with the database again before the next write.
+    void commitAnswerLost(bool applied);
+    // Whether a commit's answer was lost and its rows were found applied.
+    bool appliedDespiteLostAnswer() const { return lostApplied_; }
     // This call undoes entry `id` (recorded with the entry).
     void undoes(std::int64_t id) { header_.membatalkan = id; }
     // Closes the entry with the answer and its message: "gagal" for an
@@ -81,6 +93,8 @@ private:
     bool unrecorded_ = false;
     bool finished_ = false;
     bool readsGuarded_ = false;
+    bool lostApplied_ = false;
+    bool outcomeUnknown_ = false;
 };
 
 }  // namespace sorvanta

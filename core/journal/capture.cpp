@@ -3,6 +3,7 @@
 #include <cctype>
 #include <set>
 
+#include "core/journal/outcome.h"
 #include "core/journal/rules.h"
 
 namespace sorvanta {
@@ -464,22 +465,60 @@ std::string recordedUpdateSql(pqxx::transaction_base& tx, const TableKeys::Key& 
 
 // ---- committing --------------------------------------------------------------
 
+namespace {
+
+// The rows of a commit whose answer was lost, read again on a fresh
+// connection of the same pool (twice: the first may be an idle one that
+// broke with the same outage).
+Outcome outcomeAfterLostAnswer(const std::vector<RiwayatBaris>& rows) {
+    Pool* pool = Pool::current();
+    if (!pool) return Outcome::Unknown;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            return pool->run([&](pqxx::connection& cx) {
+                pqxx::work check(cx);
+                return readOutcome(check, rows);
+            });
+        } catch (const std::exception&) {
+        }
+    }
+    return Outcome::Unknown;
+}
+
+}  // namespace
+
 void commitRecorded(pqxx::work& tx, RowCapture& capture, const char* phrase) {
     JournalCall* call = JournalCall::current();
-    if (call && capture.active()) call->beforeCommit(capture.finish(), capture.catatan());
-    bool inDoubt = false;
+    const bool recording = call && capture.active();
+    std::vector<RiwayatBaris> rows;
+    if (recording) {
+        rows = capture.finish();
+        call->beforeCommit(rows, capture.catatan());
+    }
     try {
-        step(phrase, [&] {
-            try {
-                tx.commit();
-            } catch (const pqxx::in_doubt_error&) {
-                inDoubt = true;
-                throw;
-            }
-        });
-    } catch (...) {
-        if (call && capture.active() && !inDoubt) call->commitFailed();
-        throw;
+        tx.commit();
+    } catch (const pqxx::in_doubt_error& e) {
+        // The connection went while committing: the change may stand or
+        // not. A plain failure would have the administrator make it again.
+        const bool complete = recording && capture.catatan().empty();
+        const Outcome outcome =
+            !complete ? Outcome::Unknown : rows.empty() ? Outcome::Applied : outcomeAfterLostAnswer(rows);
+        if (outcome == Outcome::Applied) {
+            call->commitAnswerLost(true);
+            return;
+        }
+        if (outcome == Outcome::NotApplied) {
+            call->commitFailed();
+            throw StepFailed(phrase + errorText(e) + ". Sudah diperiksa lagi: perubahan ini tidak tersimpan.");
+        }
+        if (recording) call->commitAnswerLost(false);
+        throw CommitUncertain("Tidak pasti apakah perubahan tersimpan: koneksi ke database terputus saat menyimpannya (" +
+                              errorText(e) +
+                              "). Muat ulang datanya dan periksa sebelum mengulanginya; riwayat memeriksanya lagi "
+                              "begitu database terhubung.");
+    } catch (const std::exception& e) {
+        if (recording) call->commitFailed();
+        throw StepFailed(phrase + errorText(e));
     }
 }
 

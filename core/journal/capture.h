@@ -165,8 +165,12 @@ std::string recordedUpdateSql(pqxx::transaction_base& tx, const TableKeys::Key& 
 
 // Commits a write's transaction: its rows go to the call's journal entry
 // first ("menunggu"), then the commit runs as step(phrase, commit) did. A
-// commit that fails takes the rows out of the entry again; one whose outcome
-// is in doubt keeps them (an undo checks them against the database anyway).
+// commit that fails takes the rows out of the entry again. One whose answer
+// was lost with the connection is checked on a fresh connection of the same
+// pool: rows found as the write left them make it a success (the answer
+// says the connection dropped at the end), rows found as before a failure
+// ("tidak tersimpan"); anything else throws CommitUncertain and keeps the
+// rows, the entry closing "tidak_lengkap".
 void commitRecorded(pqxx::work& tx, RowCapture& capture, const char* phrase);
 
 // A write of one statement, answered as runWrite answers it. While a

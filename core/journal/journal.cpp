@@ -564,6 +564,11 @@ bool Journal::note(std::int64_t id, const std::string& catatan) {
 }
 
 void Journal::finish(std::int64_t id, const std::string& status, const std::string& pesan) {
+    if (status == "tidak_lengkap") {
+        // An entry of unknown outcome: compared with its database before the next write.
+        std::lock_guard clean(cleanMu_);
+        cleanBases_.clear();
+    }
     {
         std::lock_guard lock(mu_);
         closings_.push_back({id, status, pesan});

@@ -3,10 +3,12 @@
 // that database is only read.
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/app.h"
@@ -14,6 +16,7 @@
 #include "core/db/access.h"
 #include "core/ops/dapodik_rules.h"
 #include "core/platform/precise_wait.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
@@ -89,9 +92,11 @@ private:
 // none of the counts.
 struct HasilTulis {
     std::int64_t berhasil = 0;  // rows that changed a student
-    std::int64_t terputus = 0;  // rows the connection failed for, after re-tries
+    std::int64_t terputus = 0;  // rows known not written: the connection failed before them
+    std::int64_t ragu = 0;      // rows whose write may have landed as the connection failed
     std::int64_t ditolak = 0;   // rows the database refused (a trigger, a constraint)
     std::string alasanTolak;    // the database's text for the first refused row
+    std::vector<std::string> raguId;  // the first few students of `ragu`
 };
 
 // A row whose connection broke is tried this many times in all before it
@@ -104,6 +109,14 @@ constexpr std::chrono::milliseconds kJedaSambungUlang[] = {
     std::chrono::milliseconds(100), std::chrono::milliseconds(200),  std::chrono::milliseconds(400),
     std::chrono::milliseconds(800), std::chrono::milliseconds(1500), std::chrono::milliseconds(2000)};
 
+// The addresses the students have before the pull, read once at its start
+// while the journal records: a row written just as its connection broke is
+// told from one that already had its address by them.
+constexpr const char* kSqlAlamatAwal =
+    R"(SELECT t."peserta_didik_id"::text, t."alamat_siswa" FROM "tabel_siswa" t WHERE t."peserta_didik_id"::uuid = ANY($1::uuid[]))";
+constexpr const char* kCatatanRagu =
+    "Alamat sebagian murid mungkin tertulis tanpa tercatat: koneksi terputus saat menulisnya.";
+
 // Writes every row's address through one statement prepared on a connection
 // of the report-card pool, held for the whole run. Each row stands on its own
 // (no transaction spanning rows). While the journal records the call, each
@@ -112,121 +125,235 @@ constexpr std::chrono::milliseconds kJedaSambungUlang[] = {
 // tried again on a fresh connection with the statement prepared again, and
 // the run goes on from there; while no connection can be made it waits and
 // tries again a few times. `afterRow(i, berhasil)` follows every row written
-// or given up. Answers the counts, or empty with the database's text in
-// `error` when the statement cannot be prepared at the start.
-template <class AfterRow>
-std::optional<HasilTulis> tulisAlamat(Pool& pool, const std::vector<DapoSiswa>& daftar, std::string& error,
-                                      AfterRow&& afterRow) {
-    HasilTulis hasil;
-    std::size_t next = 0;
-    int percobaanBaris = 0;
-    std::size_t jedaKe = 0;
-    bool preparedOnce = false;
-    PulledRows pulled;
-    TableKeys keys;
-    bool keysRead = false;
-    std::string sqlCatat;  // recordedUpdateSql for the student table, "" without its key
-    auto selesaiBaris = [&](std::size_t i) {
-        next = i + 1;
-        percobaanBaris = 0;
-        afterRow(i, hasil.berhasil);
-        if (laporSetelahBaris(i + 1, daftar.size())) pulled.flush();
-    };
-    while (next < daftar.size()) {
-        bool rowBroken = false;
-        try {
-            pool.run([&](pqxx::connection& cx) {
-                UnprepareOnExit unprepare{cx, kNamaUbahAlamat};
-                cx.prepare(kNamaUbahAlamat, kSqlUbahAlamat);
-                cx.prepare_now(kNamaUbahAlamat);
-                preparedOnce = true;
-                jedaKe = 0;
-                if (pulled.recording() && !keysRead) {
-                    // Without them no row is recorded, and the entry says so.
-                    keysRead = true;
-                    try {
-                        pqxx::nontransaction tx(cx);
-                        keys = TableKeys::read(tx);
-                        if (const TableKeys::Key* key = keys.find("tabel_siswa"))
-                            sqlCatat = recordedUpdateSql(tx, *key, "tabel_siswa", kSqlSetAlamat, kSqlBarisAlamat);
-                    } catch (const std::exception&) {
-                        keysRead = !connectionBroken(cx, std::current_exception());
-                        if (!keysRead) throw;  // a fresh connection reads them
-                    }
+// or given up.
+class PenulisAlamat {
+public:
+    using AfterRow = std::function<void(std::size_t, std::int64_t)>;
+    PenulisAlamat(Pool& pool, const std::vector<DapoSiswa>& daftar, AfterRow afterRow)
+        : pool_(pool), daftar_(daftar), afterRow_(std::move(afterRow)) {}
+
+    // The counts, or empty with the database's text in `error` when the
+    // statement cannot be prepared at the start.
+    std::optional<HasilTulis> jalankan(std::string& error) {
+        while (next_ < daftar_.size()) {
+            rowBroken_ = false;
+            try {
+                pool_.run([&](pqxx::connection& cx) { tulisDi(cx); });
+            } catch (const std::exception& e) {
+                if (!preparedOnce_) {
+                    error = errorText(e);
+                    return std::nullopt;
                 }
-                UnprepareOnExit unprepareCatat{cx, kNamaCatatAlamat};
-                if (!sqlCatat.empty()) cx.prepare(kNamaCatatAlamat, sqlCatat);
-                const TableKeys::Key* kunciSiswa = keys.find("tabel_siswa");
-                while (next < daftar.size()) {
-                    const std::size_t i = next;
-                    try {
-                        if (pulled.recording() && !sqlCatat.empty()) {
-                            // The row's own statement commits it, with both images.
-                            pqxx::nontransaction tx(cx);
-                            auto r = tx.exec_prepared(kNamaCatatAlamat, susunAlamat(daftar[i]), daftar[i].id);
-                            if (!r.empty()) ++hasil.berhasil;
-                            for (const auto& row : r) {
-                                if (auto change = rowChange("tabel_siswa", *kunciSiswa, row[0].as<std::string>(),
-                                                            row[1].as<std::string>(), row[2].as<std::string>()))
-                                    pulled.add({std::move(*change)}, "");
-                            }
-                        } else if (pulled.recording()) {
-                            pqxx::work tx(cx);
-                            RowCapture capture(tx, keys);
-                            capture.scope("tabel_siswa", kSqlCakupanSiswa, daftar[i].id);
-                            auto r = tx.exec_prepared(kNamaUbahAlamat, susunAlamat(daftar[i]), daftar[i].id);
-                            auto rows = capture.finish();
-                            tx.commit();
-                            pulled.add(std::move(rows), capture.catatan());
-                            if (r.affected_rows() > 0) ++hasil.berhasil;
-                        } else {
-                            pqxx::nontransaction tx(cx);
-                            auto r = tx.exec_prepared(kNamaUbahAlamat, susunAlamat(daftar[i]), daftar[i].id);
-                            if (r.affected_rows() > 0) ++hasil.berhasil;
-                        }
-                    } catch (const std::exception& e) {
-                        if (connectionBroken(cx, std::current_exception())) {
-                            rowBroken = true;
-                            throw;
-                        }
-                        if (hasil.ditolak++ == 0) hasil.alasanTolak = errorText(e);
-                    }
+                if (rowBroken_) {
+                    // The same row again on a fresh connection, unless it
+                    // broke its connection every time.
+                    if (++percobaanBaris_ >= kPercobaanPerBaris) lepaskanBaris(true);
+                    continue;
+                }
+                // No connection could be made: wait for the server a little.
+                if (jedaKe_ < std::size(kJedaSambungUlang)) {
+                    waitPrecisely(kJedaSambungUlang[jedaKe_++]);
+                    continue;
+                }
+                // It stayed away: the rest of the rows are not written.
+                if (ragu_ == next_) lepaskanBaris(false);
+                hasil_.terputus += static_cast<std::int64_t>(daftar_.size() - next_);
+                next_ = daftar_.size();
+            }
+        }
+        pulled_.flush();
+        return hasil_;
+    }
+
+private:
+    // The rows from `next_` on, on one connection, until they are done or
+    // it breaks.
+    void tulisDi(pqxx::connection& cx) {
+        UnprepareOnExit unprepare{cx, kNamaUbahAlamat};
+        cx.prepare(kNamaUbahAlamat, kSqlUbahAlamat);
+        cx.prepare_now(kNamaUbahAlamat);
+        preparedOnce_ = true;
+        jedaKe_ = 0;
+        if (pulled_.recording() && !siap_) bacaAwal(cx);
+        UnprepareOnExit unprepareCatat{cx, kNamaCatatAlamat};
+        if (!sqlCatat_.empty()) cx.prepare(kNamaCatatAlamat, sqlCatat_);
+        while (next_ < daftar_.size()) {
+            const std::size_t i = next_;
+            try {
+                // A row whose write may have landed as its connection broke
+                // is looked at first, so that its change is recorded.
+                if (ragu_ == i && sudahTertulis(cx, i)) {
                     selesaiBaris(i);
+                    continue;
                 }
-            });
-        } catch (const std::exception& e) {
-            if (!preparedOnce) {
-                error = errorText(e);
-                return std::nullopt;
-            }
-            if (rowBroken) {
-                // The same row again on a fresh connection, unless it broke
-                // its connection every time.
-                if (++percobaanBaris >= kPercobaanPerBaris) {
-                    ++hasil.terputus;
-                    selesaiBaris(next);
+                ragu_ = i;
+                tulisBaris(cx, i);
+            } catch (const std::exception& e) {
+                if (connectionBroken(cx, std::current_exception())) {
+                    rowBroken_ = true;
+                    throw;
                 }
-                continue;
+                if (hasil_.ditolak++ == 0) hasil_.alasanTolak = errorText(e);
             }
-            // No connection could be made: wait for the server a little.
-            if (jedaKe < std::size(kJedaSambungUlang)) {
-                waitPrecisely(kJedaSambungUlang[jedaKe++]);
-                continue;
-            }
-            // It stayed away: the rest of the rows are not written.
-            hasil.terputus += static_cast<std::int64_t>(daftar.size() - next);
-            next = daftar.size();
+            selesaiBaris(i);
         }
     }
-    pulled.flush();
-    return hasil;
-}
 
-// What the closing message adds for rows whose write failed: how many and why.
+    // The keys, the recorded statement and the addresses before, once per
+    // pull; without the keys no row is recorded, and the entry says so.
+    void bacaAwal(pqxx::connection& cx) {
+        try {
+            pqxx::nontransaction tx(cx);
+            keys_ = TableKeys::read(tx);
+            if (const TableKeys::Key* key = keys_.find("tabel_siswa"))
+                sqlCatat_ = recordedUpdateSql(tx, *key, "tabel_siswa", kSqlSetAlamat, kSqlBarisAlamat);
+            std::vector<std::string> ids;
+            for (const auto& s : daftar_) {
+                if (looksLikeUuid(s.id)) ids.push_back(s.id);
+            }
+            for (const auto& row : tx.exec_params(kSqlAlamatAwal, textArray(ids)))
+                alamatAwal_[row[0].as<std::string>()] =
+                    row[1].is_null() ? std::nullopt : std::optional(row[1].as<std::string>());
+            awalTerbaca_ = true;
+        } catch (const std::exception&) {
+            if (connectionBroken(cx, std::current_exception())) throw;  // a fresh connection reads them
+        }
+        siap_ = true;
+    }
+
+    void tulisBaris(pqxx::connection& cx, std::size_t i) {
+        const std::string alamat = susunAlamat(daftar_[i]);
+        if (pulled_.recording() && !sqlCatat_.empty()) {
+            // The row's own statement commits it, with both images.
+            pqxx::nontransaction tx(cx);
+            auto r = tx.exec_prepared(kNamaCatatAlamat, alamat, daftar_[i].id);
+            if (!r.empty()) ++hasil_.berhasil;
+            for (const auto& row : r) {
+                if (auto change = rowChange("tabel_siswa", *keys_.find("tabel_siswa"), row[0].as<std::string>(),
+                                            row[1].as<std::string>(), row[2].as<std::string>()))
+                    pulled_.add({std::move(*change)}, "");
+            }
+        } else if (pulled_.recording()) {
+            pqxx::work tx(cx);
+            RowCapture capture(tx, keys_);
+            capture.scope("tabel_siswa", kSqlCakupanSiswa, daftar_[i].id);
+            auto r = tx.exec_prepared(kNamaUbahAlamat, alamat, daftar_[i].id);
+            auto rows = capture.finish();
+            tx.commit();
+            pulled_.add(std::move(rows), capture.catatan());
+            if (r.affected_rows() > 0) ++hasil_.berhasil;
+        } else {
+            pqxx::nontransaction tx(cx);
+            auto r = tx.exec_prepared(kNamaUbahAlamat, alamat, daftar_[i].id);
+            if (r.affected_rows() > 0) ++hasil_.berhasil;
+        }
+    }
+
+    // Whether row `i`, whose write was sent as its connection broke, holds
+    // the address the pull composed, read under the row's lock: then it is
+    // counted, and while the journal records, its change is recorded from
+    // the address it had at the start (the entry notes a change it cannot
+    // tell).
+    bool sudahTertulis(pqxx::connection& cx, std::size_t i) {
+        const std::string& id = daftar_[i].id;
+        const std::string alamat = susunAlamat(daftar_[i]);
+        const TableKeys::Key* key = pulled_.recording() ? keys_.find("tabel_siswa") : nullptr;
+        pqxx::work tx(cx);
+        const std::string kunci = key && !key->wholeRow() ? key->kunciSql(tx, "t") : "NULL::text";
+        const pqxx::result r =
+            tx.exec_params("SELECT " + kunci + R"(, row_to_json(t)::text, t."alamat_siswa" FROM "tabel_siswa" t WHERE )" +
+                               kSqlCakupanSiswa + " FOR NO KEY UPDATE OF t",
+                           id);
+        const auto awal = alamatAwal_.find(id);
+        std::vector<RiwayatBaris> rows;
+        std::string catatan;
+        bool tertulis = false;
+        for (const auto& row : r) {
+            if (row[2].is_null() || row[2].as<std::string>() != alamat) continue;
+            tertulis = true;
+            if (!pulled_.recording()) continue;
+            if (!key || !awalTerbaca_ || awal == alamatAwal_.end()) {
+                catatan = kCatatanRagu;
+                continue;
+            }
+            if (awal->second == alamat) continue;  // it had this address before the pull
+            const nlohmann::json dulu = awal->second ? nlohmann::json(*awal->second) : nlohmann::json();
+            if (key->wholeRow()) {
+                const nlohmann::json sesudah = nlohmann::json::parse(row[1].as<std::string>());
+                nlohmann::json sebelum = sesudah;
+                sebelum["alamat_siswa"] = dulu;
+                for (auto& change : wholeRowChanges("tabel_siswa", {sebelum}, {sesudah})) rows.push_back(change);
+            } else {
+                rows.push_back({"tabel_siswa", row[0].as<std::string>(), "update", {{"alamat_siswa", dulu}},
+                                {{"alamat_siswa", alamat}}, "", key->identitas()});
+            }
+        }
+        if (!tertulis) return false;
+        tx.commit();
+        ++hasil_.berhasil;
+        pulled_.add(std::move(rows), catatan);
+        return true;
+    }
+
+    void selesaiBaris(std::size_t i) {
+        next_ = i + 1;
+        percobaanBaris_ = 0;
+        if (ragu_ == i) ragu_.reset();
+        afterRow_(i, hasil_.berhasil);
+        if (laporSetelahBaris(i + 1, daftar_.size())) pulled_.flush();
+    }
+
+    // Gives up row `next_`, whose write was sent as its connection broke.
+    // With `periksa`, a fresh connection tells whether it landed (counted as
+    // written) or not (failed); when none can be made, or without, it may
+    // have landed: counted apart, and the entry says rows may be missing.
+    void lepaskanBaris(bool periksa) {
+        const std::size_t i = next_;
+        try {
+            if (periksa) {
+                if (!pool_.run([&](pqxx::connection& cx) { return sudahTertulis(cx, i); })) ++hasil_.terputus;
+                selesaiBaris(i);
+                return;
+            }
+        } catch (const std::exception&) {
+        }
+        ++hasil_.ragu;
+        if (hasil_.raguId.size() < 3) hasil_.raguId.push_back(daftar_[i].id);
+        if (pulled_.recording()) pulled_.add({}, kCatatanRagu);
+        selesaiBaris(i);
+    }
+
+    Pool& pool_;
+    const std::vector<DapoSiswa>& daftar_;
+    AfterRow afterRow_;
+    HasilTulis hasil_;
+    PulledRows pulled_;
+    std::size_t next_ = 0;
+    std::optional<std::size_t> ragu_;  // the row whose write was last sent
+    int percobaanBaris_ = 0;
+    std::size_t jedaKe_ = 0;
+    bool preparedOnce_ = false;
+    bool rowBroken_ = false;
+    bool siap_ = false;
+    TableKeys keys_;
+    std::string sqlCatat_;  // recordedUpdateSql for the student table, "" without its key
+    bool awalTerbaca_ = false;
+    std::unordered_map<std::string, std::optional<std::string>> alamatAwal_;
+};
+
+// What the closing message adds for rows whose write failed or may have
+// failed: how many, why, and which students to check.
 std::string uraianGagal(const HasilTulis& h) {
     std::string out;
     if (h.terputus > 0)
         out += " " + std::to_string(h.terputus) + " alamat gagal ditulis: koneksi ke database terputus.";
+    if (h.ragu > 0) {
+        std::string ids;
+        for (const auto& id : h.raguId) ids += (ids.empty() ? "" : ", ") + id;
+        out += " " + std::to_string(h.ragu) +
+               " alamat tidak pasti tertulis: koneksi terputus saat menulisnya; periksa alamat murid " + ids +
+               (h.ragu > static_cast<std::int64_t>(h.raguId.size()) ? ", dan lainnya." : ".");
+    }
     if (h.ditolak > 0)
         out += " " + std::to_string(h.ditolak) + " alamat gagal ditulis: ditolak database (" + h.alasanTolak + ").";
     return out;
@@ -316,7 +443,7 @@ ActionResponse App::JalankanTarikAlamat() {
     const std::string total = std::to_string(n);
     Log("INFO", "Memulai sinkronisasi " + total + " alamat dari Dapodik ke Wirantu");
 
-    const auto hasil = tulisAlamat(*rapor, *daftar, error, [&](std::size_t i, std::int64_t sejauhIni) {
+    PenulisAlamat penulis(*rapor, *daftar, [&](std::size_t i, std::int64_t sejauhIni) {
         const std::size_t nomor = i + 1;
         if (!laporSetelahBaris(nomor, n)) return;
         const std::int64_t persen = persenSelesai(nomor, n);
@@ -325,6 +452,7 @@ ActionResponse App::JalankanTarikAlamat() {
         // Gives the page time to draw this step before the next one.
         waitPrecisely(kJedaProgres);
     });
+    const auto hasil = penulis.jalankan(error);
     if (!hasil) return {"error", "Gagal menyiapkan statement update Wirantu: " + error};
 
     const std::string jumlah = std::to_string(hasil->berhasil);

@@ -406,16 +406,22 @@ TEST_F(UjiDapodik, ServerBerhentiDiTengahTarik) {
     k.start();
     EXPECT_EQ(hasil.status, "warning");
     std::smatch m;
+    // The row being written as the server went may have landed: it is
+    // counted apart and named, never as failed.
     ASSERT_TRUE(std::regex_match(hasil.message, m,
                                  std::regex(R"(Proses penarikan alamat selesai! Total (\d+) dari 1978 alamat murid )"
                                             R"(berhasil disinkronkan ke Wirantu\. (\d+) alamat gagal ditulis: )"
-                                            R"(koneksi ke database terputus\.)")))
+                                            R"(koneksi ke database terputus\.)"
+                                            R"(( 1 alamat tidak pasti tertulis: koneksi terputus saat menulisnya; )"
+                                            R"(periksa alamat murid [0-9a-f-]{36}\.)?)")))
         << hasil.message;
     const int berhasil = std::stoi(m[1]);
     const int gagal = std::stoi(m[2]);
+    const int ragu = m[3].matched ? 1 : 0;
     EXPECT_GT(gagal, 0);
-    EXPECT_EQ(berhasil + gagal, 1977) << "every row is written or counted";
-    EXPECT_EQ(tertulis(), berhasil);
+    EXPECT_EQ(berhasil + gagal + ragu, 1977) << "every row is written or counted";
+    EXPECT_GE(tertulis(), berhasil);
+    EXPECT_LE(tertulis(), berhasil + ragu);
     EXPECT_NE(isiLog().find("[WARN] Sinkronisasi alamat: " + std::to_string(gagal) +
                             " alamat gagal ditulis: koneksi ke database terputus."),
               std::string::npos);

@@ -27,6 +27,7 @@
 #include "core/operations.h"
 #include "core/config/settings.h"
 #include "tests/db/db_fixture.h"
+#include "tests/db/tcp_proxy.h"
 #include "tests/journal_file.h"
 
 using namespace sorvanta;
@@ -975,6 +976,128 @@ TEST_F(UjiRiwayatJujur, BerhentiSebelumCommitTidakDiterapkan) {
         app_->openPool();
         ::testing::internal::GetCapturedStdout();
         app().setAdminSession(true);
+    }
+}
+
+// The answer to a commit is lost with the connection (a proxy forwards the
+// COMMIT and drops what the server answers, or cuts before it leaves; the
+// server may stay away meanwhile). The rows are read again on a fresh
+// connection and the answer says what happened: never a plain failure for a
+// change that stands. The history says the same, and an outcome nobody
+// could read is settled once the server is back.
+TEST_F(UjiRiwayatJujur, JawabanCommitHilangDiperiksaLagi) {
+    struct Kasus {
+        const char* nama;
+        bool teruskan;  // the COMMIT reaches the server
+        bool pergi;     // the server stays away afterwards
+        const char* status;
+        const char* pesan;
+        const char* statusRiwayat;  // once the server is back
+    } kasus[] = {
+        {"committed", true, false, "success",
+         "Wali kelas berhasil diperbarui.\nKoneksi ke database terputus tepat saat menyimpan; sudah diperiksa lagi: "
+         "perubahan ini tersimpan.",
+         "berhasil"},
+        {"never sent", false, false, "error", "Sudah diperiksa lagi: perubahan ini tidak tersimpan.", "gagal"},
+        {"committed, server away", true, true, "warning", "Tidak pasti apakah perubahan tersimpan", "tidak_lengkap"},
+        {"never sent, server away", false, true, "warning", "Tidak pasti apakah perubahan tersimpan",
+         "tidak_diterapkan"},
+    };
+    const std::string wali =
+        "SELECT COALESCE(ptk_id::text, '') FROM tabel_kelas WHERE rombongan_belajar_id = '" + idKelas("8b") + "'";
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.nama);
+        sql("UPDATE tabel_kelas SET ptk_id = NULL WHERE rombongan_belajar_id = '" + idKelas("8b") + "'");
+        uji::TcpProxy proxy(std::stoi(uji::envCluster().at("SORVANTA_RAPOR_PORT")));
+        app_.reset();
+        for (const char* akhiran : {"", "-wal", "-shm"}) fs::remove((dataDir_ / kJournalFile).string() + akhiran);
+        Settings s = uji::settingsUji(dbname_, dataDir_);
+        s.rapor.port = proxy.port();
+        app_ = std::make_unique<App>(s);
+        ::testing::internal::CaptureStdout();
+        app_->openPool();
+        ::testing::internal::GetCapturedStdout();
+        app().setAdminSession(true);
+
+        proxy.cutAt(uji::TcpProxy::query("COMMIT"), k.teruskan, k.pergi);
+        const ActionResponse hasil = tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")}));
+        ASSERT_TRUE(proxy.cut());
+        EXPECT_EQ(hasil.status, k.status);
+        EXPECT_NE(hasil.message.find(k.pesan), std::string::npos) << hasil.message;
+        EXPECT_EQ(nilai(wali), k.teruskan ? idGuru("03") : "");
+
+        proxy.refuse(false);
+        const auto d = daftar();
+        ASSERT_EQ(d.total, 1);
+        EXPECT_EQ(d.entri[0].status, k.statusRiwayat);
+        EXPECT_NE(d.entri[0].pesan.find(k.pesan), std::string::npos) << d.entri[0].pesan;
+        EXPECT_EQ(d.entri[0].bisa_dibatalkan, k.teruskan);
+        app_.reset();
+    }
+}
+
+// The address pull loses the answer to one row's write (the statement
+// committed, the client never heard). Retried on a fresh connection, the row
+// is found already written and its change is still recorded from the
+// address it had at the start, so the entry holds every row the pull
+// changed. When the server then stays away, that row counts as one whose
+// write may have landed, not as failed, and the entry says rows may be
+// missing.
+TEST_F(UjiRiwayatJujur, TarikAlamatJawabanHilang) {
+    uji::DapodikCopy dapodik;
+    struct Kasus {
+        const char* nama;
+        bool pergi;
+    } kasus[] = {{"the server answers again", false}, {"the server stays away", true}};
+    for (const auto& k : kasus) {
+        SCOPED_TRACE(k.nama);
+        const Potret awal = potret();
+        uji::TcpProxy proxy(std::stoi(uji::envCluster().at("SORVANTA_RAPOR_PORT")));
+        app_.reset();
+        for (const char* akhiran : {"", "-wal", "-shm"}) fs::remove((dataDir_ / kJournalFile).string() + akhiran);
+        Settings s = uji::settingsUji(dbname_, dataDir_);
+        s.rapor.port = proxy.port();
+        s.dapodik.dbname = dapodik.name();
+        app_ = std::make_unique<App>(s);
+        ::testing::internal::CaptureStdout();
+        app_->openPool();
+        app().setAdminSession(true);
+
+        proxy.cutAt(uji::TcpProxy::bind("tarik_alamat_catat", 5), true, k.pergi);
+        const ActionResponse hasil = tulis("JalankanTarikAlamat", json::array());
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(proxy.cut());
+        proxy.refuse(false);
+        const Perubahan berubah = selisih(awal, potret());
+        const RiwayatDetail d = detail(terakhir());
+        if (!k.pergi) {
+            EXPECT_EQ(hasil.status, "success") << hasil.message;
+            EXPECT_EQ(berubah.size(), 27u);
+            EXPECT_EQ(perubahan(d.baris), berubah) << "every row the pull changed";
+            ASSERT_EQ(batalkan(d.id).status, "success");
+            EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+        } else {
+            EXPECT_EQ(hasil.status, "warning");
+            EXPECT_EQ(berubah.size(), 5u) << "four rows and the one whose answer was lost";
+            EXPECT_NE(hasil.message.find(" 1 alamat tidak pasti tertulis: koneksi terputus saat menulisnya; periksa "
+                                         "alamat murid a1000000-"),
+                      std::string::npos)
+                << hasil.message;
+            EXPECT_NE(hasil.message.find(" 23 alamat gagal ditulis: koneksi ke database terputus."), std::string::npos)
+                << hasil.message;
+            EXPECT_EQ(d.baris.size(), 4u);
+            EXPECT_NE(d.catatan.find("mungkin tertulis tanpa tercatat"), std::string::npos) << d.catatan;
+            EXPECT_FALSE(d.bisa_dibatalkan);
+            sql("UPDATE tabel_siswa s SET alamat_siswa = x.alamat_siswa FROM json_populate_recordset(NULL::tabel_siswa, '" +
+                [&] {
+                    json rows = json::array();
+                    for (const auto& [kunci, row] : awal.at("tabel_siswa")) rows.push_back(row);
+                    return rows.dump();
+                }() +
+                "') x WHERE x.peserta_didik_id = s.peserta_didik_id");
+            EXPECT_EQ(selisih(awal, potret()), Perubahan{});
+        }
+        app_.reset();
     }
 }
 

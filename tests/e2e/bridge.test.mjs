@@ -2,6 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
 import { freePort, sleep, startProgram, tempDir, VERSION } from './harness.mjs';
 import { AppPage } from './page.mjs';
@@ -112,6 +113,87 @@ test('the page never stays away from the built-in page', async (t) => {
       assert.deepEqual(await app.backend('GetAppInfo'), { version: VERSION });
     });
   }
+});
+
+test('the page reaches nothing outside its own scheme: no file, no socket, no server', async (t) => {
+  // A listener on loopback counts every connection the page might make.
+  const connections = [];
+  const server = net.createServer((socket) => {
+    connections.push(socket.remotePort);
+    socket.destroy();
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  t.after(() => server.close());
+  const file = (url) => fetch(url).then((r) => r.text());
+  const attempts = {
+    'fetch of a file': [file, 'file:///etc/passwd'],
+    'fetch of the data folder': [file, `file://${app.dataDir}/app.log`],
+    'XMLHttpRequest of a file': [
+      (url) => new Promise((resolve, reject) => {
+        const x = new XMLHttpRequest();
+        x.onload = () => resolve(x.responseText);
+        x.onerror = () => reject(new Error('refused'));
+        x.open('GET', url);
+        x.send();
+      }),
+      'file:///etc/passwd',
+    ],
+    'fetch of a local server': [file, `http://127.0.0.1:${port}/`],
+    'WebSocket to a local server': [
+      (url) => new Promise((resolve, reject) => {
+        const w = new WebSocket(url);
+        w.onopen = () => { w.send('x'); resolve('open'); };
+        w.onerror = () => reject(new Error('refused'));
+      }),
+      `ws://127.0.0.1:${port}/`,
+    ],
+    'image from a local server': [
+      (url) => new Promise((resolve, reject) => {
+        const i = new Image();
+        i.onload = () => resolve('loaded');
+        i.onerror = () => reject(new Error('refused'));
+        i.src = url;
+      }),
+      `http://127.0.0.1:${port}/x.png`,
+    ],
+    'a script of its own text': [
+      (text) => new Promise((resolve, reject) => {
+        const s = document.createElement('script');
+        s.textContent = text;
+        document.head.append(s);
+        setTimeout(() => (window.__inline ? resolve('ran') : reject(new Error('refused'))), 200);
+      }),
+      'window.__inline = 1',
+    ],
+    // Text run as code later by the page itself (the debugger's own
+    // evaluation is allowed what the page is not).
+    'code from text': [
+      (text) => new Promise((resolve, reject) => {
+        setTimeout(text, 0);
+        setTimeout(() => (window.__fromText ? resolve('ran') : reject(new Error('refused'))), 200);
+      }),
+      'window.__fromText = 1',
+    ],
+  };
+  for (const [name, [attempt, argument]] of Object.entries(attempts)) {
+    await t.test(name, async () => {
+      // Run as the page's own code: an expression the debugger evaluates
+      // is held to the page's policy in what it asks for.
+      const outcome = await app.page.evaluate(
+        `Promise.race([
+          Promise.resolve().then(() => (${attempt})(${JSON.stringify(argument)}))
+            .then((v) => 'reached: ' + String(v).slice(0, 40), (e) => 'refused: ' + (e && e.message)),
+          new Promise((resolve) => setTimeout(() => resolve('refused: no answer'), 3000)),
+        ])`,
+      );
+      assert.match(outcome, /^refused/);
+    });
+  }
+  await sleep(300);
+  assert.deepEqual(connections, [], 'no connection reached the listener');
+  // The page's own files still load, the spreadsheet library among them.
+  assert.equal(await app.page.evaluate(() => import('/assets/js/vendor/jszip.min.js').then(() => typeof JSZip)), 'function');
 });
 
 test('a page log entry lands in app.log as a FRONTEND- line', async () => {
