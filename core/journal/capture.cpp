@@ -501,8 +501,9 @@ void commitRecorded(pqxx::work& tx, RowCapture& capture, const char* phrase) {
         // The connection went while committing: the change may stand or
         // not. A plain failure would have the administrator make it again.
         const bool complete = recording && capture.catatan().empty();
-        const Outcome outcome =
-            !complete ? Outcome::Unknown : rows.empty() ? Outcome::Applied : outcomeAfterLostAnswer(rows);
+        const Outcome outcome = !complete      ? Outcome::Unknown
+                                : rows.empty() ? Outcome::Applied
+                                               : outcomeAfterLostAnswer(rows);
         if (outcome == Outcome::Applied) {
             call->commitAnswerLost(true);
             return;
@@ -512,10 +513,10 @@ void commitRecorded(pqxx::work& tx, RowCapture& capture, const char* phrase) {
             throw StepFailed(phrase + errorText(e) + ". Sudah diperiksa lagi: perubahan ini tidak tersimpan.");
         }
         if (recording) call->commitAnswerLost(false);
-        throw CommitUncertain("Tidak pasti apakah perubahan tersimpan: koneksi ke database terputus saat menyimpannya (" +
-                              errorText(e) +
-                              "). Muat ulang datanya dan periksa sebelum mengulanginya; riwayat memeriksanya lagi "
-                              "begitu database terhubung.");
+        throw CommitUncertain(
+            "Tidak pasti apakah perubahan tersimpan: koneksi ke database terputus saat menyimpannya (" + errorText(e) +
+            "). Muat ulang datanya dan periksa sebelum mengulanginya; riwayat memeriksanya lagi "
+            "begitu database terhubung.");
     } catch (const std::exception& e) {
         if (recording) call->commitFailed();
         throw StepFailed(phrase + errorText(e));

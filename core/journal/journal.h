@@ -164,7 +164,7 @@ private:
     std::set<std::int64_t> settled_;
     std::mutex cleanMu_;
     std::set<std::string> cleanBases_;  // under cleanMu_: databases without entries to settle
-    std::int64_t idsAfter_ = 0;  // the old file's last id, until the new file's first entry
+    std::int64_t idsAfter_ = 0;         // the old file's last id, until the new file's first entry
     struct Closing {
         std::int64_t id;
         std::string status;

@@ -158,8 +158,8 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
     if (entri->status == "menunggu") return {"error", "Entri " + nomor(id) + " masih berjalan."};
     if (entri->status == "tidak_diterapkan")
         return {"error", "Entri " + nomor(id) +
-                             " tidak diterapkan: program berhenti sebelum perubahannya tersimpan ke database, jadi "
-                             "tidak ada yang dibatalkan."};
+                             " tidak diterapkan: perubahannya tidak pernah tersimpan ke database (program berhenti "
+                             "atau koneksi terputus sebelumnya), jadi tidak ada yang dibatalkan."};
     if (!entri->catatan.empty())
         return {"error", "Entri " + nomor(id) +
                              " tidak dapat dibatalkan karena perubahannya tidak tercatat lengkap: " + entri->catatan};
@@ -185,8 +185,7 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
             return {"error", "Entri " + nomor(id) +
                                  " tidak dibatalkan: tidak pasti apakah perubahannya pernah tersimpan, dan barisnya "
                                  "sudah diubah lagi oleh entri " +
-                                 nomor(t.id) + " (" + t.operasi + ", " + t.waktu +
-                                 "). Tidak ada yang dipulihkan."};
+                                 nomor(t.id) + " (" + t.operasi + ", " + t.waktu + "). Tidak ada yang dipulihkan."};
         }
     }
     if (!pool) return {"error", kDbTidakTerhubung};

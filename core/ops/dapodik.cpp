@@ -36,6 +36,12 @@ constexpr const char* kNamaCatatAlamat = "tarik_alamat_catat";
 constexpr const char* kSqlSetAlamat = R"("alamat_siswa" = $1)";
 constexpr const char* kSqlBarisAlamat = R"(t."peserta_didik_id"::uuid = $2::uuid)";
 
+// The addresses the students have before the pull, read once at its start
+// while the journal records: a row written just as its connection broke is
+// told from one that already had its address by them.
+constexpr const char* kSqlAlamatAwal =
+    R"(SELECT t."peserta_didik_id"::text, t."alamat_siswa" FROM "tabel_siswa" t WHERE t."peserta_didik_id"::uuid = ANY($1::uuid[]))";
+
 constexpr const char* kKejadianProgres = "tarik-alamat-progress";
 constexpr auto kJedaProgres = std::chrono::milliseconds(15);
 
@@ -91,17 +97,17 @@ private:
 // What the writes of a pull came to. Rows that matched no student are in
 // none of the counts.
 struct HasilTulis {
-    std::int64_t berhasil = 0;  // rows that changed a student
-    std::int64_t terputus = 0;  // rows known not written: the connection failed before them
-    std::int64_t ragu = 0;      // rows whose write may have landed as the connection failed
-    std::int64_t ditolak = 0;   // rows the database refused (a trigger, a constraint)
-    std::string alasanTolak;    // the database's text for the first refused row
+    std::int64_t berhasil = 0;        // rows that changed a student
+    std::int64_t terputus = 0;        // rows known not written: the connection failed before them
+    std::int64_t ragu = 0;            // rows whose write may have landed as the connection failed
+    std::int64_t ditolak = 0;         // rows the database refused (a trigger, a constraint)
+    std::string alasanTolak;          // the database's text for the first refused row
     std::vector<std::string> raguId;  // the first few students of `ragu`
 };
 
 // A row whose connection broke is tried this many times in all before it
-// counts as failed; a row that ends its connection every time cannot hold up
-// the rest.
+// is given up (and looked at once more); a row that ends its connection
+// every time cannot hold up the rest.
 constexpr int kPercobaanPerBaris = 2;
 // The waits before each new attempt to reach a server that is away (about
 // five seconds in all); after the last one the rest of the rows stay unwritten.
@@ -109,11 +115,6 @@ constexpr std::chrono::milliseconds kJedaSambungUlang[] = {
     std::chrono::milliseconds(100), std::chrono::milliseconds(200),  std::chrono::milliseconds(400),
     std::chrono::milliseconds(800), std::chrono::milliseconds(1500), std::chrono::milliseconds(2000)};
 
-// The addresses the students have before the pull, read once at its start
-// while the journal records: a row written just as its connection broke is
-// told from one that already had its address by them.
-constexpr const char* kSqlAlamatAwal =
-    R"(SELECT t."peserta_didik_id"::text, t."alamat_siswa" FROM "tabel_siswa" t WHERE t."peserta_didik_id"::uuid = ANY($1::uuid[]))";
 constexpr const char* kCatatanRagu =
     "Alamat sebagian murid mungkin tertulis tanpa tercatat: koneksi terputus saat menulisnya.";
 
@@ -260,10 +261,10 @@ private:
         const TableKeys::Key* key = pulled_.recording() ? keys_.find("tabel_siswa") : nullptr;
         pqxx::work tx(cx);
         const std::string kunci = key && !key->wholeRow() ? key->kunciSql(tx, "t") : "NULL::text";
-        const pqxx::result r =
-            tx.exec_params("SELECT " + kunci + R"(, row_to_json(t)::text, t."alamat_siswa" FROM "tabel_siswa" t WHERE )" +
-                               kSqlCakupanSiswa + " FOR NO KEY UPDATE OF t",
-                           id);
+        const pqxx::result r = tx.exec_params(
+            "SELECT " + kunci + R"(, row_to_json(t)::text, t."alamat_siswa" FROM "tabel_siswa" t WHERE )" +
+                kSqlCakupanSiswa + " FOR NO KEY UPDATE OF t",
+            id);
         const auto awal = alamatAwal_.find(id);
         std::vector<RiwayatBaris> rows;
         std::string catatan;
@@ -284,8 +285,13 @@ private:
                 sebelum["alamat_siswa"] = dulu;
                 for (auto& change : wholeRowChanges("tabel_siswa", {sebelum}, {sesudah})) rows.push_back(change);
             } else {
-                rows.push_back({"tabel_siswa", row[0].as<std::string>(), "update", {{"alamat_siswa", dulu}},
-                                {{"alamat_siswa", alamat}}, "", key->identitas()});
+                rows.push_back({"tabel_siswa",
+                                row[0].as<std::string>(),
+                                "update",
+                                {{"alamat_siswa", dulu}},
+                                {{"alamat_siswa", alamat}},
+                                "",
+                                key->identitas()});
             }
         }
         if (!tertulis) return false;

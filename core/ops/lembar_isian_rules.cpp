@@ -89,9 +89,9 @@ IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::str
                 if (sel == b.nilai.end()) continue;  // a column the sheet no longer has changes nothing
                 const auto lim = batas.find(kolom.kunci);
                 const std::string lama = it->second.nilai.count(kolom.kunci) ? it->second.nilai.at(kolom.kunci) : "";
-                const SelTerbaca dibaca = bacaSelIsian(kolom, sel->second, lama,
-                                                       std::min(kPanjangTeksMaks, lim == batas.end() ? kPanjangTeksMaks
-                                                                                                     : lim->second));
+                const SelTerbaca dibaca =
+                    bacaSelIsian(kolom, sel->second, lama,
+                                 std::min(kPanjangTeksMaks, lim == batas.end() ? kPanjangTeksMaks : lim->second));
                 if (!dibaca.tolak.empty()) {
                     tolak(dibaca.tolak);
                     break;

@@ -119,9 +119,8 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
         capture.lock({{"tabel_siswa", kSqlCakupanSiswa, id}, {"tabel_siswa_pelengkap", kSqlCakupanSiswa, id}});
 
         if (!diluarDaftar.empty()) {
-            const pqxx::result tersimpan = step("Gagal memeriksa data pelengkap: ", [&] {
-                return tx.exec_params(kSqlPilihanTersimpan, id);
-            });
+            const pqxx::result tersimpan =
+                step("Gagal memeriksa data pelengkap: ", [&] { return tx.exec_params(kSqlPilihanTersimpan, id); });
             for (const KolomMurid* kolom : diluarDaftar) {
                 const std::string dikirim = fields.at(kolom->kunci).get<std::string>();
                 const int kolomTersimpan = kolom->kunci == std::string_view("status_dalam_kel") ? 0 : 1;
@@ -158,13 +157,14 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
                 const std::string returning = capture.returning("tabel_siswa_pelengkap");
                 if (returning.empty()) {
                     execPrepared(tx, "murid_tambah_pelengkap", kSqlTambahPelengkap, id, kirim.status_dalam_kel,
-                                 anakKe.nilai, req.sekolah_asal, kirim.diterima_kelas, req.alamat_ortu, req.telepon_ortu,
-                                 req.alamat_wali, req.telepon_wali);
+                                 anakKe.nilai, req.sekolah_asal, kirim.diterima_kelas, req.alamat_ortu,
+                                 req.telepon_ortu, req.alamat_wali, req.telepon_wali);
                 } else {
-                    capture.inserted("tabel_siswa_pelengkap",
-                                     tx.exec_params(kSqlTambahPelengkap + returning, id, kirim.status_dalam_kel,
-                                                    anakKe.nilai, req.sekolah_asal, kirim.diterima_kelas, req.alamat_ortu,
-                                                    req.telepon_ortu, req.alamat_wali, req.telepon_wali));
+                    capture.inserted(
+                        "tabel_siswa_pelengkap",
+                        tx.exec_params(kSqlTambahPelengkap + returning, id, kirim.status_dalam_kel, anakKe.nilai,
+                                       req.sekolah_asal, kirim.diterima_kelas, req.alamat_ortu, req.telepon_ortu,
+                                       req.alamat_wali, req.telepon_wali));
                 }
             } else {
                 execPrepared(tx, "murid_ubah_pelengkap", kSqlUbahPelengkap, kirim.status_dalam_kel, anakKe.nilai,

@@ -34,8 +34,8 @@ NilaiMurid bacaNilaiMurid(const KolomMurid& kolom, std::string_view teks, std::s
         if (out.nilai == potongSpasi(tersimpan)) return out;
         std::string daftar;
         for (const char* pilihan : kolom.pilihan) daftar += (daftar.empty() ? "" : ", ") + std::string(pilihan);
-        out.tolak = label + " harus salah satu dari: " + daftar + " (tertulis \"" + firstCharacters(out.nilai, 20) +
-                    "\").";
+        out.tolak =
+            label + " harus salah satu dari: " + daftar + " (tertulis \"" + firstCharacters(out.nilai, 20) + "\").";
         return out;
     }
     if (const std::size_t n = characterCount(out.nilai); n > batas)

@@ -99,7 +99,8 @@ protected:
         for (const auto& b : p.baris) {
             if (b.status != "ubah" || !ids.count(b.peserta_didik_id)) continue;
             for (const auto& c : b.perubahan)
-                out.push_back({b.peserta_didik_id, c.kolom, c.lama, pakaiLembar.count(b.peserta_didik_id + " " + c.kolom) > 0});
+                out.push_back(
+                    {b.peserta_didik_id, c.kolom, c.lama, pakaiLembar.count(b.peserta_didik_id + " " + c.kolom) > 0});
         }
         return out;
     }
@@ -291,14 +292,18 @@ TEST_F(UjiLembarIsian, PilihanKonflikPerKolom) {
 // kept as the database has them and named; the field chosen from the sheet
 // and the untouched change still go in.
 TEST_F(UjiLembarIsian, KolomYangBerubahSejakPratinjauTidakDitimpa) {
-    const json l = lembar(json::array(
-        {baris(siswa("01"), kelas("007a"), 3,
-               {{"sekolah_asal", sel("SD Lembar")}, {"alamat_wali", sel("Jl. Wali Lembar")},
-                {"telepon_wali", sel("0811")}, {"alamat_ortu", sel("Jl. Ortu Lembar")}},
-               {{"sekolah_asal", "SD Negeri 1 Karangsari"}, {"alamat_wali", ""}, {"telepon_wali", ""},
-                {"alamat_ortu", "Jl. Ortu Lama"}})}));
+    const json l = lembar(json::array({baris(siswa("01"), kelas("007a"), 3,
+                                             {{"sekolah_asal", sel("SD Lembar")},
+                                              {"alamat_wali", sel("Jl. Wali Lembar")},
+                                              {"telepon_wali", sel("0811")},
+                                              {"alamat_ortu", sel("Jl. Ortu Lembar")}},
+                                             {{"sekolah_asal", "SD Negeri 1 Karangsari"},
+                                              {"alamat_wali", ""},
+                                              {"telepon_wali", ""},
+                                              {"alamat_ortu", "Jl. Ortu Lama"}})}));
     sql("UPDATE tabel_siswa_pelengkap SET alamat_wali = 'Jl. Wali Lembar', alamat_ortu = 'Jl. Ortu Admin' WHERE "
-        "peserta_didik_id = '" + siswa("01") + "'");
+        "peserta_didik_id = '" +
+        siswa("01") + "'");
     const IsianPratinjau p = pratinjau(l);
     ASSERT_EQ(ringkas(p.baris.at(0)),
               "ubah:7A sekolah_asal[SD Negeri 1 Karangsari→SD Lembar] alamat_ortu[Jl. Ortu Admin→Jl. Ortu Lembar "
@@ -306,7 +311,8 @@ TEST_F(UjiLembarIsian, KolomYangBerubahSejakPratinjauTidakDitimpa) {
     const auto pilihan = pilihanDari(p, {siswa("01")}, {siswa("01") + " alamat_ortu"});
 
     sql("UPDATE tabel_siswa_pelengkap SET sekolah_asal = 'SD Admin', alamat_wali = 'Jl. Wali Admin', alamat_ortu = "
-        "'Jl. Ortu Admin 2' WHERE peserta_didik_id = '" + siswa("01") + "'");
+        "'Jl. Ortu Admin 2' WHERE peserta_didik_id = '" +
+        siswa("01") + "'");
     const ActionResponse a = terapkan(l, pilihan);
     EXPECT_EQ(a.status, "warning");
     EXPECT_EQ(a.message,

@@ -344,12 +344,14 @@ TEST_P(BatasKolom, SamaSaatDisimpanDanDiimpor) {
     const nlohmann::json lembar = {
         {"sekolah_id", "5e000000-0000-4000-8000-000000000001"},
         {"semester_id", "20251"},
-        {"baris", nlohmann::json::array({{{"peserta_didik_id", id},
-                                          {"rombongan_belajar_id", "ce000000-0000-4000-8000-2025100000" + std::string("7a")},
-                                          {"lembar", "7A"},
-                                          {"baris", 3},
-                                          {"nilai", {{k.kolom, {{"teks", k.teks}}}}}}})}};
-    auto r = callOperation(app(), "PratinjauLembarIsian", nlohmann::json::array({"20251", lembar["sekolah_id"], lembar}).dump());
+        {"baris",
+         nlohmann::json::array({{{"peserta_didik_id", id},
+                                 {"rombongan_belajar_id", "ce000000-0000-4000-8000-2025100000" + std::string("7a")},
+                                 {"lembar", "7A"},
+                                 {"baris", 3},
+                                 {"nilai", {{k.kolom, {{"teks", k.teks}}}}}}})}};
+    auto r = callOperation(app(), "PratinjauLembarIsian",
+                           nlohmann::json::array({"20251", lembar["sekolah_id"], lembar}).dump());
     ASSERT_TRUE(r.ok) << r.json;
     const auto pratinjau = nlohmann::json::parse(r.json).get<IsianPratinjau>();
     ASSERT_EQ(pratinjau.baris.size(), 1u) << pratinjau.message;

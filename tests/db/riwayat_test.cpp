@@ -935,8 +935,7 @@ TEST_F(UjiRiwayatJujur, BerhentiSebelumCommitTidakDiterapkan) {
         // notice at its next word to the client).
         sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
             "wait_event = 'PgSleep'");
-        sql(std::string("DROP TRIGGER uji_tahan_commit ON ") + k.tabelTertahan +
-            "; DROP FUNCTION uji_tahan_commit()");
+        sql(std::string("DROP TRIGGER uji_tahan_commit ON ") + k.tabelTertahan + "; DROP FUNCTION uji_tahan_commit()");
         ASSERT_EQ(selisih(awal, potret()), Perubahan{}) << "the commit never happened";
 
         // The next start, and the same write again before the history is seen.
@@ -960,8 +959,8 @@ TEST_F(UjiRiwayatJujur, BerhentiSebelumCommitTidakDiterapkan) {
         const auto jawab = batalkan(mati.id);
         EXPECT_EQ(jawab.status, "error");
         EXPECT_EQ(jawab.message, "Entri #" + std::to_string(mati.id) +
-                                     " tidak diterapkan: program berhenti sebelum perubahannya tersimpan ke database, "
-                                     "jadi tidak ada yang dibatalkan.");
+                                     " tidak diterapkan: perubahannya tidak pernah tersimpan ke database (program "
+                                     "berhenti atau koneksi terputus sebelumnya), jadi tidak ada yang dibatalkan.");
         EXPECT_EQ(selisih(sesudah, potret()), Perubahan{}) << "the newer write stands";
 
         EXPECT_EQ(lagi.status, "berhasil");
@@ -1088,7 +1087,8 @@ TEST_F(UjiRiwayatJujur, TarikAlamatJawabanHilang) {
             EXPECT_EQ(d.baris.size(), 4u);
             EXPECT_NE(d.catatan.find("mungkin tertulis tanpa tercatat"), std::string::npos) << d.catatan;
             EXPECT_FALSE(d.bisa_dibatalkan);
-            sql("UPDATE tabel_siswa s SET alamat_siswa = x.alamat_siswa FROM json_populate_recordset(NULL::tabel_siswa, '" +
+            sql("UPDATE tabel_siswa s SET alamat_siswa = x.alamat_siswa FROM "
+                "json_populate_recordset(NULL::tabel_siswa, '" +
                 [&] {
                     json rows = json::array();
                     for (const auto& [kunci, row] : awal.at("tabel_siswa")) rows.push_back(row);

@@ -137,8 +137,8 @@ void TcpProxy::relay(int client) {
         ::close(client);
         return;
     }
-    std::string fromClient;  // bytes not yet forwarded, read into whole messages
-    bool started = false;    // past the start-up message
+    std::string fromClient;   // bytes not yet forwarded, read into whole messages
+    bool started = false;     // past the start-up message
     bool swallowing = false;  // the server's answer is being thrown away
     std::string fromServer;
     bool away = false;  // the server goes away at the cut

@@ -122,7 +122,7 @@ test('an entry the program could not finish reads as incomplete after a restart'
   riwayat = app.riwayat;
   await riwayat.open();
   assert.equal(await riwayat.display('notice'), '');
-  assert.match(await riwayat.shownText('notice'), /^1 entri tidak lengkap\. Program berhenti sebelum hasilnya tercatat/);
+  assert.match(await riwayat.shownText('notice'), /^1 entri tidak lengkap\. Hasilnya tidak diketahui/);
   const rows = await riwayat.rows();
   assert.deepEqual(rows.at(-1).slice(0, 1).concat(rows.at(-1).slice(5, 6)), ['#1', 'Tidak lengkap Dibatalkan #2']);
   assert.equal(journal('PRAGMA integrity_check'), 'ok');

@@ -101,7 +101,7 @@ test('what the tab says about the journal', () => {
   const open = notice({ tersedia: true, pesan: '', jumlah_tidak_lengkap: 2 });
   assert.equal(open.kind, 'info');
   assert.ok(open.html.includes('2 entri tidak lengkap.'));
-  assert.ok(open.html.includes('Program berhenti sebelum hasilnya tercatat'));
+  assert.ok(open.html.includes('Hasilnya tidak diketahui (program berhenti atau koneksi terputus saat menyimpan)'));
 
   // Writes this run could not record: said plainly, beside the other notices.
   const lost = notice({ tersedia: true, pesan: '', jumlah_tidak_lengkap: 1, jumlah_tidak_tercatat: 3 });

@@ -60,7 +60,10 @@ TEST(TrimUnicodeSpace, InvisibleCharactersWhenAsked) {
         {"Hangul fillers alone", "\xE3\x85\xA4\xE1\x85\x9F\xEF\xBE\xA0", ""},
         {"a variation selector and controls alone", "\xEF\xB8\x8F\x01\x7F\xC2\x9B", ""},
         {"a tag character alone", "\xF3\xA0\x80\xA0", ""},
-        {"Hangul fillers around a name", "\xE3\x85\xA4" "Budi\xE3\x85\xA4", "Budi"},
+        {"Hangul fillers around a name",
+         "\xE3\x85\xA4"
+         "Budi\xE3\x85\xA4",
+         "Budi"},
         {"a Hangul syllable stays", "\xEA\xB9\x80", "\xEA\xB9\x80"},
     };
     for (const auto& k : kasus)
@@ -81,7 +84,10 @@ TEST(EscapeControls, EveryControlWrittenAsAnEscape) {
          "20251\\r\\n[2026-01-01 00:00:00] [INFO] Login berhasil"},
         {"tab, escape and DEL", "a\tb\x1b[31mc\x7F", "a\\tb\\x1b[31mc\\x7f"},
         {"NUL", std::string("a\0b", 3), "a\\x00b"},
-        {"C1 next line and the line separators", "a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xA9",
+        {"C1 next line and the line separators",
+         "a\xC2\x85"
+         "b\xE2\x80\xA8"
+         "c\xE2\x80\xA9",
          "a\\x85b\\u2028c\\u2029"},
         {"an invalid byte stays", "a\xFF", "a\xFF"},
     };

@@ -106,12 +106,11 @@ export class Murid extends TabPage {
   }
 
   // Waits until every student of the list the tab holds passes `wanted`, a
-  // function of one record, given as text so that it runs in the page.
+  // function of one record, given as text so that it runs in the page (made
+  // into code by the debugger: the page itself may not turn text into code).
   untilEveryStudent(predicate) {
     return this.page.waitForFunction(
-      async (source) => (await import('/assets/js/tabs/murid.js')).daftarMurid.every(new Function('m', `return (${source})(m)`)),
-      {},
-      predicate.toString(),
+      `import('/assets/js/tabs/murid.js').then((m) => m.daftarMurid.every(${predicate.toString()}))`,
     );
   }
 

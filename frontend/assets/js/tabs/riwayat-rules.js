@@ -91,7 +91,7 @@ export function notice(daftar) {
   const open =
     daftar.jumlah_tidak_lengkap > 0
       ? `<strong>${number(daftar.jumlah_tidak_lengkap)} entri tidak lengkap.</strong> ` +
-        'Program berhenti sebelum hasilnya tercatat, jadi perubahannya mungkin sudah tersimpan di database. ' +
+        'Hasilnya tidak diketahui (program berhenti atau koneksi terputus saat menyimpan), jadi perubahannya mungkin sudah tersimpan di database. ' +
         'Periksa barisnya di detail; Batalkan hanya berjalan bila baris masih sesuai catatan.'
       : '';
   if (lost) return { kind: 'warning', html: `<i class="bx bx-error me-1"></i>${lost}${open ? `<br>${open}` : ''}` };
@@ -233,13 +233,13 @@ export function detailNotice(detail) {
   if (detail.status === 'tidak_lengkap') {
     return {
       kind: 'info',
-      text: 'Entri tidak lengkap: program berhenti sebelum hasilnya tercatat. Perubahan di bawah mungkin sudah tersimpan di database.',
+      text: 'Entri tidak lengkap: hasilnya tidak diketahui (program berhenti atau koneksi terputus saat menyimpan). Perubahan di bawah mungkin sudah tersimpan di database.',
     };
   }
   if (detail.status === 'tidak_diterapkan') {
     return {
       kind: 'light',
-      text: 'Entri tidak diterapkan: program berhenti sebelum perubahan ini tersimpan ke database. Baris di bawah tidak pernah berubah, jadi tidak ada yang dibatalkan.',
+      text: 'Entri tidak diterapkan: perubahan ini tidak pernah tersimpan ke database (program berhenti atau koneksi terputus sebelumnya). Baris di bawah tidak pernah berubah, jadi tidak ada yang dibatalkan.',
     };
   }
   if (detail.dibatalkan_oleh) return { kind: 'light', text: `Entri ini sudah dibatalkan oleh entri #${detail.dibatalkan_oleh}.` };
