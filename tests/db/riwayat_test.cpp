@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -206,6 +207,27 @@ protected:
                 rows[r[0].c_str()] = json::parse(r[1].c_str());
         }
         return p;
+    }
+
+    // The next start of the program on `s` (the test's database by
+    // default), with the pool opened; `tanpaJurnal`: from no journal file.
+    void mulaiLagi(std::optional<Settings> s = std::nullopt, bool tanpaJurnal = false) {
+        app_.reset();
+        if (tanpaJurnal) {
+            for (const char* akhiran : {"", "-wal", "-shm"})
+                fs::remove((dataDir_ / kJournalFile).string() + akhiran);
+        }
+        app_ = std::make_unique<App>(s.value_or(uji::settingsUji(dbname_, dataDir_)));
+        ::testing::internal::CaptureStdout();
+        app_->openPool();
+        ::testing::internal::GetCapturedStdout();
+        app().setAdminSession(true);
+    }
+    // Settings through `proxy` to the test's database.
+    Settings lewat(const uji::TcpProxy& proxy) {
+        Settings s = uji::settingsUji(dbname_, dataDir_);
+        s.rapor.port = proxy.port();
+        return s;
     }
 
     // Runs SQL on the journal file directly (as a test-only fault, say).
@@ -788,11 +810,7 @@ TEST_F(UjiRiwayat, BerhentiMendadakSetelahCommit) {
               nilai("SELECT TRIM(alamat_siswa) FROM tabel_siswa WHERE peserta_didik_id = '" + idSiswa("01") + "'"))
         << "the data stays";
 
-    // The next start.
-    app_.reset();
-    app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
-    app_->openPool();
-    app().setAdminSession(true);
+    mulaiLagi();  // the next start
     const auto d = daftar();
     ASSERT_EQ(d.total, 2) << "the older entry is intact";
     EXPECT_EQ(d.jumlah_tidak_lengkap, 1);
@@ -840,12 +858,7 @@ TEST_F(UjiRiwayat, TarikAlamatMencatatBarisDemiBaris) {
     uji::DapodikCopy dapodik;
     Settings s = uji::settingsUji(dbname_, dataDir_);
     s.dapodik.dbname = dapodik.name();
-    app_.reset();
-    app_ = std::make_unique<App>(s);
-    ::testing::internal::CaptureStdout();
-    app_->openPool();
-    ::testing::internal::GetCapturedStdout();
-    app().setAdminSession(true);
+    mulaiLagi(s);
     loadLargeSchool();
     dapodik.sql(uji::sqlFile("generate_large_dapodik.sql"));
     dapodik.sql(
@@ -939,12 +952,7 @@ TEST_F(UjiRiwayatJujur, BerhentiSebelumCommitTidakDiterapkan) {
         ASSERT_EQ(selisih(awal, potret()), Perubahan{}) << "the commit never happened";
 
         // The next start, and the same write again before the history is seen.
-        app_.reset();
-        app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
-        ::testing::internal::CaptureStdout();
-        app_->openPool();
-        ::testing::internal::GetCapturedStdout();
-        app().setAdminSession(true);
+        mulaiLagi();
         ASSERT_EQ(tulis(k.operasi, k.args).status, "success");
         const Potret sesudah = potret();
 
@@ -967,14 +975,7 @@ TEST_F(UjiRiwayatJujur, BerhentiSebelumCommitTidakDiterapkan) {
         ASSERT_EQ(batalkan(lagi.id).status, "success");
         EXPECT_EQ(selisih(awal, potret()), Perubahan{});
 
-        // The next case starts from no journal.
-        app_.reset();
-        for (const char* akhiran : {"", "-wal", "-shm"}) fs::remove((dataDir_ / kJournalFile).string() + akhiran);
-        app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
-        ::testing::internal::CaptureStdout();
-        app_->openPool();
-        ::testing::internal::GetCapturedStdout();
-        app().setAdminSession(true);
+        mulaiLagi(std::nullopt, true);  // the next case starts from no journal
     }
 }
 
@@ -1008,15 +1009,7 @@ TEST_F(UjiRiwayatJujur, JawabanCommitHilangDiperiksaLagi) {
         SCOPED_TRACE(k.nama);
         sql("UPDATE tabel_kelas SET ptk_id = NULL WHERE rombongan_belajar_id = '" + idKelas("8b") + "'");
         uji::TcpProxy proxy(std::stoi(uji::envCluster().at("SORVANTA_RAPOR_PORT")));
-        app_.reset();
-        for (const char* akhiran : {"", "-wal", "-shm"}) fs::remove((dataDir_ / kJournalFile).string() + akhiran);
-        Settings s = uji::settingsUji(dbname_, dataDir_);
-        s.rapor.port = proxy.port();
-        app_ = std::make_unique<App>(s);
-        ::testing::internal::CaptureStdout();
-        app_->openPool();
-        ::testing::internal::GetCapturedStdout();
-        app().setAdminSession(true);
+        mulaiLagi(lewat(proxy), true);
 
         proxy.cutAt(uji::TcpProxy::query("COMMIT"), k.teruskan, k.pergi);
         const ActionResponse hasil = tulis("UpdateWaliKelas", json::array({idKelas("8b"), idGuru("03")}));
@@ -1052,17 +1045,12 @@ TEST_F(UjiRiwayatJujur, TarikAlamatJawabanHilang) {
         SCOPED_TRACE(k.nama);
         const Potret awal = potret();
         uji::TcpProxy proxy(std::stoi(uji::envCluster().at("SORVANTA_RAPOR_PORT")));
-        app_.reset();
-        for (const char* akhiran : {"", "-wal", "-shm"}) fs::remove((dataDir_ / kJournalFile).string() + akhiran);
-        Settings s = uji::settingsUji(dbname_, dataDir_);
-        s.rapor.port = proxy.port();
+        Settings s = lewat(proxy);
         s.dapodik.dbname = dapodik.name();
-        app_ = std::make_unique<App>(s);
-        ::testing::internal::CaptureStdout();
-        app_->openPool();
-        app().setAdminSession(true);
+        mulaiLagi(s, true);
 
         proxy.cutAt(uji::TcpProxy::bind("tarik_alamat_catat", 5), true, k.pergi);
+        ::testing::internal::CaptureStdout();
         const ActionResponse hasil = tulis("JalankanTarikAlamat", json::array());
         ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(proxy.cut());
@@ -1154,14 +1142,7 @@ TEST_F(UjiRiwayatJujur, BerkasDihapusAtauDigantiDibukaLagi) {
         EXPECT_EQ(d.entri[0].operasi, "UpdateWaliKelas");
         EXPECT_EQ(d.entri[0].status, "berhasil");
         EXPECT_EQ(d.jumlah_tidak_tercatat, 0);
-        // The next case starts from no file, with the pool open.
-        app_.reset();
-        for (const char* akhiran : {"", "-wal", "-shm"}) fs::remove(berkas.string() + akhiran);
-        app_ = std::make_unique<App>(uji::settingsUji(dbname_, dataDir_));
-        ::testing::internal::CaptureStdout();
-        app_->openPool();
-        ::testing::internal::GetCapturedStdout();
-        app().setAdminSession(true);
+        mulaiLagi(std::nullopt, true);  // the next case starts from no file, with the pool open
     }
 }
 

@@ -148,7 +148,8 @@ export class AppPage {
   // default): the rule, its impact and help, and up to five elements with
   // what is wrong with them.
   async accessibilityProblems({ impacts = ['serious', 'critical'] } = {}) {
-    if (!(await this.page.evaluate(() => Boolean(window.axe)))) await this.page.addScriptTag({ content: AXE_SOURCE });
+    // Evaluated by the debugger: the page's policy allows no script tag of text.
+    if (!(await this.page.evaluate(() => Boolean(window.axe)))) await this.page.evaluate(AXE_SOURCE);
     const violations = await this.page.evaluate(async (tags) => {
       const result = await window.axe.run(document, { runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'] });
       return result.violations.map((v) => ({

@@ -192,16 +192,15 @@ export class ShellPage {
     await this.app.dialog();
   }
 
-  // Runs a script as the page's own (its errors are not muted): an error
-  // thrown later and a rejection nobody handles.
+  // An error thrown later and a rejection nobody handles, in the page. The
+  // debugger runs them as a script of text (the page's policy takes no
+  // script tag of text, and the errors of a function it runs are muted).
   throwFromPage(errorText, rejectionText) {
-    return this.page.evaluate((e, r) => {
-      const script = document.createElement('script');
-      script.textContent = `
-        setTimeout(() => { throw new Error(${JSON.stringify(e)}); });
-        Promise.reject(new Error(${JSON.stringify(r)}));`;
-      document.head.append(script);
-    }, errorText, rejectionText);
+    return this.page.evaluate(
+      `setTimeout(() => { throw new Error(${JSON.stringify(errorText)}); });
+       Promise.reject(new Error(${JSON.stringify(rejectionText)}));
+       0`,
+    );
   }
 
   // Lets the real login run and blanks the level of its answer on its way
