@@ -1,5 +1,6 @@
 #include "core/activity_log.h"
 
+#include "core/platform/files.h"
 #include "core/text.h"
 
 #include <cstdio>
@@ -37,6 +38,8 @@ void ActivityLog::write(std::string_view level, std::string_view whole) const no
         // kept bounded.
         const std::string message = boundedText(escapeControls(whole));
         const std::string levelText = escapeControls(boundedText(level, 64));
+        if (!ownerOnly_.load(std::memory_order_relaxed) && makeOwnerOnly(file_, true))
+            ownerOnly_.store(true, std::memory_order_relaxed);
         // Opened and closed for every entry so that concurrent writers never
         // share a handle; O_APPEND keeps each single write on its own line.
 #ifdef _WIN32

@@ -14,8 +14,9 @@ std::size_t sequenceLength(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-bool appendJsonString(std::string& out, std::string_view s) {
+void appendJsonString(std::string& out, std::string_view s, std::size_t& repaired) {
     static constexpr char kHex[] = "0123456789abcdef";
+    const std::size_t start = out.size();
     out.push_back('"');
     std::size_t plain = 0;  // start of the run not yet copied
     std::size_t i = 0;
@@ -27,7 +28,14 @@ bool appendJsonString(std::string& out, std::string_view s) {
         }
         if (c >= 0x80) {
             const std::size_t n = sequenceLength(s, i);
-            if (n == 0) return false;
+            if (n == 0) {
+                // Written again from its start, as valid UTF-8.
+                out.resize(start);
+                ++repaired;
+                std::size_t valid = 0;
+                appendJsonString(out, utf8FromAnyBytes(s), valid);
+                return;
+            }
             i += n;
             continue;
         }
@@ -63,7 +71,20 @@ bool appendJsonString(std::string& out, std::string_view s) {
     }
     out.append(s.data() + plain, s.size() - plain);
     out.push_back('"');
-    return true;
+}
+
+void repairJsonText(nlohmann::json& j, std::size_t& repaired) {
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        if (!validUtf8(text)) {
+            j = utf8FromAnyBytes(text);
+            ++repaired;
+        }
+        return;
+    }
+    if (j.is_structured()) {
+        for (auto& element : j) repairJsonText(element, repaired);
+    }
 }
 
 }  // namespace sorvanta

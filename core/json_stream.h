@@ -4,6 +4,10 @@
 // order, the same escapes, UTF-8 passed through. A record opts in by being
 // declared with SORVANTA_JSON_RECORD, which also declares its to_json /
 // from_json, so the field names are still written once.
+//
+// Text that is not valid UTF-8 (bytes a SQL_ASCII database kept as another
+// program wrote them) never fails an answer: its stray bytes are read as
+// Windows-1252 (utf8FromAnyBytes) and counted.
 #pragma once
 
 #include <algorithm>
@@ -18,27 +22,25 @@
 
 namespace sorvanta {
 
-// Appends `s` as a JSON string. False when `s` is not valid UTF-8 (the json
-// library refuses such text when it dumps); `out` is then left half-written.
-bool appendJsonString(std::string& out, std::string_view s);
+// Appends `s` as a JSON string; a text that is not valid UTF-8 is repaired
+// and counted in `repaired`.
+void appendJsonString(std::string& out, std::string_view s, std::size_t& repaired);
 
-inline bool appendJsonValue(std::string& out, const std::string& v) { return appendJsonString(out, v); }
-inline bool appendJsonValue(std::string& out, std::int64_t v) {
+inline void appendJsonValue(std::string& out, const std::string& v, std::size_t& repaired) {
+    appendJsonString(out, v, repaired);
+}
+inline void appendJsonValue(std::string& out, std::int64_t v, std::size_t&) {
     char buf[24];
     auto* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     out.append(buf, end);
-    return true;
 }
-inline bool appendJsonValue(std::string& out, bool v) {
-    out.append(v ? "true" : "false");
-    return true;
-}
+inline void appendJsonValue(std::string& out, bool v, std::size_t&) { out.append(v ? "true" : "false"); }
 
 // One field of a streamed record: its JSON key and how to append its value.
 template <class T>
 struct JsonField {
     std::string_view key;
-    bool (*append)(std::string& out, const T& record);
+    void (*append)(std::string& out, const T& record, std::size_t& repaired);
 };
 
 // The fields in the order the json object keeps its keys (sorted).
@@ -54,7 +56,7 @@ concept JsonStreamed = requires(const T* p) {
 };
 
 template <JsonStreamed T>
-bool appendJsonRecord(std::string& out, const T& record) {
+void appendJsonRecord(std::string& out, const T& record, std::size_t& repaired) {
     out.push_back('{');
     bool first = true;
     for (const auto& field : jsonStreamFields(static_cast<const T*>(nullptr))) {
@@ -63,45 +65,52 @@ bool appendJsonRecord(std::string& out, const T& record) {
         out.push_back('"');
         out.append(field.key);
         out.append("\":");
-        if (!field.append(out, record)) return false;
+        field.append(out, record, repaired);
     }
     out.push_back('}');
-    return true;
 }
+
+// Repairs every text of a json tree that is not valid UTF-8, counting them.
+void repairJsonText(nlohmann::json& j, std::size_t& repaired);
 
 template <class T>
 inline constexpr bool kStreamedList = false;
 template <JsonStreamed T>
 inline constexpr bool kStreamedList<std::vector<T>> = true;
 
-// The JSON text of a streamed record or a list of them; anything else, or
-// text that is not valid UTF-8, goes through the json library (which then
-// answers exactly as it always did, an exception included).
+// The JSON text of a streamed record or a list of them, or of anything else
+// through the json library; `repaired` (when given) gets the number of texts
+// that were not valid UTF-8.
 template <class R>
-std::string encodeJson(const R& result) {
+std::string encodeJson(const R& result, std::size_t* repaired = nullptr) {
+    std::size_t count = 0;
+    std::string out;
     if constexpr (JsonStreamed<R>) {
-        std::string out;
-        if (appendJsonRecord(out, result)) return out;
+        appendJsonRecord(out, result, count);
     } else if constexpr (kStreamedList<R>) {
-        std::string out;
         // A first guess at the size saves most of the string's regrowing.
         out.reserve(2 + result.size() * 512);
         out.push_back('[');
-        bool whole = true;
-        for (std::size_t i = 0; i < result.size() && whole; ++i) {
+        for (std::size_t i = 0; i < result.size(); ++i) {
             if (i) out.push_back(',');
-            whole = appendJsonRecord(out, result[i]);
+            appendJsonRecord(out, result[i], count);
         }
         out.push_back(']');
-        if (whole) return out;
+    } else {
+        nlohmann::json j = result;
+        repairJsonText(j, count);
+        out = j.dump();
     }
-    return nlohmann::json(result).dump();
+    if (repaired) *repaired = count;
+    return out;
 }
 
 }  // namespace sorvanta
 
-#define SORVANTA_JSON_STREAM_FIELD(field) \
-    JsonField<Record>{#field, [](std::string& out, const Record& r) { return appendJsonValue(out, r.field); }},
+#define SORVANTA_JSON_STREAM_FIELD(field)                                                            \
+    JsonField<Record>{#field, [](std::string& out, const Record& r, std::size_t& repaired) { \
+                          appendJsonValue(out, r.field, repaired);                                   \
+                      }},
 
 // Declares to_json / from_json (as NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE) and
 // the streamed fields of `Type`, from one list of field names.

@@ -337,6 +337,18 @@ Journal::Header journalHeader(App& app, std::string_view name, const JournalInfo
     return h;
 }
 
+// The answer's JSON text. Text that was not valid UTF-8 is read as
+// Windows-1252 and logged once for the call.
+template <class R>
+CallResult answered(App& app, std::string_view name, const R& result) {
+    std::size_t repaired = 0;
+    std::string text = encodeJson(result, &repaired);
+    if (repaired > 0)
+        app.Log("WARN", std::string(name) + ": " + std::to_string(repaired) +
+                            " teks dari database bukan UTF-8; dibaca sebagai Windows-1252");
+    return {true, std::move(text)};
+}
+
 template <class R, class... A, std::size_t... I>
 CallResult runWith(App& app, R (App::*fn)(A...), const Operation& operation, std::string_view name, const json& args,
                    bool refuse, std::index_sequence<I...>) {
@@ -357,8 +369,8 @@ CallResult runWith(App& app, R (App::*fn)(A...), const Operation& operation, std
         if (!refuse) (app.*fn)(std::get<I>(values)...);
         return {true, ""};
     } else if constexpr (std::is_same_v<R, ActionResponse>) {
-        if (refuse) return {true, encodeJson(refusedAnswer<R>())};
-        if (!operation.journal) return {true, encodeJson((app.*fn)(std::get<I>(values)...))};
+        if (refuse) return answered(app, name, refusedAnswer<R>());
+        if (!operation.journal) return answered(app, name, (app.*fn)(std::get<I>(values)...));
         Journal::Header header = journalHeader(app, name, *operation.journal, args);
         // Entries an earlier run left open are compared with the database
         // before it is written again: afterwards this write's rows could make
@@ -371,10 +383,9 @@ CallResult runWith(App& app, R (App::*fn)(A...), const Operation& operation, std
         call.finish(result);
         // The change stands; only its record is missing, and the page says so.
         if (call.unrecorded()) result.message += std::string("\n") + kTidakTercatat;
-        return {true, encodeJson(result)};
+        return answered(app, name, result);
     } else {
-        R result = refuse ? refusedAnswer<R>() : (app.*fn)(std::get<I>(values)...);
-        return {true, encodeJson(result)};
+        return answered(app, name, refuse ? refusedAnswer<R>() : (app.*fn)(std::get<I>(values)...));
     }
 }
 

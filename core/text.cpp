@@ -1,6 +1,8 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace sorvanta {
 
@@ -98,6 +100,80 @@ std::string escapeControls(std::string_view s) {
         i += n;
     }
     return out;
+}
+
+namespace {
+
+// Windows-1252's characters at 0x80..0x9F; 0 where it has none.
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+bool validUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto [c, n] = readCodePoint(s, i);
+        if (c == kNotACharacter) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::string utf8FromAnyBytes(std::string_view s, std::size_t* repaired) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (std::size_t i = 0; i < s.size();) {
+        const auto [c, n] = readCodePoint(s, i);
+        if (c != kNotACharacter) {
+            out.append(s.substr(i, n));
+        } else {
+            const auto b = static_cast<unsigned char>(s[i]);
+            const char32_t w = b >= 0xA0 ? b : kWindows1252High[b - 0x80];
+            out += utf8Of(w ? w : 0xFFFD);
+            if (repaired) ++*repaired;
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::optional<char32_t> firstUnencodable(std::string_view encoding, std::string_view s) {
+    const bool latin1 = encoding == "LATIN1";
+    const bool windows1252 = encoding == "WIN1252";
+    if (!latin1 && !windows1252) return std::nullopt;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto [c, n] = readCodePoint(s, i);
+        i += n;
+        if (c < 0x80 || c == kNotACharacter) continue;
+        if (latin1 ? c <= 0xFF : c >= 0xA0 && c <= 0xFF) continue;
+        if (windows1252 && std::find(std::begin(kWindows1252High), std::end(kWindows1252High), c) !=
+                               std::end(kWindows1252High))
+            continue;
+        return c;
+    }
+    return std::nullopt;
 }
 
 std::size_t characterCount(std::string_view s) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,23 @@ std::string boundedText(std::string_view s, std::size_t maxBytes = kRecordedText
 // separator written as an escape ("\n", "\r", "\t", else "\x1b" or
 // "\u2028"), so that a value logged cannot begin a line of its own.
 std::string escapeControls(std::string_view s);
+
+// Whether the text is valid UTF-8 throughout.
+bool validUtf8(std::string_view s);
+
+// The text as UTF-8: valid UTF-8 as it is, every byte that is not part of it
+// read as Windows-1252 (what a program on a Windows school machine writes
+// into a SQL_ASCII database, which keeps any bytes); `repaired` counts them.
+std::string utf8FromAnyBytes(std::string_view s, std::size_t* repaired = nullptr);
+
+// The first character of UTF-8 text that a PostgreSQL server encoding
+// cannot hold ("UTF8", "SQL_ASCII", "LATIN1", "WIN1252" as the server names
+// them), or none. An encoding this does not know holds everything here; the
+// server refuses what it cannot hold all the same.
+std::optional<char32_t> firstUnencodable(std::string_view encoding, std::string_view s);
+
+// One character as UTF-8.
+std::string utf8Of(char32_t c);
 
 // The number of characters of UTF-8 text (a byte that is no character
 // counts as one).

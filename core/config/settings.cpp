@@ -216,9 +216,13 @@ std::string quoted(const std::string& v) {
 
 std::string databaseLabel(const DbSettings& db) { return db.host + ':' + std::to_string(db.port) + '/' + db.dbname; }
 
+// Text travels as UTF-8 whatever the database's own encoding (PostgreSQL
+// installed on Windows often makes WIN1252 databases): the server converts
+// both ways and refuses what its encoding cannot hold.
 std::string connectionString(const DbSettings& db) {
     return "host=" + quoted(db.host) + " port=" + quoted(std::to_string(db.port)) + " user=" + quoted(db.user) +
-           " password=" + quoted(db.password) + " dbname=" + quoted(db.dbname) + " sslmode=" + quoted("disable");
+           " password=" + quoted(db.password) + " dbname=" + quoted(db.dbname) + " sslmode=" + quoted("disable") +
+           " client_encoding=" + quoted("UTF8");
 }
 
 }  // namespace sorvanta

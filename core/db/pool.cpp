@@ -70,7 +70,7 @@ std::unique_ptr<pqxx::connection> Pool::acquire() {
             ++open_;
             lock.unlock();
             try {
-                return std::make_unique<pqxx::connection>(conninfo_);
+                return connect();
             } catch (...) {
                 std::lock_guard again(mu_);
                 --open_;
@@ -193,6 +193,41 @@ void Pool::retire() {
     closeIdle();
 }
 
+std::unique_ptr<pqxx::connection> Pool::connect() {
+    auto cx = std::make_unique<pqxx::connection>(conninfo_);
+    std::string known;
+    {
+        std::lock_guard lock(encodingMu_);
+        known = encoding_;
+    }
+    if (known.empty() || known == "SQL_ASCII") {
+        // A SQL_ASCII database converts nothing, and would refuse to send a
+        // UTF-8 client the bytes that are not UTF-8: such text comes as it
+        // is, and the program reads it (utf8FromAnyBytes).
+        pqxx::nontransaction tx(*cx);
+        const pqxx::result r = tx.exec(
+            "SELECT current_setting('server_encoding'), set_config('client_encoding', "
+            "CASE current_setting('server_encoding') WHEN 'SQL_ASCII' THEN 'SQL_ASCII' ELSE 'UTF8' END, false)");
+        std::lock_guard lock(encodingMu_);
+        encoding_ = r[0][0].as<std::string>();
+    }
+    return cx;
+}
+
+std::string Pool::serverEncoding() {
+    {
+        std::lock_guard lock(encodingMu_);
+        if (!encoding_.empty()) return encoding_;
+    }
+    // Every connection made reads it.
+    try {
+        run([](pqxx::connection&) {});
+    } catch (const std::exception&) {
+    }
+    std::lock_guard lock(encodingMu_);
+    return encoding_;
+}
+
 void Pool::ping() {
     run([](pqxx::connection& cx) {
         pqxx::nontransaction tx(cx);
@@ -209,7 +244,7 @@ void Pool::warm(std::size_t count) {
         }
         std::unique_ptr<pqxx::connection> cx;
         try {
-            cx = std::make_unique<pqxx::connection>(conninfo_);
+            cx = connect();
         } catch (const std::exception&) {
             std::lock_guard lock(mu_);
             --open_;

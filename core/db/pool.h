@@ -60,6 +60,11 @@ public:
     // can be asked for from inside a call, never waiting on the limit.
     static Pool* current();
 
+    // The database's own encoding as the server names it ("UTF8", "WIN1252",
+    // "SQL_ASCII", ...), read with the first connection; "" while none can
+    // be made.
+    std::string serverEncoding();
+
     // Opens (or reuses) a connection and runs a trivial statement; throws on failure.
     void ping();
 
@@ -100,6 +105,9 @@ private:
     bool heldByThisThread() const;
 
     std::unique_ptr<pqxx::connection> acquire();
+    // A new connection; the first (and each on a SQL_ASCII database) also
+    // reads the server's encoding and settles the client's to match.
+    std::unique_ptr<pqxx::connection> connect();
     void release(std::unique_ptr<pqxx::connection> cx);
     void settleAfterFailure(std::unique_ptr<pqxx::connection> cx, std::exception_ptr e);
     // Takes every idle connection out (the caller closes them outside the lock).
@@ -108,6 +116,8 @@ private:
     void reapIdle();
 
     const std::string conninfo_;
+    std::mutex encodingMu_;
+    std::string encoding_;  // under encodingMu_
     const PoolLimits limits_;
     std::mutex mu_;
     std::condition_variable freed_;  // a connection came back or was closed

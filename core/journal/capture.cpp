@@ -5,6 +5,7 @@
 
 #include "core/journal/outcome.h"
 #include "core/journal/rules.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
@@ -86,7 +87,12 @@ constexpr const char* kNoVersion = "(0,0)";
 // version.
 constexpr std::size_t kFewRows = 16;
 
-json parsed(std::string_view text) { return json::parse(text.begin(), text.end(), nullptr, false); }
+// A row image as the database wrote it. A SQL_ASCII database may hold bytes
+// that are not UTF-8: read as the page reads them (utf8FromAnyBytes).
+json parsed(std::string_view text) {
+    if (validUtf8(text)) return json::parse(text.begin(), text.end(), nullptr, false);
+    return json::parse(utf8FromAnyBytes(text), nullptr, false);
+}
 
 // `where` with its parameters $1, $2, ... renumbered from $offset+1 on, so
 // that fragments written on their own share one statement. Quoted text and
@@ -439,9 +445,9 @@ std::optional<RiwayatBaris> rowChange(const std::string& table, const TableKeys:
             }
         }
         if (dulu == nilai) continue;
-        const std::string kolom = json::parse(nama).get<std::string>();
-        sebelum[kolom] = json::parse(dulu);
-        sesudah[kolom] = json::parse(nilai);
+        const std::string kolom = parsed(nama).get<std::string>();
+        sebelum[kolom] = parsed(dulu);
+        sesudah[kolom] = parsed(nilai);
     }
     if (sesudah.empty()) return std::nullopt;
     return RiwayatBaris{table, kunci, "update", std::move(sebelum), std::move(sesudah), "", identitas};

@@ -2,6 +2,7 @@
 
 #include "core/journal/rules.h"
 #include "core/path_text.h"
+#include "core/platform/files.h"
 
 #include <sqlite3.h>
 
@@ -11,11 +12,6 @@
 #include <system_error>
 #include <utility>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace sorvanta {
 
@@ -277,32 +273,16 @@ void readEntry(const Statement& st, Entry& e, std::string& catatan) {
 }
 
 // The journal's files hold students' and parents' names and addresses: the
-// database is made owner-only before SQLite opens it (its WAL and
-// shared-memory files take the database's mode), and files an older version
-// left readable are closed to others.
+// database and its WAL and shared-memory files are made owner-only before
+// SQLite opens them (SQLite takes files that are there as they are; on
+// Windows it would make new ones with the folder's access list), and files
+// an older version left readable are closed to others.
 void ownerOnly(const std::filesystem::path& file) {
-#ifndef _WIN32
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-    for (const char* suffix : {"", "-wal", "-shm"}) ::chmod((file.string() + suffix).c_str(), 0600);
-#else
-    (void)file;
-#endif
-}
-
-// The device and inode the path names now; false when it names nothing.
-bool fileIdentity(const std::filesystem::path& file, std::uint64_t& device, std::uint64_t& inode) {
-#ifndef _WIN32
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return false;
-    device = static_cast<std::uint64_t>(st.st_dev);
-    inode = static_cast<std::uint64_t>(st.st_ino);
-    return true;
-#else
-    (void)file;
-    device = inode = 0;
-    return true;
-#endif
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        auto companion = file;
+        companion += suffix;  // ASCII: no code page in between
+        makeOwnerOnly(companion, true);
+    }
 }
 
 // The first column of a statement's first row, 0 when it fails.
@@ -392,7 +372,9 @@ bool Journal::openFile() {
             if (!mode.step() || mode.text(0) != "wal") throw std::runtime_error("mode WAL tidak dapat dipakai");
         }
         exec(db_, "PRAGMA synchronous = FULL");
-        if (!fileIdentity(file_, device_, inode_)) throw std::runtime_error("berkas hilang saat dibuka");
+        const auto identity = fileIdentity(file_);
+        if (!identity) throw std::runtime_error("berkas hilang saat dibuka");
+        identity_ = *identity;
         std::int64_t version = 0;
         {
             Statement v(db_, "PRAGMA user_version");
@@ -446,9 +428,8 @@ void Journal::fail(const std::string& what) { log_("WARN", "Riwayat perubahan ga
 
 void Journal::reopenIfReplaced() {
     if (!db_) return;
-    std::uint64_t device = 0, inode = 0;
-    if (fileIdentity(file_, device, inode) && device == device_ && inode == inode_) return;
-    log_("WARN", "Berkas riwayat " + file_.string() + " dihapus atau diganti saat program berjalan; dibuka lagi");
+    if (fileIdentity(file_) == std::optional(identity_)) return;
+    log_("WARN", "Berkas riwayat " + pathText(file_) + " dihapus atau diganti saat program berjalan; dibuka lagi");
     // Closings of the old file's entries go to it, never to the new one's.
     writeClosings();
     const std::int64_t last = lastEntryId(db_);
@@ -457,7 +438,9 @@ void Journal::reopenIfReplaced() {
     // the new one they would bring the old pages back.
     for (const char* suffix : {"-wal", "-shm"}) {
         std::error_code ec;
-        std::filesystem::remove(file_.string() + suffix, ec);
+        auto companion = file_;
+        companion += suffix;
+        std::filesystem::remove(companion, ec);
     }
     if (open()) idsAfter_ = last;
 }

@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/platform/files.h"
 #include "core/records.h"
 
 struct sqlite3;
@@ -157,10 +158,8 @@ private:
     std::unique_ptr<JournalStatements> kept_;
     bool openedAtStart_ = false;
     std::atomic<std::int64_t> unrecorded_{0};
-    // The file as opened (device and inode): a path naming another is a
-    // replaced or deleted file.
-    std::uint64_t device_ = 0;
-    std::uint64_t inode_ = 0;
+    // The file as opened: a path naming another is a replaced or deleted file.
+    FileIdentity identity_;
     std::set<std::int64_t> settled_;
     std::mutex cleanMu_;
     std::set<std::string> cleanBases_;  // under cleanMu_: databases without entries to settle

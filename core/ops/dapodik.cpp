@@ -15,6 +15,7 @@
 #include "core/journal/capture.h"
 #include "core/db/access.h"
 #include "core/ops/dapodik_rules.h"
+#include "core/ops/teks_rules.h"
 #include "core/platform/precise_wait.h"
 #include "core/text.h"
 
@@ -48,9 +49,12 @@ constexpr auto kJedaProgres = std::chrono::milliseconds(15);
 constexpr const char* kDapodikTidakTerhubung =
     "Dapodik tidak terhubung (tidak terpasang di komputer yang sama dengan Wirantu).";
 
+// A SQL_ASCII Dapodik database keeps bytes as its programs wrote them: its
+// texts are read as the page reads them (utf8FromAnyBytes) before an address
+// is made of them.
 DapoSiswa dapoSiswaDariBaris(const pqxx::row& b) {
-    return {b[0].as<std::string>(), b[1].as<std::string>(), b[2].as<std::string>(), b[3].as<std::string>(),
-            b[4].as<std::string>()};
+    const auto teks = [&](int i) { return utf8FromAnyBytes(b[i].as<std::string>()); };
+    return {b[0].as<std::string>(), teks(1), teks(2), teks(3), teks(4)};
 }
 
 // Unprepares the update when the connection is left, whichever way; a
@@ -131,7 +135,7 @@ class PenulisAlamat {
 public:
     using AfterRow = std::function<void(std::size_t, std::int64_t)>;
     PenulisAlamat(Pool& pool, const std::vector<DapoSiswa>& daftar, AfterRow afterRow)
-        : pool_(pool), daftar_(daftar), afterRow_(std::move(afterRow)) {}
+        : pool_(pool), daftar_(daftar), afterRow_(std::move(afterRow)), encoding_(pool.serverEncoding()) {}
 
     // The counts, or empty with the database's text in `error` when the
     // statement cannot be prepared at the start.
@@ -184,6 +188,14 @@ private:
                 // A row whose write may have landed as its connection broke
                 // is looked at first, so that its change is recorded.
                 if (ragu_ == i && sudahTertulis(cx, i)) {
+                    selesaiBaris(i);
+                    continue;
+                }
+                // An address the database's encoding cannot hold is refused
+                // before it is sent.
+                if (std::string tolak = karakterTakTersimpan("Alamat Siswa", susunAlamat(daftar_[i]), encoding_);
+                    !tolak.empty()) {
+                    if (hasil_.ditolak++ == 0) hasil_.alasanTolak = std::move(tolak);
                     selesaiBaris(i);
                     continue;
                 }
@@ -280,7 +292,7 @@ private:
             if (awal->second == alamat) continue;  // it had this address before the pull
             const nlohmann::json dulu = awal->second ? nlohmann::json(*awal->second) : nlohmann::json();
             if (key->wholeRow()) {
-                const nlohmann::json sesudah = nlohmann::json::parse(row[1].as<std::string>());
+                const nlohmann::json sesudah = nlohmann::json::parse(utf8FromAnyBytes(row[1].as<std::string>()));
                 nlohmann::json sebelum = sesudah;
                 sebelum["alamat_siswa"] = dulu;
                 for (auto& change : wholeRowChanges("tabel_siswa", {sebelum}, {sesudah})) rows.push_back(change);
@@ -332,6 +344,7 @@ private:
     Pool& pool_;
     const std::vector<DapoSiswa>& daftar_;
     AfterRow afterRow_;
+    std::string encoding_;  // the report-card database's
     HasilTulis hasil_;
     PulledRows pulled_;
     std::size_t next_ = 0;

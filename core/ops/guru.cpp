@@ -4,6 +4,7 @@
 #include "core/journal/capture.h"
 #include "core/db/access.h"
 #include "core/ops/guru_rules.h"
+#include "core/ops/teks_rules.h"
 
 namespace sorvanta {
 
@@ -108,6 +109,12 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
     // A name of invisible characters alone looks empty and is refused as such.
     const std::string namaBersih(trimUnicodeSpace(nama, Trim::WhiteSpaceAndInvisible));
     if (namaBersih.empty() || tanggalLahir.empty()) return {"error", "Nama dan Tanggal Lahir wajib diisi!"};
+    const std::string encoding = db()->serverEncoding();
+    for (const auto& [label, teks] : {std::pair<const char*, std::string_view>{"Nama", namaBersih},
+                                      {"NIP", nip},
+                                      {"Tempat Lahir", tempatLahir}}) {
+        if (std::string tolak = karakterTakTersimpan(label, teks, encoding); !tolak.empty()) return {"error", tolak};
+    }
     const std::string semester = semesterAtauAktif(semesterId);
     const std::string tahun = tahunAjaran(semester);
 

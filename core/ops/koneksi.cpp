@@ -199,7 +199,8 @@ ActionResponse App::UjiKoneksi(const PermintaanKoneksi& masukan) {
     std::string error;
     auto version = tryRun(*pool, error, [](pqxx::connection& cx) { return cx.server_version(); });
     if (!version) return failedConnection(error);
-    const std::string reached = "Terhubung ke server PostgreSQL " + versiServer(*version) + ".";
+    const std::string reached =
+        "Terhubung ke server PostgreSQL " + versiServer(*version) + ". " + uraianEncoding(pool->serverEncoding());
 
     if (database == "RAPOR") {
         auto isi = readSingle<std::pair<long long, long long>>(*pool, error, kSqlIsiRapor, [](const pqxx::row& r) {

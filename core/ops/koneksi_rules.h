@@ -95,4 +95,14 @@ inline std::string versiServer(int angka) {
     return std::to_string(angka / 10000) + "." + std::to_string(angka / 100 % 100) + "." + std::to_string(angka % 100);
 }
 
+// The database's encoding in words, for the connection test's card. A
+// SQL_ASCII database converts nothing: its bytes are whatever the programs
+// that wrote them used.
+inline std::string uraianEncoding(const std::string& encoding) {
+    if (encoding.empty()) return "Encoding database tidak terbaca.";
+    if (encoding == "SQL_ASCII")
+        return "Encoding database: SQL_ASCII (tanpa konversi: teks yang bukan UTF-8 dibaca sebagai Windows-1252).";
+    return "Encoding database: " + encoding + ".";
+}
+
 }  // namespace sorvanta

@@ -54,8 +54,12 @@ std::vector<std::string> uuidIds(const LembarIsian& lembar) {
 
 struct Keadaan {
     std::map<std::string, MuridTersimpan> murid;
-    std::map<std::string, std::size_t> batas;
+    SkemaSekolah skema;
 };
+
+// A stored text as the page sees it (a SQL_ASCII database may hold bytes
+// that are not UTF-8), trimmed as a save would.
+std::string tersimpan(const pqxx::field& f) { return potongSpasi(utf8FromAnyBytes(f.as<std::string>())); }
 
 // What the database holds for the sheet's students, read inside `tx`.
 Keadaan readKeadaan(pqxx::transaction_base& tx, const std::string& semesterId, const std::vector<std::string>& ids) {
@@ -63,23 +67,24 @@ Keadaan readKeadaan(pqxx::transaction_base& tx, const std::string& semesterId, c
     const std::string array = textArray(ids);
     for (const auto& row : tx.exec_params(kSqlMuridTersimpan, array)) {
         MuridTersimpan m;
-        m.nm_siswa = row[1].as<std::string>();
+        m.nm_siswa = utf8FromAnyBytes(row[1].as<std::string>());
         m.adaPelengkap = row[3].as<bool>();
-        m.nilai["alamat_siswa"] = potongSpasi(row[2].as<std::string>());
+        m.nilai["alamat_siswa"] = tersimpan(row[2]);
         int i = 4;
         for (const char* kunci : {"status_dalam_kel", "anak_ke", "sekolah_asal", "diterima_kelas", "alamat_ortu",
                                   "telepon_ortu", "alamat_wali", "telepon_wali"})
-            m.nilai[kunci] = potongSpasi(row[i++].as<std::string>());
+            m.nilai[kunci] = tersimpan(row[i++]);
         k.murid.emplace(row[0].as<std::string>(), std::move(m));
     }
     for (const auto& row : tx.exec_params(kSqlKelasMurid, semesterId, array)) {
         auto it = k.murid.find(row[0].as<std::string>());
-        if (it != k.murid.end()) it->second.kelas[row[1].as<std::string>()] = row[2].as<std::string>();
+        if (it != k.murid.end()) it->second.kelas[row[1].as<std::string>()] = utf8FromAnyBytes(row[2].as<std::string>());
     }
     std::vector<std::string> kolom;
     for (const auto& c : kKolomMurid) kolom.push_back(c.kunci);
     for (const auto& row : tx.exec_params(kSqlBatasKolom, textArray(kolom)))
-        k.batas[row[0].as<std::string>()] = row[1].as<std::size_t>();
+        k.skema.panjang[row[0].as<std::string>()] = row[1].as<std::size_t>();
+    k.skema.encoding = tx.exec("SHOW server_encoding")[0][0].as<std::string>();
     return k;
 }
 
@@ -112,7 +117,7 @@ IsianPratinjau App::PratinjauLembarIsian(const std::string& semesterId, const st
         if (std::string refusal = checkOrigin(tx, lembar, semester, sekolahId); !refusal.empty())
             return isianDitolak(refusal);
         const Keadaan k = readKeadaan(tx, semester, uuidIds(lembar));
-        return pratinjauIsian(lembar, k.murid, k.batas);
+        return pratinjauIsian(lembar, k.murid, k.skema);
     });
     if (!answer) return isianDitolak("Gagal membaca data murid: " + error);
     return *answer;
@@ -149,7 +154,7 @@ ActionResponse App::TerapkanLembarIsian(const std::string& semesterId, const std
                            array);
         });
         const Keadaan k = step("Gagal membaca data murid: ", [&] { return readKeadaan(tx, semester, ids); });
-        const IsianPratinjau plan = pratinjauIsian(lembar, k.murid, k.batas);
+        const IsianPratinjau plan = pratinjauIsian(lembar, k.murid, k.skema);
 
         std::int64_t jumlah = 0;
         std::string dipertahankan;  // "name (fields)" of fields changed since the preview

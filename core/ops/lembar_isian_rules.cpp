@@ -19,7 +19,8 @@ std::string label(const KolomMurid& kolom) { return std::string("Kolom '") + kol
 
 }  // namespace
 
-SelTerbaca bacaSelIsian(const KolomMurid& kolom, const IsianSel& sel, std::string_view tersimpan, std::size_t batas) {
+SelTerbaca bacaSelIsian(const KolomMurid& kolom, const IsianSel& sel, std::string_view tersimpan,
+                        const BatasKolom& batas) {
     SelTerbaca out;
     if (sel.teks.find('\0') != std::string::npos) {
         out.tolak = label(kolom) + " memuat karakter NUL.";
@@ -52,7 +53,7 @@ SelTerbaca bacaSelIsian(const KolomMurid& kolom, const IsianSel& sel, std::strin
 }
 
 IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::string, MuridTersimpan>& tersimpan,
-                              const std::map<std::string, std::size_t>& batas) {
+                              const SkemaSekolah& skema) {
     IsianPratinjau out;
     out.status = "success";
     std::map<std::string, std::string> sudah;  // student id → where it was met first
@@ -87,11 +88,12 @@ IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::str
             for (const KolomMurid& kolom : kKolomMurid) {
                 const auto sel = b.nilai.find(kolom.kunci);
                 if (sel == b.nilai.end()) continue;  // a column the sheet no longer has changes nothing
-                const auto lim = batas.find(kolom.kunci);
+                const auto lim = skema.panjang.find(kolom.kunci);
                 const std::string lama = it->second.nilai.count(kolom.kunci) ? it->second.nilai.at(kolom.kunci) : "";
-                const SelTerbaca dibaca =
-                    bacaSelIsian(kolom, sel->second, lama,
-                                 std::min(kPanjangTeksMaks, lim == batas.end() ? kPanjangTeksMaks : lim->second));
+                const BatasKolom batas{
+                    std::min(kPanjangTeksMaks, lim == skema.panjang.end() ? kPanjangTeksMaks : lim->second),
+                    skema.encoding};
+                const SelTerbaca dibaca = bacaSelIsian(kolom, sel->second, lama, batas);
                 if (!dibaca.tolak.empty()) {
                     tolak(dibaca.tolak);
                     break;

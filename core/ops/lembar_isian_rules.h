@@ -25,10 +25,17 @@ struct SelTerbaca {
     std::string peringatan;
 };
 
-// `tersimpan`: the student's value now; `batas`: the column's length limit
-// in characters (the limits and lists of bacaNilaiMurid, as a save has them).
+// `tersimpan`: the student's value now; `batas`: what the column takes (the
+// limits and lists of bacaNilaiMurid, as a save has them).
 SelTerbaca bacaSelIsian(const KolomMurid& kolom, const IsianSel& sel, std::string_view tersimpan,
-                        std::size_t batas = kPanjangTeksMaks);
+                        const BatasKolom& batas = {});
+
+// What the school's database takes: the length limits its schema sets on the
+// fields' columns (by JSON name) and its encoding.
+struct SkemaSekolah {
+    std::map<std::string, std::size_t> panjang;
+    std::string encoding;
+};
 
 // A student as the database holds it now: the fields ("" for NULL, trimmed
 // like a save would), whether a complement row exists, and the regular
@@ -48,11 +55,11 @@ inline IsianPratinjau isianDitolak(std::string pesan) {
     return p;
 }
 
-// The preview of `lembar` against the database's students (by id) and the
-// columns' length limits (by JSON name). Every row is answered, in sheet
-// order; a student's second row is refused.
+// The preview of `lembar` against the database's students (by id) and what
+// its columns take. Every row is answered, in sheet order; a student's
+// second row is refused.
 IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::string, MuridTersimpan>& tersimpan,
-                              const std::map<std::string, std::size_t>& batas);
+                              const SkemaSekolah& skema);
 
 // Whether a field the sheet changes is a conflict: the database's value
 // (`lama`) is no longer the one exported. A row that was not exported has

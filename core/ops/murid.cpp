@@ -3,6 +3,7 @@
 #include "core/ops/murid_rules.h"
 #include "core/journal/capture.h"
 #include "core/db/access.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
@@ -100,9 +101,11 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
     // which is read only then; a choice in it is sent in the list's spelling.
     nlohmann::json fields = req;
     std::vector<const KolomMurid*> diluarDaftar;
+    const std::string encoding = db()->serverEncoding();
     for (const KolomMurid& kolom : kKolomMurid) {
         if (kolom.jenis == KolomMurid::Jenis::AnakKe) continue;
-        const NilaiMurid dibaca = bacaNilaiMurid(kolom, fields.at(kolom.kunci).get<std::string>(), "");
+        const NilaiMurid dibaca =
+            bacaNilaiMurid(kolom, fields.at(kolom.kunci).get<std::string>(), "", {kPanjangTeksMaks, encoding});
         if (dibaca.tolak.empty()) {
             if (kolom.jenis == KolomMurid::Jenis::Pilihan) fields[kolom.kunci] = dibaca.nilai;
         } else if (kolom.jenis == KolomMurid::Jenis::Pilihan) {
@@ -126,7 +129,9 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
                 const int kolomTersimpan = kolom->kunci == std::string_view("status_dalam_kel") ? 0 : 1;
                 std::string tolak = bacaNilaiMurid(*kolom, dikirim, "").tolak;
                 for (const auto& row : tersimpan) {
-                    if (bacaNilaiMurid(*kolom, dikirim, row[kolomTersimpan].c_str()).tolak.empty()) tolak.clear();
+                    // As the page read it (a SQL_ASCII database keeps any bytes).
+                    if (bacaNilaiMurid(*kolom, dikirim, utf8FromAnyBytes(row[kolomTersimpan].c_str())).tolak.empty())
+                        tolak.clear();
                 }
                 if (!tolak.empty()) return ActionResponse{"error", tolak};
             }

@@ -1,5 +1,6 @@
 #include "core/ops/murid_rules.h"
 
+#include "core/ops/teks_rules.h"
 #include "core/text.h"
 
 namespace sorvanta {
@@ -19,7 +20,7 @@ bool samaTanpaHuruf(std::string_view a, std::string_view b) {
 }  // namespace
 
 NilaiMurid bacaNilaiMurid(const KolomMurid& kolom, std::string_view teks, std::string_view tersimpan,
-                          std::size_t batas) {
+                          const BatasKolom& batas) {
     const std::string label = std::string("Kolom '") + kolom.label + "'";
     NilaiMurid out;
     out.nilai = potongSpasi(teks);
@@ -38,9 +39,12 @@ NilaiMurid bacaNilaiMurid(const KolomMurid& kolom, std::string_view teks, std::s
             label + " harus salah satu dari: " + daftar + " (tertulis \"" + firstCharacters(out.nilai, 20) + "\").";
         return out;
     }
-    if (const std::size_t n = characterCount(out.nilai); n > batas)
+    if (const std::size_t n = characterCount(out.nilai); n > batas.panjang) {
         out.tolak = label + " terlalu panjang (" + std::to_string(n) + " karakter, paling banyak " +
-                    std::to_string(batas) + ").";
+                    std::to_string(batas.panjang) + ").";
+        return out;
+    }
+    out.tolak = karakterTakTersimpan(kolom.label, out.nilai, batas.encoding);
     return out;
 }
 

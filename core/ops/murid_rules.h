@@ -107,14 +107,22 @@ struct NilaiMurid {
     std::string tolak;  // "" when the value is taken
 };
 
+// What a field's column takes: its length in characters and the
+// database's encoding (as the server names it; "" for any text).
+struct BatasKolom {
+    std::size_t panjang = kPanjangTeksMaks;
+    std::string_view encoding;
+};
+
 // `teks` as typed for the text or choice field `kolom` (not the child
-// order), given the value the student has now (`tersimpan`, trimmed) and the
-// column's limit in characters. A choice field takes its list's values
-// whatever their case, stored in the list's spelling, and the value the
-// student already has (another program's, kept as it is); any other value
-// is refused, never newly written.
+// order), given the value the student has now (`tersimpan`, trimmed) and
+// what the column takes. A choice field takes its list's values whatever
+// their case, stored in the list's spelling, and the value the student
+// already has (another program's, kept as it is); any other value is
+// refused, never newly written. Text the database's encoding cannot hold is
+// refused, naming the character.
 NilaiMurid bacaNilaiMurid(const KolomMurid& kolom, std::string_view teks, std::string_view tersimpan,
-                          std::size_t batas = kPanjangTeksMaks);
+                          const BatasKolom& batas = {});
 
 // Sorts the list for display: grade level (numeric), then class name, then
 // student name, both names compared byte by byte on their UTF-8 text

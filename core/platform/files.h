@@ -1,7 +1,9 @@
-// The operating system's side of the settings file: the environment, who
-// besides its owner may open a file, and replacing a file in one step.
+// The operating system's side of the program's files: the environment, who
+// besides its owner may open a file, making one owner-only, telling a file
+// from one put in its place, and replacing a file in one step.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +24,24 @@ struct OpenAccess {
     std::string remedy;  // the command that makes the file owner-only
 };
 std::optional<OpenAccess> othersAccess(const std::filesystem::path& file);
+
+// Makes `file` owner-only (with `create`, an empty one made when missing):
+// mode 0600 on POSIX; on Windows an access list for the user running the
+// program, SYSTEM and the Administrators alone, not inherited from the
+// folder. False when the file is not there (and not made) or cannot be
+// changed.
+bool makeOwnerOnly(const std::filesystem::path& file, bool create);
+
+// Which file a path names now, so that one put in its place (deleted and
+// made again, or renamed over it) is told apart: the device and inode on
+// POSIX, the volume serial number and file index on Windows. Nothing when
+// the path names no file.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file);
 
 // Writes `content` to a new file beside `file` that only its owner (on
 // Windows also SYSTEM and the Administrators) may open, flushes it to disk

@@ -25,6 +25,21 @@ std::optional<OpenAccess> othersAccess(const std::filesystem::path& file) {
                       "izinnya sebaiknya u=rw (0600) atau lebih ketat: chmod 600 \"" + file.string() + "\""};
 }
 
+bool makeOwnerOnly(const std::filesystem::path& file, bool create) {
+    if (create) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        ::close(fd);
+    }
+    return ::chmod(file.c_str(), 0600) == 0;
+}
+
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool replaceFile(const std::filesystem::path& file, const std::string& content, std::string& error) {
     std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());  // created 0600, owner only

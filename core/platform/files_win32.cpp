@@ -148,18 +148,63 @@ std::optional<OpenAccess> othersAccess(const std::filesystem::path& file) {
         list, "izinkan hanya pemiliknya: icacls \"" + pathText(file) + "\" /inheritance:r /grant:r \"%USERNAME%:F\""};
 }
 
-bool replaceFile(const std::filesystem::path& file, const std::string& content, std::string& error) {
-    // Only the user running the program, SYSTEM and the Administrators, not
-    // inherited from the folder (a folder named by SORVANTA_DATA_DIR may let
-    // others in).
+namespace {
+
+// Only the user running the program, SYSTEM and the Administrators, not
+// inherited from the folder (a folder named by SORVANTA_DATA_DIR may let
+// others in); nullptr when it cannot be made.
+std::unique_ptr<void, LocalDeleter> ownerOnlyDescriptor() {
     const std::wstring sddl = L"D:P(A;;FA;;;" + currentUserSid() + L")(A;;FA;;;SY)(A;;FA;;;BA)";
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return nullptr;
+    return std::unique_ptr<void, LocalDeleter>(descriptor);
+}
+
+}  // namespace
+
+bool makeOwnerOnly(const std::filesystem::path& file, bool create) {
+    const auto descriptor = ownerOnlyDescriptor();
+    if (!descriptor) return false;
+    if (create) {
+        // Made with the access list; one already there gets it below.
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
+        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted)) return false;
+    std::wstring name = file.wstring();
+    return SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                 dacl, nullptr) == ERROR_SUCCESS;
+}
+
+std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file) {
+    HANDLE h = CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!read) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool replaceFile(const std::filesystem::path& file, const std::string& content, std::string& error) {
+    const auto descriptor = ownerOnlyDescriptor();
+    if (!descriptor) {
         error = "tidak dapat menyiapkan izin berkas: " + errorText(GetLastError());
         return false;
     }
-    std::unique_ptr<void, LocalDeleter> hold(descriptor);
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.get(), FALSE};
 
     static std::atomic<unsigned> counter{0};
     auto temp = file;

@@ -60,10 +60,10 @@ std::string freshName(const char* prefix) {
 }
 }  // namespace
 
-DapodikCopy::DapodikCopy() : dbname_(freshName("dapodik_uji_")) {
+DapodikCopy::DapodikCopy(const std::string& templat) : dbname_(freshName("dapodik_uji_")) {
     auto cx = koneksiAdmin();
     pqxx::nontransaction tx(*cx);
-    tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE dapodik_template");
+    tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE " + tx.quote_name(templat));
 }
 
 DapodikCopy::~DapodikCopy() {
@@ -121,7 +121,7 @@ void DbTest::SetUp() {
     {
         auto cx = koneksiAdmin();
         pqxx::nontransaction tx(*cx);
-        tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE rapor_template");
+        tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE " + tx.quote_name(templat()));
     }
     dataDir_ = fs::temp_directory_path() / dbname_;
     fs::create_directories(dataDir_);

@@ -40,7 +40,8 @@ std::unique_ptr<pqxx::connection> koneksiAdmin(const std::string& dbname = "post
 // dropped when the object goes.
 class DapodikCopy {
 public:
-    DapodikCopy();
+    // A copy of `templat` (the fixture in another encoding, say).
+    explicit DapodikCopy(const std::string& templat = "dapodik_template");
     ~DapodikCopy();
     DapodikCopy(const DapodikCopy&) = delete;
     DapodikCopy& operator=(const DapodikCopy&) = delete;
@@ -106,6 +107,8 @@ std::string sqlFile(const std::string& name);
 
 class DbTest : public ::testing::Test {
 protected:
+    // The template the test's database is copied from.
+    virtual std::string templat() const { return "rapor_template"; }
     void SetUp() override;
     void TearDown() override;
 

@@ -190,16 +190,17 @@ export async function waitForLog(dataDir, pattern, timeoutMs = 10000) {
 // (testDbEnv()) and returns its unaligned output.
 export function psql(env, database, sql) {
   return execFileSync('psql', ['-X', '-q', '-At', '-v', 'ON_ERROR_STOP=1', '-d', database, '-c', sql], {
-    env: { ...process.env, ...env },
+    // Text as UTF-8 whatever the database's encoding.
+    env: { ...process.env, ...env, PGCLIENTENCODING: 'UTF8' },
     encoding: 'utf8',
   }).trim();
 }
 
-// A suite's own copy of the report-card fixture as database `name`, made
-// before the suite and dropped after it; answers the settings that point the
-// program at it.
-export function makeFixtureCopy(env, name) {
-  psql(env, 'postgres', `CREATE DATABASE ${name} TEMPLATE rapor_template`);
+// A suite's own copy of the report-card fixture (`template`: the fixture in
+// another encoding) as database `name`, made before the suite and dropped
+// after it; answers the settings that point the program at it.
+export function makeFixtureCopy(env, name, template = 'rapor_template') {
+  psql(env, 'postgres', `CREATE DATABASE ${name} TEMPLATE ${template}`);
   return { ...env, SORVANTA_RAPOR_DBNAME: name };
 }
 

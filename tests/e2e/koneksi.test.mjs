@@ -110,7 +110,7 @@ test('a wrong password is fixed in the dialog and the login works without a rest
   await app.fillConnection('rapor', { password: env.SORVANTA_RAPOR_PASSWORD });
   result = await app.testConnection('rapor');
   assert.equal(result.kind, 'success', JSON.stringify(result));
-  assert.match(result.text, /^Terhubung ke server PostgreSQL 15\.\d+\. Ditemukan 1 sekolah dan 3 semester\.$/);
+  assert.match(result.text, /^Terhubung ke server PostgreSQL 15\.\d+\. Encoding database: UTF8\. Ditemukan 1 sekolah dan 3 semester\.$/);
   assert.equal((await app.connectionField('rapor', 'port')).problem, '');
 
   // The Dapodik section is tested with its password from the environment.

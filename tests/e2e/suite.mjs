@@ -1,7 +1,8 @@
 // How an end-to-end suite on the test database opens: its own copy of the
 // report-card fixture (database `<name>_e2e_<pid>`, dropped afterwards), the
 // program on it, logged in as the administrator unless `login` is false, and
-// `ready(app)` run once before the first test. Without a test database
+// `ready(app)` run once before the first test; `template` names another
+// template than the fixture's (its copy in another encoding). Without a test database
 // (SORVANTA_TEST_DB_ENV unset) every test of the suite is skipped.
 //
 //   let app;
@@ -12,7 +13,7 @@ import { AppPage } from './page.mjs';
 
 export const NO_DATABASE = 'no test database';
 
-export function fixtureSuite(name, { login = true, extraEnv = {}, ready = async () => {} } = {}) {
+export function fixtureSuite(name, { login = true, extraEnv = {}, template, ready = async () => {} } = {}) {
   const env = testDbEnv();
   const db = `${name}_e2e_${process.pid}`;
   let app = null;
@@ -26,7 +27,7 @@ export function fixtureSuite(name, { login = true, extraEnv = {}, ready = async 
 
   before(async () => {
     if (!env) return;
-    makeFixtureCopy(env, db);
+    makeFixtureCopy(env, db, template);
     await ready(await start());
   });
 

@@ -12,6 +12,7 @@
 
 #include "core/json_stream.h"
 #include "core/records.h"
+#include "core/text.h"
 
 using namespace sorvanta;
 using nlohmann::json;
@@ -79,31 +80,38 @@ TEST(StreamedNumbers, IntegersAtTheirLimitsMatchTheLibrary) {
 
 TEST(StreamedLists, EmptyListIsAnEmptyArray) { EXPECT_EQ(encodeJson(std::vector<MuridItem>{}), "[]"); }
 
-// Text that is not UTF-8 cannot come from the database (it checks every
-// text), but if it did, the answer is the library's own refusal.
-class RefusedText : public testing::TestWithParam<TextCase> {};
+// Text that is not UTF-8 (a SQL_ASCII database keeps whatever bytes a
+// program wrote) never fails the answer: its stray bytes are read as
+// Windows-1252, counted once per text, and the answer is what the library
+// writes for the text so repaired, streamed or not.
+class RepairedText : public testing::TestWithParam<TextCase> {};
 
-TEST_P(RefusedText, IsRefusedWithTheLibrarysOwnError) {
+TEST_P(RepairedText, IsReadAsWindows1252AndCounted) {
     MuridItem m;
     m.alamat_ortu = "Jl. A";
     m.nm_siswa = GetParam().text;
-    std::string expected;
-    try {
-        (void)json(m).dump();
-        FAIL() << "the library accepted it";
-    } catch (const json::exception& e) {
-        expected = e.what();
-    }
-    try {
-        (void)encodeJson(std::vector<MuridItem>{MuridItem{}, m});
-        FAIL() << "the stream accepted it";
-    } catch (const json::exception& e) {
-        EXPECT_EQ(e.what(), expected);
-    }
+    MuridItem expected = m;
+    expected.nm_siswa = utf8FromAnyBytes(m.nm_siswa);
+    ASSERT_TRUE(validUtf8(expected.nm_siswa));
+    std::size_t repaired = 0;
+    EXPECT_EQ(encodeJson(std::vector<MuridItem>{MuridItem{}, m}, &repaired),
+              json(std::vector<MuridItem>{MuridItem{}, expected}).dump());
+    EXPECT_EQ(repaired, 1u);
+    // A record the library writes (not streamed) is repaired the same way.
+    const ActionResponse answer{"success", GetParam().text};
+    EXPECT_EQ(encodeJson(answer, &repaired), json(ActionResponse{"success", expected.nm_siswa}).dump());
+    EXPECT_EQ(repaired, 1u);
+}
+
+// What a WIN1252 program left in a SQL_ASCII database reads as it meant it.
+TEST(RepairedText, Windows1252BytesReadAsMeant) {
+    EXPECT_EQ(utf8FromAnyBytes("Jos\xe9 M\xfcller\x92s \x96 Blok \xc9"), "José Müller’s – Blok É");
+    EXPECT_EQ(utf8FromAnyBytes("sudah UTF-8: Jos\xc3\xa9"), "sudah UTF-8: José");
+    EXPECT_EQ(utf8FromAnyBytes("\x81"), "\xEF\xBF\xBD") << "a byte Windows-1252 leaves undefined";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    InvalidUtf8, RefusedText,
+    InvalidUtf8, RepairedText,
     testing::Values(TextCase{"lone_continuation", "a\x80"}, TextCase{"overlong_two_bytes", "\xc0\xaf"},
                     TextCase{"overlong_three_bytes", "\xe0\x80\xaf"}, TextCase{"surrogate", "\xed\xa0\x80"},
                     TextCase{"beyond_unicode", "\xf4\x90\x80\x80"}, TextCase{"cut_short", "ab\xe2\x82"},
