@@ -1,10 +1,6 @@
 // The Dapodik connection check and the address pull against a fresh copy of
 // each fixture database: the report-card copy of DbTest and a Dapodik copy.
 // Events are recorded by a stand-in shell context.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,19 +32,6 @@ json progres(std::int64_t persen, std::int64_t berhasil, std::int64_t total, con
 }
 const json kMenghubungkan = progres(0, 0, 0, "Menghubungkan ke database Dapodik...");
 const json kMengambil = progres(5, 0, 0, "Mengambil data alamat murid dari Dapodik...");
-
-// A loopback port nobody listens on: bound by the system, then let go.
-int portTertutup() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 class UjiDapodik : public uji::DbTest {
 protected:
@@ -227,7 +210,7 @@ TEST_F(UjiDapodik, TanpaPoolWirantuLangsungGagal) {
 
 TEST_F(UjiDapodik, DapodikTidakBerjalan) {
     DbSettings tertutup = dapodikSettings();
-    tertutup.port = portTertutup();
+    tertutup.port = uji::portTertutup();
     auto app = appDenganDapodik(tertutup);
 
     auto hasil = tarik(*app);
@@ -446,7 +429,7 @@ TEST_F(UjiDapodik, HanyaDuaBarisInfoDicatat) {
     keluaran_.clear();
     cek(app());
     DbSettings tertutup = dapodikSettings();
-    tertutup.port = portTertutup();
+    tertutup.port = uji::portTertutup();
     auto mati = appDenganDapodik(tertutup);
     const std::string setelahApp = isiLog();
     tarik(*mati);

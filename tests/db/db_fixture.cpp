@@ -6,7 +6,17 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#ifdef _WIN32
+#include <process.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace uji {
 
@@ -44,6 +54,26 @@ sorvanta::Settings settingsUji(const std::string& dbname, const fs::path& dataDi
 std::unique_ptr<pqxx::connection> koneksiAdmin(const std::string& dbname) {
     sorvanta::DbSettings db = settingsUji(dbname, {}).rapor;
     return std::make_unique<pqxx::connection>(sorvanta::connectionString(db));
+}
+
+int portTertutup() {
+#ifdef _WIN32
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+#endif
+    const auto fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+#ifdef _WIN32
+    ::closesocket(fd);
+#else
+    ::close(fd);
+#endif
+    return ntohs(a.sin_port);
 }
 
 Daftar pasangan(const std::vector<sorvanta::SelectOption>& opsi) {
@@ -123,7 +153,13 @@ void DbTest::SetUp() {
         pqxx::nontransaction tx(*cx);
         tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE " + tx.quote_name(templat()));
     }
+#ifdef _WIN32
+    // A Windows user's own folder, as a school's machine has it: a name with
+    // a blank, an apostrophe and letters outside the ANSI code page.
+    dataDir_ = fs::path(L"C:\\Users\\Siti Nur'aini \u015Eahab\\AppData\\Local\\Sorvanta") / dbname_;
+#else
     dataDir_ = fs::temp_directory_path() / dbname_;
+#endif
     fs::create_directories(dataDir_);
     app_ = std::make_unique<sorvanta::App>(settingsUji(dbname_, dataDir_));
     ::testing::internal::CaptureStdout();  // keep the echo of the log out of the test output

@@ -33,6 +33,9 @@ const std::map<std::string, std::string>& envCluster();
 // Settings for an App on database `dbname` of the cluster, logging into `dataDir`.
 sorvanta::Settings settingsUji(const std::string& dbname, const std::filesystem::path& dataDir);
 
+// A loopback port nobody listens on: bound by the system, then let go.
+int portTertutup();
+
 // A superuser connection to database `dbname` of the cluster.
 std::unique_ptr<pqxx::connection> koneksiAdmin(const std::string& dbname = "postgres");
 

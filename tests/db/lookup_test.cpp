@@ -1,8 +1,4 @@
 // The three lookups of the login view against the fixture database.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -17,19 +13,6 @@ using uji::pasangan;
 namespace {
 
 const Daftar kSekolahFixture = {{"5e000000-0000-4000-8000-000000000001", "SMP Negeri 2 Karangsari"}};
-
-// A loopback port nothing listens on: bound once by the kernel, then released.
-int portTertutup() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 class PilihanLogin : public uji::DbTest {};
 
@@ -142,7 +125,7 @@ TEST_F(PilihanLogin, KueriGagalDilaporkanDiStdoutSaja) {
 
 TEST_F(PilihanLogin, DatabaseTidakTerjangkau) {
     Settings s = uji::settingsUji(dbname_, dataDir_);
-    s.rapor.port = portTertutup();
+    s.rapor.port = uji::portTertutup();
     App mati(s);
     ::testing::internal::CaptureStdout();
     mati.openPool();

@@ -4,9 +4,11 @@
 // the first picture, a changed row refuses the undo, and the journal keeps
 // its word through concurrent writers, a failing journal file and an abrupt
 // stop.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -28,7 +30,9 @@
 #include "core/operations.h"
 #include "core/config/settings.h"
 #include "tests/db/db_fixture.h"
+#ifndef _WIN32
 #include "tests/db/tcp_proxy.h"
+#endif
 #include "tests/journal_file.h"
 
 using namespace sorvanta;
@@ -223,12 +227,14 @@ protected:
         ::testing::internal::GetCapturedStdout();
         app().setAdminSession(true);
     }
+#ifndef _WIN32  // kills, sockets, file modes and deleting an open file are POSIX here
     // Settings through `proxy` to the test's database.
     Settings lewat(const uji::TcpProxy& proxy) {
         Settings s = uji::settingsUji(dbname_, dataDir_);
         s.rapor.port = proxy.port();
         return s;
     }
+#endif
 
     // Runs SQL on the journal file directly (as a test-only fault, say).
     void sqlite(const std::string& statement) { ASSERT_EQ(uji::runOnJournal(dataDir_ / kJournalFile, statement), ""); }
@@ -777,6 +783,7 @@ TEST_F(UjiRiwayat, JurnalGagalTidakMenghalangiTulisan) {
     EXPECT_EQ(daftar().total, 1);
 }
 
+#ifndef _WIN32
 // The program dies between the database's commit and the journal's last
 // word (the journal's final write fails, then the process is killed): the
 // data stays, the journal opens again intact and the entry reads as
@@ -824,6 +831,7 @@ TEST_F(UjiRiwayat, BerhentiMendadakSetelahCommit) {
 
     ASSERT_EQ(batalkan(d.entri[0].id).status, "success");
 }
+#endif
 
 TEST_F(UjiRiwayat, EntriLamaDipangkasSaatMulai) {
     ASSERT_EQ(tulis("KelolaSemuaLokal", json::array()).status, "success");
@@ -900,6 +908,7 @@ TEST_F(UjiRiwayat, TarikAlamatMencatatBarisDemiBaris) {
 
 class UjiRiwayatJujur : public UjiRiwayat {};
 
+#ifndef _WIN32
 // The program dies after the journal's entry and before the database's
 // commit (a deferred trigger holds the commit, then the program is killed
 // and its session ended). At the next start the entry, whose rows never
@@ -1088,6 +1097,7 @@ TEST_F(UjiRiwayatJujur, TarikAlamatJawabanHilang) {
         app_.reset();
     }
 }
+#endif
 
 // An entry whose outcome is unknown and whose rows newer entries changed:
 // its rows may hold what they hold because of those (the same change made
@@ -1109,6 +1119,7 @@ TEST_F(UjiRiwayatJujur, EntriTidakLengkapTidakMembatalkanYangLebihBaru) {
               idGuru("03"));
 }
 
+#ifndef _WIN32
 // The journal file is deleted, or replaced by another, while the program
 // runs: the next write notices, opens a fresh file and is recorded there,
 // so the next start still finds it.
@@ -1182,6 +1193,7 @@ TEST_F(UjiRiwayatJujur, BerkasTidakDapatDiubahDikatakan) {
     app().setAdminSession(true);
     EXPECT_EQ(daftar().jumlah_tidak_tercatat, 0);
 }
+#endif
 
 // A huge argument is kept cut to 4 KB, by whole characters and marked, in
 // the journal and in app.log.
@@ -1209,6 +1221,7 @@ TEST_F(UjiRiwayatJujur, ArgumenBesarDipotong) {
     EXPECT_NE(baru.find(harapan + " \xE2\x80\xA6 [dipotong dari 10485760 byte]\n"), std::string::npos);
 }
 
+#ifndef _WIN32
 // app.log and the journal's files hold personal data: owner-only on Linux,
 // whatever the umask.
 TEST_F(UjiRiwayatJujur, BerkasHanyaUntukPemilik) {
@@ -1229,5 +1242,6 @@ TEST_F(UjiRiwayatJujur, BerkasHanyaUntukPemilik) {
         EXPECT_EQ(st.st_mode & 0777, 0600u) << nama;
     }
 }
+#endif
 
 }  // namespace
