@@ -111,6 +111,10 @@ public:
     ActionResponse UjiKoneksi(const PermintaanKoneksi& req);
     ActionResponse SimpanPengaturanKoneksi(const PermintaanKoneksi& req);
 
+    // The paper exported workbooks print on (ops/cetak.cpp).
+    PengaturanCetak GetPengaturanCetak();
+    ActionResponse SimpanPengaturanCetak(const std::string& kertas);
+
     // The change journal and its undo (ops/riwayat.cpp).
     RiwayatDaftar GetRiwayat(const RiwayatFilter& filter);
     RiwayatDetail GetRiwayatDetail(std::int64_t id);

@@ -501,6 +501,8 @@ Rows makeRows() {
         {"GetPengaturanKoneksi", op(&App::GetPengaturanKoneksi, Access::Open)},
         {"UjiKoneksi", op(&App::UjiKoneksi, Access::Open)},
         {"SimpanPengaturanKoneksi", op(&App::SimpanPengaturanKoneksi, Access::Open)},
+        {"GetPengaturanCetak", op(&App::GetPengaturanCetak, Access::Open)},
+        {"SimpanPengaturanCetak", op(&App::SimpanPengaturanCetak, Access::Admin)},
     };
     if (processEnv("SORVANTA_TEST_OPS") == std::optional<std::string>("1")) {
         t.emplace_back("UjiTunda", op(&App::UjiTunda, Access::Open, Duration::Long));

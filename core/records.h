@@ -260,6 +260,14 @@ struct PengaturanKoneksi {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanKoneksi, rapor, dapodik, penyimpanan, terhubung, alasan, pesan_server)
 
+// The paper exported workbooks print on ("F4" or "A4"), and whether the
+// environment sets it (then a saved choice does not apply).
+struct PengaturanCetak {
+    std::string kertas;
+    bool dari_env = false;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanCetak, kertas, dari_env)
+
 }  // namespace sorvanta
 
 namespace sorvanta {

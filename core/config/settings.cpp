@@ -1,5 +1,6 @@
 #include "core/config/settings.h"
 
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -103,6 +104,14 @@ std::map<std::string, std::string> readSettingsFile(const std::filesystem::path&
     return out;
 }
 
+std::optional<std::string> readKertas(const std::string& text) {
+    std::string upper = trim(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* kertas : kKertas)
+        if (upper == kertas) return upper;
+    return std::nullopt;
+}
+
 std::filesystem::path settingsFile(const Settings& settings) { return settings.dataDir / "sorvanta.conf"; }
 
 std::string settingKey(const std::string& database, const std::string& field) {
@@ -135,7 +144,14 @@ Settings loadSettings(const EnvLookup& env) {
         if (auto v = from("SORVANTA_RIWAYAT_HARI")) {
             if (auto n = readCount(*v, 36500)) s.riwayatHari = *n;
         }
+        if (auto v = from("SORVANTA_KERTAS")) {
+            if (auto k = readKertas(*v))
+                s.kertas = *k;
+            else
+                s.warnings.push_back("SORVANTA_KERTAS \"" + *v + "\" tidak dikenal (F4 atau A4); dipakai " + s.kertas);
+        }
     }
+    if (env("SORVANTA_KERTAS")) s.fromEnvironment.insert("SORVANTA_KERTAS");
     return s;
 }
 

@@ -26,6 +26,7 @@ struct Settings {
     DbSettings dapodik;
     std::size_t poolMax = 8;         // report-card connections open at once
     std::int64_t riwayatHari = 180;  // journal entries older than this are pruned at start
+    std::string kertas = "F4";       // the paper exported workbooks print on: "F4" (folio) or "A4"
     std::filesystem::path dataDir;   // folder of app.log, sorvanta.conf and riwayat.sqlite
     // Problems found while reading the settings (a settings file others may
     // read, say); logged by the program once it runs.
@@ -53,6 +54,12 @@ Settings loadSettings(const EnvLookup& env = processEnv);
 
 // The settings file of the data folder.
 std::filesystem::path settingsFile(const Settings& settings);
+
+// The papers a workbook may print on, as the setting names them.
+inline constexpr const char* kKertas[] = {"F4", "A4"};
+
+// `text` as one of kKertas (any case, blanks around it ignored), or nothing.
+std::optional<std::string> readKertas(const std::string& text);
 
 // The key of one setting of a database: settingKey("RAPOR", "HOST") is
 // "SORVANTA_RAPOR_HOST".

@@ -153,6 +153,53 @@ TEST(OperationsTest, SaveWithoutDataFolderIsAWarningNotASuccess) {
     EXPECT_EQ(out.find("rahasia"), std::string::npos) << out;
 }
 
+// The paper is kept in the settings file for the next start; the
+// environment's value wins and is not changed; only a logged-in
+// administrator may change it.
+TEST(OperationsTest, PaperIsSavedForTheNextStart) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "sorvanta-kertas";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* name;
+        std::filesystem::path dataDir;
+        bool login;
+        bool env;
+        const char* kertas;
+        const char* status;
+        const char* after;  // the paper GetPengaturanCetak answers afterwards
+    } cases[] = {
+        {"saved", dir, true, false, "a4", "success", "A4"},
+        {"not logged in", dir, false, false, "A4", "error", "F4"},
+        {"unknown paper", dir, true, false, "Letter", "error", "F4"},
+        {"set by the environment", dir, true, true, "A4", "warning", "F4"},
+        {"no data folder", "/nonexistent-sorvanta-test", true, false, "A4", "warning", "A4"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir / "sorvanta.conf");
+        Settings s;
+        s.dataDir = c.dataDir;
+        if (c.env) s.fromEnvironment.insert("SORVANTA_KERTAS");
+        App a(s);
+        a.setAdminSession(c.login);
+        testing::internal::CaptureStdout();
+        auto r = callOperation(a, "SimpanPengaturanCetak", json::array({c.kertas}).dump());
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(r.ok) << c.name << r.json;
+        EXPECT_EQ(json::parse(r.json)["status"], c.status) << c.name << r.json;
+        auto now = json::parse(callOperation(a, "GetPengaturanCetak", "[]").json);
+        EXPECT_EQ(now, json({{"kertas", c.after}, {"dari_env", c.env}})) << c.name;
+        const bool stored = std::string(c.status) == "success";
+        EXPECT_EQ(loadSettings([&](const std::string& k) -> std::optional<std::string> {
+                      if (k == "SORVANTA_DATA_DIR") return dir.string();
+                      return std::nullopt;
+                  }).kertas,
+                  stored ? c.after : "F4")
+            << c.name;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(OperationsTest, JournalTitlesInPlainWords) {
     const struct {
         const char* operasi;

@@ -289,3 +289,31 @@ TEST(SettingsTest, SourcesOfEachValueAreKnown) {
     EXPECT_EQ(s.fromEnvironment, (std::set<std::string>{"SORVANTA_RAPOR_PORT", "SORVANTA_DAPODIK_PASSWORD"}));
     fs::remove_all(dir);
 }
+
+TEST(SettingsTest, PaperFromFileAndEnvironment) {
+    const struct {
+        const char* name;
+        const char* file;  // value in sorvanta.conf, or nullptr
+        const char* env;   // value in the environment, or nullptr
+        const char* expected;
+        bool warned;
+    } cases[] = {
+        {"default", nullptr, nullptr, "F4", false},
+        {"from the file, any case", " a4 ", nullptr, "A4", false},
+        {"environment wins", "A4", "f4", "F4", false},
+        {"unknown is warned about", "Letter", nullptr, "F4", true},
+    };
+    for (const auto& c : cases) {
+        auto dir = folderSementara();
+        if (c.file) std::ofstream(dir / "sorvanta.conf") << "SORVANTA_KERTAS=" << c.file << "\n";
+        std::map<std::string, std::string> env{{"SORVANTA_DATA_DIR", dir.string()}};
+        if (c.env) env["SORVANTA_KERTAS"] = c.env;
+        auto s = loadSettings(envDari(env));
+        EXPECT_EQ(s.kertas, c.expected) << c.name;
+        EXPECT_EQ(s.fromEnvironment.count("SORVANTA_KERTAS") > 0, c.env != nullptr) << c.name;
+        const bool warned = std::any_of(s.warnings.begin(), s.warnings.end(),
+                                        [](const std::string& w) { return w.find("SORVANTA_KERTAS") != std::string::npos; });
+        EXPECT_EQ(warned, c.warned) << c.name;
+        fs::remove_all(dir);
+    }
+}
