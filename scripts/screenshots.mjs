@@ -152,6 +152,11 @@ try {
   await frames(10);
   shot('murid-edit');
   await app.murid.closeDialog('edit');
+  // The fill-in sheets' chooser: classes and paper (cancelled).
+  await app.murid.click('lembarIsian');
+  await dialogOpen();
+  shot('murid-lembar-isian');
+  await app.cancel();
 
   // The teacher tab, its add dialog (filled in), the local-teacher dialog
   // and its delete confirmation (cancelled: nothing is written).

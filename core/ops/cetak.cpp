@@ -44,8 +44,8 @@ ActionResponse App::SimpanPengaturanCetak(const std::string& masukan) {
     }
     if (!notStored.empty()) {
         Log("WARN", "Ukuran kertas cetak " + *kertas + " tidak dapat disimpan (" + notStored + ")");
-        return {"warning", "Ukuran kertas cetak " + *kertas + " dipakai sampai program ditutup, tetapi tidak dapat disimpan: " +
-                               notStored + "."};
+        return {"warning", "Ukuran kertas cetak " + *kertas +
+                               " dipakai sampai program ditutup, tetapi tidak dapat disimpan: " + notStored + "."};
     }
     Log("INFO", "Ukuran kertas cetak: " + *kertas);
     return {"success", "Ukuran kertas cetak: " + *kertas + "."};

@@ -41,7 +41,8 @@ function checkSheets(sheets, label) {
   assert.equal(kelas.password, null, `${label}: no password`);
   // LibreOffice headless keeps no view, so no frozen panes after its save.
   if (label === 'as made') assert.equal(kelas.freeze, 'C3', label);
-  assert.equal(kelas.rows.length, 2 + 6, `${label}: the six students of 7A`);
+  assert.equal(kelas.rows.slice(2).filter((r) => r[13]).length, 6, `${label}: the six students of 7A`);
+  assert.ok(kelas.rows.slice(8).some((r) => r.includes('Wali Kelas')), `${label}: the signature place below them`);
   // Bagas Prasetyo: identity locked, fields open, ids in the hidden column.
   const bagas = kelas.rows[2];
   assert.deepEqual(bagas.slice(0, 4), [1, 'Bagas Prasetyo', '0128450103', '7A'], label);

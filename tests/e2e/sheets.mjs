@@ -41,3 +41,25 @@ export function convertWithLibreOffice(file, format) {
   if (!fs.existsSync(made)) throw new Error(`LibreOffice made no ${format} of ${file}`);
   return made;
 }
+
+// The pages of a PDF as poppler reads them: each page's size in points,
+// whether it lies landscape, and its text with every run of blanks and line
+// breaks made one space.
+export function pdfPages(file) {
+  const info = execFileSync('pdfinfo', ['-f', '1', '-l', '100000', file], { encoding: 'utf8' });
+  const sizes = [...info.matchAll(/^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/gm)].map((m) => [Number(m[1]), Number(m[2])]);
+  const texts = execFileSync('pdftotext', ['-enc', 'UTF-8', file, '-'], { encoding: 'utf8' }).split('\f');
+  return sizes.map(([width, height], i) => ({
+    width,
+    height,
+    landscape: width > height,
+    text: (texts[i] || '').replace(/\s+/g, ' ').trim(),
+  }));
+}
+
+// `file` printed by LibreOffice headless: its pages (see pdfPages) and the
+// PDF's path, for a look at the pages as images (pdftoppm).
+export function printWithLibreOffice(file) {
+  const pdf = convertWithLibreOffice(file, 'pdf');
+  return { pdf, pages: pdfPages(pdf) };
+}

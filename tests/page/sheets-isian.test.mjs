@@ -9,10 +9,15 @@ import {
   DATA_SHEET,
   FIELDS,
   ID_HEADER,
+  LEGEND,
+  NO_NAME,
+  ROW_HEIGHT,
+  WALI_KELAS,
   chooserHtml,
   fieldCell,
   isianWorkbook,
   kelasGroups,
+  waliKelasNames,
 } from '../../frontend/assets/js/sheets/isian.js';
 
 const require = createRequire(new URL('../../frontend/package.json', import.meta.url));
@@ -50,8 +55,8 @@ const LIST = [
   murid('3', '7/B', { diterima_kelas: 'X', anak_ke: '7a' }),
 ];
 
-async function roundTrip(chosen = null) {
-  const { workbook } = isianWorkbook(ExcelJS, LIST, chosen, CONTEXT);
+async function roundTrip(chosen = null, context = CONTEXT) {
+  const { workbook } = isianWorkbook(ExcelJS, LIST, chosen, context);
   const back = new ExcelJS.Workbook();
   await back.xlsx.load(await workbook.xlsx.writeBuffer());
   return back;
@@ -62,6 +67,51 @@ test('classes: all or the chosen ones, in list order; the chooser escapes names'
   assert.deepEqual(kelasGroups(LIST, ['k-7/B']).map((k) => k.nama), ['7/B']);
   const html = chooserHtml([murid('9', '<7C>')]);
   assert.ok(html.includes('&lt;7C&gt;') && !html.includes('<7C>'));
+  assert.match(html, /<option value="F4" selected>/);
+  assert.match(chooserHtml(LIST, 'A4'), /<option value="A4" selected>/);
+});
+
+test('the homeroom teachers by class, a class without one left out', () => {
+  const kelas = [
+    { rombongan_belajar_id: 'k-7A', nama_guru: 'Siti Aminah', nama_walas_lengkap: 'Dra. Siti Aminah, M.Pd.' },
+    { rombongan_belajar_id: 'k-7/B', nama_guru: '-', nama_walas_lengkap: 'Belum Diatur' },
+    { rombongan_belajar_id: 'k-8', nama_guru: '', nama_walas_lengkap: 'Belum Diatur' },
+  ];
+  assert.deepEqual(waliKelasNames(kelas), { 'k-7A': 'Dra. Siti Aminah, M.Pd.' });
+  assert.deepEqual(waliKelasNames(null), {});
+});
+
+test('each class prints as a form: every column on one landscape page, rows to write in, the signature place', async () => {
+  const cases = [
+    { kertas: undefined, paperSize: 14 },
+    { kertas: 'A4', paperSize: 9 },
+  ];
+  for (const { kertas, paperSize } of cases) {
+    const book = await roundTrip(null, { ...CONTEXT, kertas, waliKelas: { 'k-7A': 'Dra. Siti Aminah, M.Pd.' } });
+    const sheet = book.getWorksheet('7A');
+    const setup = sheet.pageSetup;
+    assert.deepEqual(
+      [setup.paperSize, setup.orientation, setup.fitToPage, setup.fitToWidth, setup.fitToHeight, setup.printTitlesRow],
+      [paperSize, 'landscape', true, 1, 0, '1:2'],
+      `paper ${kertas}`,
+    );
+    // The table without the hidden id column, and the signature place below
+    // it: two students, a blank row, then legend and date, "Wali Kelas", room
+    // to sign and the name.
+    assert.equal(setup.printArea, 'A1:M9');
+    assert.equal(sheet.headerFooter.oddFooter, '&LSMP Negeri 2 Karangsari&CLembar Isian Data Murid — Kelas 7A&RHalaman &P dari &N');
+    assert.equal(sheet.getRow(3).height, ROW_HEIGHT);
+    for (const address of ['A2', 'B3', 'M4', 'E4']) assert.equal(sheet.getCell(address).border?.left?.style, 'thin', address);
+    assert.ok(!sheet.getCell('N3').border?.left, 'the hidden column has none');
+    assert.equal(sheet.getCell('A6').value, LEGEND);
+    assert.match(sheet.getCell('K6').value, /^Tanggal/);
+    assert.equal(sheet.getCell('K6').protection?.locked, false, 'the date may be typed in');
+    assert.equal(sheet.getCell('K7').value, WALI_KELAS);
+    assert.equal(sheet.getCell('K9').value, 'Dra. Siti Aminah, M.Pd.');
+    assert.ok(sheet.getRow(8).height > ROW_HEIGHT, 'room to sign');
+    assert.equal(book.getWorksheet('7-B').getCell('K8').value, NO_NAME, 'no homeroom teacher: a line to write the name on');
+    assert.equal(book.getWorksheet(DATA_SHEET).pageSetup.printArea, undefined);
+  }
 });
 
 test('cell values: the child order as a number only when it is one', () => {

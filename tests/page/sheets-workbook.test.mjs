@@ -6,6 +6,7 @@ import { createRequire } from 'node:module';
 import {
   cellValue,
   fileName,
+  footerText,
   listWorkbook,
   parseDate,
   sheetName,
@@ -112,6 +113,36 @@ test('the student workbook: title, bold frozen header with autofilter, typed cel
     const width = sheet.getColumn(c).width;
     assert.ok(width >= 6 && width <= 60, `column ${c} width ${width}`);
   }
+});
+
+test('every list prints as a report: landscape on the paper set, one page wide, the heading on every page, borders, a footer', async () => {
+  const rows = [murid(1), murid(2, { alamat_siswa: '' })];
+  for (const [kertas, paperSize] of [[undefined, 14], ['F4', 14], ['A4', 9]]) {
+    const bytes = await listWorkbook(ExcelJS, [{ judul: 'Data Murid', columns: MURID_COLUMNS, rows }], { ...CONTEXT, kertas }).xlsx.writeBuffer();
+    const book = new ExcelJS.Workbook();
+    await book.xlsx.load(bytes);
+    const sheet = book.getWorksheet('Data Murid');
+    const setup = sheet.pageSetup;
+    assert.deepEqual(
+      [setup.paperSize, setup.orientation, setup.fitToPage, setup.fitToWidth, setup.fitToHeight, setup.printTitlesRow, setup.printArea],
+      [paperSize, 'landscape', true, 1, 0, '1:2', 'A1:P4'],
+      `paper ${kertas}`,
+    );
+    assert.equal(sheet.headerFooter.oddFooter, '&LSMP Negeri 2 Karangsari&CData Murid&RHalaman &P dari &N');
+    // The title spans the table and shrinks to fit it; every cell of the
+    // table has its border, an empty one too.
+    assert.deepEqual(sheet.model.merges, ['A1:P1']);
+    assert.equal(sheet.getCell('A1').alignment.shrinkToFit, true);
+    for (const address of ['A2', 'P2', 'H3', 'H4', 'P4']) assert.equal(sheet.getCell(address).border?.bottom?.style, 'thin', address);
+    assert.ok(!sheet.getCell('A5').border?.bottom, 'nothing below the table');
+  }
+});
+
+test('footer text: ampersands doubled, line breaks gone, long text cut', () => {
+  assert.equal(footerText('SMP "Bina & Karya"'), 'SMP "Bina && Karya"');
+  assert.equal(footerText('Kelas\n7A'), 'Kelas 7A');
+  assert.equal(footerText('x'.repeat(100)).length, 70);
+  assert.equal(footerText(null), '');
 });
 
 test('history entries carry their time as a date, readiness one row per example', async () => {

@@ -311,8 +311,9 @@ TEST(SettingsTest, PaperFromFileAndEnvironment) {
         auto s = loadSettings(envDari(env));
         EXPECT_EQ(s.kertas, c.expected) << c.name;
         EXPECT_EQ(s.fromEnvironment.count("SORVANTA_KERTAS") > 0, c.env != nullptr) << c.name;
-        const bool warned = std::any_of(s.warnings.begin(), s.warnings.end(),
-                                        [](const std::string& w) { return w.find("SORVANTA_KERTAS") != std::string::npos; });
+        const bool warned = std::any_of(s.warnings.begin(), s.warnings.end(), [](const std::string& w) {
+            return w.find("SORVANTA_KERTAS") != std::string::npos;
+        });
         EXPECT_EQ(warned, c.warned) << c.name;
         fs::remove_all(dir);
     }

@@ -156,8 +156,9 @@ export class Murid extends TabPage {
   // ---- Fill-in sheets -------------------------------------------------------
 
   // "Lembar Isian": keeps ticked only the classes named (all when none are),
-  // confirms and waits until the file is saved; answers its name.
-  async buatLembarIsian(classes = []) {
+  // chooses `kertas` ("F4", "A4") when given, confirms and waits until the
+  // file is saved; answers its name.
+  async buatLembarIsian(classes = [], { kertas } = {}) {
     await this.click('lembarIsian');
     await dialogReady(this.page, '.sv-isian-kelas');
     if (classes.length) {
@@ -167,6 +168,7 @@ export class Murid extends TabPage {
         classes,
       );
     }
+    if (kertas) await this.page.select('#isianKertas', kertas);
     await this.app.confirm();
     return this.app.savedFile('fill-in sheets');
   }

@@ -1,27 +1,53 @@
 // "Ekspor Excel": makes a list's workbook in the page and hands it to the web
 // engine's download flow, where the program asks where to save it. The page
 // never names a path.
-import { onBackendEvent } from '../ui/bridge.js';
+import { callApp, onBackendEvent } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
 import { pageLog } from '../ui/log.js';
 import { toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { excelLibrary } from './excel.js';
-import { JUDUL as ISIAN_JUDUL, isianWorkbook } from './isian.js';
-import { fileName, listWorkbook } from './workbook.js';
+import { JUDUL as ISIAN_JUDUL, isianWorkbook, waliKelasNames } from './isian.js';
+import { DEFAULT_PAPER, fileName, listWorkbook } from './workbook.js';
 
 export const XLSX_TYPE = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
 
-// The school, semester and moment every title row and file name carry.
-export function exportContext() {
+// The paper the workbooks print on, as the program's settings keep it; the
+// default when they cannot be read (a workbook is still worth making).
+export async function printPaper() {
+  try {
+    const answer = await callApp('GetPengaturanCetak');
+    return answer?.kertas || DEFAULT_PAPER;
+  } catch (err) {
+    pageLog('WARN', `Ukuran kertas tidak terbaca: ${errorText(err)}`);
+    return DEFAULT_PAPER;
+  }
+}
+
+// The school, semester and moment every title row and file name carry,
+// and the paper the sheets print on.
+export async function exportContext() {
   return {
     schoolId: pageState.schoolId,
     schoolName: pageState.schoolName,
     semesterId: pageState.semesterId,
     semesterName: pageState.semesterName,
     now: new Date(),
+    kertas: await printPaper(),
   };
+}
+
+// Each class's homeroom teacher by class id, for the signature place of the
+// fill-in sheets; none when the classes cannot be read (the name is then
+// written by hand).
+async function homeroomTeachers() {
+  try {
+    return waliKelasNames(await callApp('GetKelasList', pageState.semesterId));
+  } catch (err) {
+    pageLog('WARN', `Wali kelas tidak terbaca untuk lembar isian: ${errorText(err)}`);
+    return {};
+  }
 }
 
 // What the program says once the file is saved (or the dialog closed).
@@ -51,7 +77,7 @@ export function offerFile(bytes, name, type = XLSX_TYPE) {
 export async function exportSheets(lists) {
   const { judul } = lists[0];
   const ExcelJS = await excelLibrary();
-  const context = exportContext();
+  const context = await exportContext();
   const started = performance.now();
   const workbook = listWorkbook(ExcelJS, lists, context);
   const bytes = await workbook.xlsx.writeBuffer();
@@ -60,11 +86,12 @@ export async function exportSheets(lists) {
   offerFile(bytes, fileName(judul, context));
 }
 
-// Makes the fill-in sheets of the chosen classes (ids) of `list` and offers
-// them; one class puts its name in the file's.
-export async function exportIsian(list, chosen) {
+// Makes the fill-in sheets of the chosen classes (ids) of `list` on
+// `kertas` and offers them; one class puts its name in the file's.
+export async function exportIsian(list, chosen, kertas) {
   const ExcelJS = await excelLibrary();
-  const context = exportContext();
+  const context = { ...(await exportContext()), waliKelas: await homeroomTeachers() };
+  if (kertas) context.kertas = kertas;
   const made = isianWorkbook(ExcelJS, list, chosen, context);
   const bytes = await made.workbook.xlsx.writeBuffer();
   pageLog('INFO', `Lembar isian: ${made.kelas} kelas, ${made.murid} murid`);

@@ -9,7 +9,7 @@ import { alertDialog, confirmChoice, confirmDialog, hasDialogs, reportWrite, toa
 import { pageState } from '../ui/state.js';
 import { asList, loadList, windowedTable } from '../ui/table.js';
 import { registerTab } from '../ui/tabs.js';
-import { exportIsian, wireExport } from '../sheets/export.js';
+import { exportIsian, printPaper, wireExport } from '../sheets/export.js';
 import { JUDUL as ISIAN_JUDUL, chooserHtml } from '../sheets/isian.js';
 import { checkArchive, bacaIsian } from '../sheets/isian-baca.js';
 import { applyChoices, previewHtml, summaryText } from '../sheets/isian-pratinjau.js';
@@ -212,22 +212,40 @@ async function lembarIsian() {
     toast('Error', 'Komponen dialog tidak tersedia.', 'error');
     return;
   }
-  const chosen = await confirmChoice(
-    { title: ISIAN_JUDUL, icon: 'info', html: chooserHtml(list), confirmText: 'Buat Lembar Isian' },
-    (popup) => [...popup.querySelectorAll('.sv-isian-kelas:checked')].map((box) => box.value),
+  const kertasNow = await printPaper();
+  const answer = await confirmChoice(
+    { title: ISIAN_JUDUL, icon: 'info', html: chooserHtml(list, kertasNow), confirmText: 'Buat Lembar Isian' },
+    (popup) => ({
+      chosen: [...popup.querySelectorAll('.sv-isian-kelas:checked')].map((box) => box.value),
+      kertas: popup.querySelector('#isianKertas')?.value || kertasNow,
+    }),
   );
-  if (chosen === null) return;
+  if (answer === null) return;
+  const { chosen, kertas } = answer;
   if (!chosen.length) {
     toast('Peringatan', 'Pilih minimal satu kelas.', 'warning');
     return;
   }
   await whileBusy(byId('btnLembarIsian'), 'Menyiapkan...', async () => {
+    // A changed paper is kept for the next workbooks too; this one uses it
+    // whether or not it could be kept.
+    if (kertas !== kertasNow) await keepPaper(kertas);
     try {
-      await exportIsian(list, chosen);
+      await exportIsian(list, chosen, kertas);
     } catch (err) {
       toast('Error', `Gagal membuat lembar isian: ${errorText(err)}`, 'error');
     }
   });
+}
+
+// Stores the paper chosen; says so only when it could not be kept.
+async function keepPaper(kertas) {
+  try {
+    const answer = await callApp('SimpanPengaturanCetak', kertas);
+    if (answer?.status !== 'success') toast('Perhatian', answer?.message || 'Ukuran kertas tidak tersimpan.', 'warning');
+  } catch (err) {
+    toast('Perhatian', `Ukuran kertas tidak tersimpan: ${errorText(err)}`, 'warning');
+  }
 }
 
 // ---- Import of completed fill-in sheets ------------------------------------
