@@ -29,6 +29,11 @@ public:
     // Queues a named event with one JSON payload; never waits for the page.
     virtual void emitEvent(const std::string& name, const nlohmann::json& payload) = 0;
     virtual void requestMaximise() = 0;
+    // Shows `folder` in the system's file manager; false when it cannot.
+    virtual bool openFolder(const std::filesystem::path& folder) {
+        (void)folder;
+        return false;
+    }
 };
 
 inline constexpr const char* kWindowTitle = "Sorvanta Wirantu Helper";
@@ -110,6 +115,16 @@ public:
     PengaturanKoneksi GetPengaturanKoneksi();
     ActionResponse UjiKoneksi(const PermintaanKoneksi& req);
     ActionResponse SimpanPengaturanKoneksi(const PermintaanKoneksi& req);
+
+    // Backups of the report-card database with pg_dump, and their restore
+    // (ops/cadangan.cpp).
+    DaftarCadangan GetDaftarCadangan();
+    ActionResponse CadangkanSekarang(bool otomatis);
+    ActionResponse BatalkanCadangan();
+    ActionResponse PeriksaCadangan(const std::string& nama);
+    ActionResponse HapusCadangan(const std::string& nama);
+    ActionResponse BukaFolderCadangan();
+    ActionResponse PulihkanCadangan(const std::string& nama, const std::string& tujuan, const std::string& konfirmasi);
 
     // The paper exported workbooks print on (ops/cetak.cpp).
     PengaturanCetak GetPengaturanCetak();
@@ -194,6 +209,9 @@ private:
     std::string adminName_;
     std::unique_ptr<Journal> journal_;
     WindowApi* windowApi_ = nullptr;
+    std::mutex cadanganMu_;  // one backup or restore at a time
+    std::atomic<bool> cadanganBerjalan_{false};
+    std::atomic<bool> cadanganBatal_{false};
 };
 
 }  // namespace sorvanta

@@ -501,6 +501,32 @@ Rows makeRows() {
         {"GetPengaturanKoneksi", op(&App::GetPengaturanKoneksi, Access::Open)},
         {"UjiKoneksi", op(&App::UjiKoneksi, Access::Open)},
         {"SimpanPengaturanKoneksi", op(&App::SimpanPengaturanKoneksi, Access::Open)},
+        // A backup and a restore write no row the journal could take back:
+        // each is an entry of its own, so the history shows the restore
+        // points, and none is undone.
+        {"GetDaftarCadangan", op(&App::GetDaftarCadangan, Access::Admin)},
+        {"CadangkanSekarang", journaled(&App::CadangkanSekarang,
+                                        {"Cadangkan database",
+                                         {},
+                                         [](const json& a) {
+                                             return a.size() > 0 && a[0] == true ? "Cadangkan database (otomatis)"
+                                                                                 : "Cadangkan database";
+                                         }},
+                                        Duration::Long)},
+        {"BatalkanCadangan", op(&App::BatalkanCadangan, Access::Admin)},
+        {"PeriksaCadangan", op(&App::PeriksaCadangan, Access::Admin, Duration::Long)},
+        {"HapusCadangan", op(&App::HapusCadangan, Access::Admin)},
+        {"BukaFolderCadangan", op(&App::BukaFolderCadangan, Access::Admin)},
+        {"PulihkanCadangan", journaled(&App::PulihkanCadangan,
+                                       {"Pulihkan cadangan",
+                                        {},
+                                        [](const json& a) {
+                                            const std::string nama = textArgument(a, 0);
+                                            return textArgument(a, 1) == "timpa"
+                                                       ? "Pulihkan cadangan " + nama + " di atas database"
+                                                       : "Pulihkan cadangan " + nama + " ke database baru";
+                                        }},
+                                       Duration::Long)},
         {"GetPengaturanCetak", op(&App::GetPengaturanCetak, Access::Open)},
         {"SimpanPengaturanCetak", op(&App::SimpanPengaturanCetak, Access::Admin)},
     };

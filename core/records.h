@@ -260,6 +260,43 @@ struct PengaturanKoneksi {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanKoneksi, rapor, dapodik, penyimpanan, terhubung, alasan, pesan_server)
 
+// One backup of the report-card database in the data folder's cadangan/.
+struct CadanganItem {
+    std::string nama;         // the file's name in that folder
+    std::string waktu;        // when it was made, "YYYY-MM-DD HH:MM:SS" local time
+    std::int64_t ukuran = 0;  // bytes
+    std::string basis;        // the database backed up
+    std::string semester;     // the semester active then
+    std::string versi;        // the program's version that made it
+    bool otomatis = false;    // taken before a wide write or a restore, not by hand
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CadanganItem, nama, waktu, ukuran, basis, semester, versi, otomatis)
+
+// PostgreSQL's client programs as found: their paths and version, or why
+// none can be used.
+struct AlatPostgres {
+    std::string pg_dump;
+    std::string pg_restore;
+    std::string versi;
+    std::string pesan;  // empty when both were found and are new enough
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AlatPostgres, pg_dump, pg_restore, versi, pesan)
+
+// The backups tab: the backups newest first, the tools, the folder, the
+// retention and age settings, whether a backup is due before a wide write,
+// and whether one is running.
+struct DaftarCadangan {
+    std::vector<CadanganItem> cadangan;
+    AlatPostgres alat;
+    std::string folder;
+    std::int64_t simpan_otomatis = 0;
+    std::int64_t batas_jam = 0;
+    bool perlu_cadangan = false;
+    bool berjalan = false;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DaftarCadangan, cadangan, alat, folder, simpan_otomatis, batas_jam, perlu_cadangan,
+                                   berjalan)
+
 // The paper exported workbooks print on ("F4" or "A4"), and whether the
 // environment sets it (then a saved choice does not apply).
 struct PengaturanCetak {

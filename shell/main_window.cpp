@@ -1,9 +1,11 @@
 #include "shell/main_window.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
+#include <QUrl>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -112,6 +114,16 @@ void MainWindow::perform(sorvanta::WindowStart::Action aksi) {
 
 void MainWindow::emitEvent(const std::string& name, const nlohmann::json& payload) {
     bridge_->postEvent(QString::fromStdString(name), QString::fromStdString(payload.dump()));
+}
+
+// The file manager is started from the window's thread; the call answers
+// once it has been asked.
+bool MainWindow::openFolder(const std::filesystem::path& folder) {
+    const QString path = QString::fromStdU16String(folder.u16string());
+    bool opened = false;
+    QMetaObject::invokeMethod(
+        this, [&] { opened = QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }, Qt::BlockingQueuedConnection);
+    return opened;
 }
 
 void MainWindow::requestMaximise() {

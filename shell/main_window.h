@@ -32,6 +32,7 @@ public:
     // ShellContext, callable from any thread.
     void emitEvent(const std::string& name, const nlohmann::json& payload) override;
     void requestMaximise() override;
+    bool openFolder(const std::filesystem::path& folder) override;
 
 private:
     void perform(sorvanta::WindowStart::Action aksi);

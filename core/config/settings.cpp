@@ -151,6 +151,15 @@ Settings loadSettings(const EnvLookup& env) {
                 s.warnings.push_back("SORVANTA_KERTAS \"" + *v + "\" tidak dikenal (F4 atau A4); dipakai " + s.kertas);
         }
     }
+    for (const EnvLookup& from : {EnvLookup(fromFile), env}) {
+        if (auto v = from("SORVANTA_PG_BIN")) s.pgBin = pathFromText(trim(*v));
+        if (auto v = from("SORVANTA_CADANGAN_SIMPAN")) {
+            if (auto n = readCount(*v, 1000)) s.cadanganSimpan = *n;
+        }
+        if (auto v = from("SORVANTA_CADANGAN_JAM")) {
+            if (auto n = readCount(*v, 24 * 365)) s.cadanganJam = *n;
+        }
+    }
     if (env("SORVANTA_KERTAS")) s.fromEnvironment.insert("SORVANTA_KERTAS");
     return s;
 }
@@ -238,7 +247,7 @@ std::string databaseLabel(const DbSettings& db) { return db.host + ':' + std::to
 std::string connectionString(const DbSettings& db) {
     return "host=" + quoted(db.host) + " port=" + quoted(std::to_string(db.port)) + " user=" + quoted(db.user) +
            " password=" + quoted(db.password) + " dbname=" + quoted(db.dbname) + " sslmode=" + quoted("disable") +
-           " client_encoding=" + quoted("UTF8");
+           " client_encoding=" + quoted("UTF8") + " application_name=" + quoted(kNamaAplikasiKoneksi);
 }
 
 }  // namespace sorvanta

@@ -27,6 +27,9 @@ struct Settings {
     std::size_t poolMax = 8;         // report-card connections open at once
     std::int64_t riwayatHari = 180;  // journal entries older than this are pruned at start
     std::string kertas = "F4";       // the paper exported workbooks print on: "F4" (folio) or "A4"
+    std::filesystem::path pgBin;     // the folder of pg_dump and pg_restore; empty: searched for
+    std::int64_t cadanganSimpan = 10;  // automatic backups kept (manual ones stay until deleted)
+    std::int64_t cadanganJam = 12;     // a backup older than this is offered before a wide write
     std::filesystem::path dataDir;   // folder of app.log, sorvanta.conf and riwayat.sqlite
     // Problems found while reading the settings (a settings file others may
     // read, say); logged by the program once it runs.
@@ -54,6 +57,10 @@ Settings loadSettings(const EnvLookup& env = processEnv);
 
 // The settings file of the data folder.
 std::filesystem::path settingsFile(const Settings& settings);
+
+// How the program's connections name themselves to the server, so a check
+// for other programs on the database can leave them out.
+inline constexpr const char* kNamaAplikasiKoneksi = "Sorvanta Wirantu Helper";
 
 // The papers a workbook may print on, as the setting names them.
 inline constexpr const char* kKertas[] = {"F4", "A4"};

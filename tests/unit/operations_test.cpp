@@ -229,7 +229,9 @@ TEST(OperationsTest, JournaledWritesNameExactlyTheCataloguedTables) {
     std::set<std::string> named;
     for (const auto& operation : journaledOperations()) {
         EXPECT_FALSE(operation.label.empty()) << operation.name;
-        EXPECT_FALSE(operation.tables.empty()) << operation.name;
+        // A backup or restore writes no row: an entry of its own, never undone.
+        const bool noRows = operation.name == "CadangkanSekarang" || operation.name == "PulihkanCadangan";
+        EXPECT_EQ(operation.tables.empty(), noRows) << operation.name;
         for (const auto& table : operation.tables) {
             EXPECT_NE(journaledTable(table), nullptr) << operation.name << " names " << table;
             named.insert(table);

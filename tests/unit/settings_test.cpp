@@ -80,7 +80,8 @@ TEST(SettingsTest, ConnectionStringQuotesEveryValue) {
     DbSettings db{"127.0.0.1", 55575, "postgres", "pa ss'wo\\rd dbname=lain", "dbraporkemdikbud25"};
     EXPECT_EQ(connectionString(db),
               "host='127.0.0.1' port='55575' user='postgres' password='pa ss\\'wo\\\\rd dbname=lain' "
-              "dbname='dbraporkemdikbud25' sslmode='disable' client_encoding='UTF8'");
+              "dbname='dbraporkemdikbud25' sslmode='disable' client_encoding='UTF8' "
+              "application_name='Sorvanta Wirantu Helper'");
 }
 
 TEST(SettingsTest, PoolLimitFromFileAndEnvironment) {

@@ -1,0 +1,44 @@
+// Running another program (PostgreSQL's own pg_dump and pg_restore): its
+// arguments passed as a list, never through a shell; extra environment
+// variables set for it alone (a password goes there, never among the
+// arguments, which other users may read); its standard error line by line
+// as it comes, and a stop on request.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorvanta {
+
+struct ProgramCall {
+    std::filesystem::path program;
+    std::vector<std::string> args;                         // UTF-8, without the program itself
+    std::vector<std::pair<std::string, std::string>> env;  // set over this process's environment
+    // Files given as its standard input and output (none: nothing to read,
+    // output collected). Opened here, so a path the program's own argument
+    // handling could not take (letters outside Windows' ANSI code page)
+    // never reaches it; the output file is emptied first and keeps its
+    // access rights.
+    std::filesystem::path input;
+    std::filesystem::path output;
+    std::function<void(const std::string& line)> onErrorLine;  // each line of standard error
+    // Asked about ten times a second while the program runs: true stops it.
+    std::function<bool()> stop;
+};
+
+struct ProgramRun {
+    bool started = false;  // false: it could not be started (`error` says why)
+    bool stopped = false;  // stopped on request
+    int exitCode = -1;     // its exit code; -1 when it did not exit by itself
+    std::string out;       // standard output, when not sent to a file
+    std::string err;       // the last lines of standard error
+    std::string error;
+};
+
+// Runs the call to its end (or its stop) and answers how it went.
+ProgramRun runProgram(const ProgramCall& call);
+
+}  // namespace sorvanta

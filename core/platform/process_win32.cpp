@@ -1,0 +1,195 @@
+#include "core/platform/process.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <mutex>
+#include <thread>
+
+namespace sorvanta {
+
+namespace {
+
+constexpr std::size_t kErrTail = 16 * 1024;
+
+std::wstring wide(const std::string& s) {
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+    return out;
+}
+
+// One argument as the C runtime splits a command line back: quoted, with
+// the backslashes before a quote (or the closing quote) doubled.
+std::wstring quoted(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out.push_back(c);
+    }
+    out.append(backslashes * 2, L'\\');
+    out.push_back(L'"');
+    return out;
+}
+
+std::wstring upper(std::wstring s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+    return s;
+}
+
+// This process's environment with `extra` set over it (names compared
+// without case, as Windows does), as CreateProcessW takes it.
+std::wstring environmentBlock(const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::vector<std::wstring> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    for (const wchar_t* p = block; p && *p; p += wcslen(p) + 1) entries.emplace_back(p);
+    if (block) FreeEnvironmentStringsW(block);
+    for (const auto& [name, value] : extra) {
+        const std::wstring key = upper(wide(name)) + L"=";
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const std::wstring& e) { return upper(e.substr(0, key.size())) == key; }),
+                      entries.end());
+        entries.push_back(wide(name) + L"=" + wide(value));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const std::wstring& a, const std::wstring& b) { return upper(a) < upper(b); });
+    std::wstring out;
+    for (const auto& e : entries) out += e + L'\0';
+    out += L'\0';
+    return out;
+}
+
+struct Pipe {
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    bool open() {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        if (!CreatePipe(&read, &write, &sa, 0)) return false;
+        return SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0) != 0;
+    }
+    void closeWrite() {
+        if (write) CloseHandle(write);
+        write = nullptr;
+    }
+    ~Pipe() {
+        closeWrite();
+        if (read) CloseHandle(read);
+    }
+};
+
+}  // namespace
+
+ProgramRun runProgram(const ProgramCall& call) {
+    ProgramRun run;
+    Pipe out;
+    Pipe err;
+    if (!out.open() || !err.open()) {
+        run.error = "pipa tidak dapat dibuat (kode " + std::to_string(GetLastError()) + ")";
+        return run;
+    }
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE in = CreateFileW(call.input.empty() ? L"NUL" : call.input.wstring().c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    HANDLE outFile = INVALID_HANDLE_VALUE;
+    if (!call.output.empty()) {
+        outFile = CreateFileW(call.output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (outFile == INVALID_HANDLE_VALUE) {
+            run.error = "berkas keluaran tidak dapat dibuka (kode " + std::to_string(GetLastError()) + ")";
+            if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+            return run;
+        }
+    }
+    if (in == INVALID_HANDLE_VALUE) {
+        run.error = "berkas masukan tidak dapat dibuka (kode " + std::to_string(GetLastError()) + ")";
+        if (outFile != INVALID_HANDLE_VALUE) CloseHandle(outFile);
+        return run;
+    }
+
+    std::wstring commandLine = quoted(call.program.wstring());
+    for (const auto& arg : call.args) commandLine += L" " + quoted(wide(arg));
+    std::wstring env = environmentBlock(call.env);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = outFile != INVALID_HANDLE_VALUE ? outFile : out.write;
+    si.hStdError = err.write;
+    PROCESS_INFORMATION pi{};
+    const BOOL created = CreateProcessW(call.program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr, &si, &pi);
+    const DWORD createError = GetLastError();
+    out.closeWrite();
+    err.closeWrite();
+    CloseHandle(in);
+    if (outFile != INVALID_HANDLE_VALUE) CloseHandle(outFile);
+    if (!created) {
+        run.error = "program tidak dapat dijalankan (kode " + std::to_string(createError) + ")";
+        return run;
+    }
+    run.started = true;
+    CloseHandle(pi.hThread);
+
+    std::mutex mu;
+    std::vector<std::string> lines;
+    std::string errLine;
+    std::thread outReader([&] {
+        char buffer[8192];
+        DWORD n = 0;
+        while (ReadFile(out.read, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+            std::lock_guard lock(mu);
+            run.out.append(buffer, n);
+        }
+    });
+    std::thread errReader([&] {
+        char buffer[8192];
+        DWORD n = 0;
+        while (ReadFile(err.read, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+            std::lock_guard lock(mu);
+            run.err.append(buffer, n);
+            if (run.err.size() > kErrTail) run.err.erase(0, run.err.size() - kErrTail);
+            errLine.append(buffer, n);
+            for (auto nl = errLine.find('\n'); nl != std::string::npos; nl = errLine.find('\n')) {
+                std::string line = errLine.substr(0, nl);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                lines.push_back(std::move(line));
+                errLine.erase(0, nl + 1);
+            }
+        }
+    });
+    auto deliver = [&] {
+        std::vector<std::string> now;
+        {
+            std::lock_guard lock(mu);
+            now.swap(lines);
+        }
+        if (call.onErrorLine)
+            for (const auto& line : now) call.onErrorLine(line);
+    };
+    while (WaitForSingleObject(pi.hProcess, 100) == WAIT_TIMEOUT) {
+        deliver();
+        if (!run.stopped && call.stop && call.stop()) {
+            run.stopped = true;
+            TerminateProcess(pi.hProcess, 1);
+        }
+    }
+    outReader.join();
+    errReader.join();
+    deliver();
+    if (!errLine.empty() && call.onErrorLine) call.onErrorLine(errLine);
+    DWORD code = 0;
+    if (!run.stopped && GetExitCodeProcess(pi.hProcess, &code)) run.exitCode = static_cast<int>(code);
+    CloseHandle(pi.hProcess);
+    return run;
+}
+
+}  // namespace sorvanta

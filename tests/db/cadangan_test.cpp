@@ -1,0 +1,234 @@
+// Backups with the cluster's own pg_dump and pg_restore: a backup restores
+// beside the school's database and over it to exactly the rows it was taken
+// of; a stopped or failed dump leaves no file that looks complete; a damaged
+// file is refused; the password is never among a program's arguments.
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "core/ops/cadangan_rules.h"
+#include "db_fixture.h"
+
+using namespace sorvanta;
+namespace fs = std::filesystem;
+
+namespace uji {
+namespace {
+
+class UjiCadangan : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        app().setShellContext(&shell_);
+        app().setAdminSession(true);
+    }
+    void TearDown() override {
+        for (const auto& db : dibuat_) {
+            auto cx = koneksiAdmin();
+            pqxx::nontransaction tx(*cx);
+            tx.exec("DROP DATABASE IF EXISTS " + tx.quote_name(db) + " WITH (FORCE)");
+        }
+        DbTest::TearDown();
+    }
+
+    fs::path folder() const { return dataDir_ / kFolderCadangan; }
+
+    // Every table of the public schema with the md5 of its rows in order.
+    std::map<std::string, std::string> sidikJari(const std::string& dbname) {
+        auto cx = koneksiAdmin(dbname);
+        pqxx::nontransaction tx(*cx);
+        std::map<std::string, std::string> out;
+        for (const auto& r : tx.exec("SELECT tablename FROM pg_tables WHERE schemaname = 'public'")) {
+            const std::string t = r[0].as<std::string>();
+            out[t] = tx.exec1("SELECT coalesce(md5(string_agg(x::text, ',' ORDER BY x::text)), '') FROM " +
+                              tx.quote_name(t) + " x")[0]
+                         .as<std::string>();
+        }
+        return out;
+    }
+
+    std::vector<std::string> berkas() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder(), ec)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    ActionResponse cadangkan() { return app().CadangkanSekarang(false); }
+
+    RecordingShell shell_;
+    std::vector<std::string> dibuat_;
+};
+
+TEST_F(UjiCadangan, CadanganDipulihkanDiSampingDanDiAtasPersisSeperti) {
+    const auto sebelum = sidikJari(dbname_);
+    auto r = cadangkan();
+    ASSERT_EQ(r.status, "success") << r.message;
+
+    const auto daftar = app().GetDaftarCadangan();
+    ASSERT_EQ(daftar.cadangan.size(), 1u);
+    const CadanganItem item = daftar.cadangan[0];
+    EXPECT_TRUE(namaCadanganSah(item.nama)) << item.nama;
+    EXPECT_EQ(item.basis, dbname_);
+    EXPECT_EQ(item.semester, "20251");
+    EXPECT_FALSE(item.otomatis);
+    EXPECT_GT(item.ukuran, 0);
+    EXPECT_FALSE(daftar.perlu_cadangan);
+    EXPECT_TRUE(daftar.alat.pesan.empty()) << daftar.alat.pesan;
+#ifndef _WIN32
+    for (const auto& nama : berkas()) {
+        struct stat st {};
+        ASSERT_EQ(::stat((folder() / nama).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << nama;
+    }
+#endif
+    // Progress: started, tables one by one, finished.
+    std::vector<std::string> tahap;
+    for (const auto& e : shell_.events())
+        if (e.name == kKejadianCadangan) tahap.push_back(e.payload["tahap"]);
+    ASSERT_GE(tahap.size(), 3u);
+    EXPECT_EQ(tahap.front(), "mulai");
+    EXPECT_EQ(tahap[1], "tabel");
+    EXPECT_EQ(tahap.back(), "selesai");
+    EXPECT_EQ(app().PeriksaCadangan(item.nama).status, "success");
+
+    // Changes after the backup, through the program's own writes.
+    sql("UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Jl. Sesudah Cadangan'");
+    ASSERT_EQ(app().PerbaikiPelengkap("20251").status, "success");
+    ASSERT_NE(sidikJari(dbname_), sebelum);
+
+    r = app().PulihkanCadangan(item.nama, "baru", "");
+    ASSERT_EQ(r.status, "success") << r.message;
+    const std::string baru = nilai("SELECT datname FROM pg_database WHERE datname LIKE '" + dbname_ +
+                                   "\\_pulih\\_%' ORDER BY datname DESC LIMIT 1");
+    ASSERT_FALSE(baru.empty());
+    dibuat_.push_back(baru);
+    EXPECT_NE(r.message.find(baru), std::string::npos) << r.message;
+    EXPECT_EQ(sidikJari(baru), sebelum);
+
+    EXPECT_EQ(app().PulihkanCadangan(item.nama, "timpa", "bukan-namanya").status, "error");
+    r = app().PulihkanCadangan(item.nama, "timpa", dbname_);
+    ASSERT_EQ(r.status, "success") << r.message;
+    EXPECT_EQ(sidikJari(dbname_), sebelum);
+    // The state before the restore was kept as an automatic backup.
+    const auto sesudah = app().GetDaftarCadangan().cadangan;
+    ASSERT_EQ(sesudah.size(), 2u);
+    EXPECT_TRUE(sesudah[0].otomatis || sesudah[1].otomatis);
+    EXPECT_EQ(isiLog().find(settingsUji(dbname_, {}).rapor.password), std::string::npos);
+}
+
+TEST_F(UjiCadangan, PemulihanDiAtasDitolakSelamaProgramLainTerhubung) {
+    ASSERT_EQ(cadangkan().status, "success");
+    const std::string nama = app().GetDaftarCadangan().cadangan.at(0).nama;
+    auto db = settingsUji(dbname_, {}).rapor;
+    pqxx::connection lain("host=" + db.host + " port=" + std::to_string(db.port) + " user=" + db.user +
+                          " password=" + db.password + " dbname=" + dbname_ + " application_name=AplikasiRapor");
+    auto r = app().PulihkanCadangan(nama, "timpa", dbname_);
+    EXPECT_EQ(r.status, "error");
+    EXPECT_NE(r.message.find("AplikasiRapor"), std::string::npos) << r.message;
+}
+
+// pg_dump waits for a table another session holds: meanwhile its arguments
+// are read, then the dump is stopped (asked to) or loses its server
+// session; either way nothing that looks like a backup stays.
+TEST_F(UjiCadangan, DumpTerhentiTidakMeninggalkanBerkasDanSandiTakPernahDiArgumen) {
+    const std::string sandi = settingsUji(dbname_, {}).rapor.password;
+    for (const std::string cara : {"batal", "putus"}) {
+        auto kunci = koneksiAdmin(dbname_);
+        pqxx::work tx(*kunci);
+        tx.exec("LOCK TABLE tabel_siswa IN ACCESS EXCLUSIVE MODE");
+        ActionResponse hasil;
+        std::thread t([&] { hasil = cadangkan(); });
+        // Until pg_dump waits for the lock.
+        std::string pid;
+        for (int i = 0; i < 200 && pid.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pid = nilai("SELECT pid FROM pg_stat_activity WHERE datname = '" + dbname_ +
+                        "' AND application_name = 'Sorvanta Wirantu Helper' AND wait_event_type = 'Lock' LIMIT 1");
+        }
+        ASSERT_FALSE(pid.empty()) << cara;
+#ifndef _WIN32
+        int dilihat = 0;
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            std::ifstream in(e.path() / "cmdline", std::ios::binary);
+            std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (cmdline.find("pg_dump") == std::string::npos) continue;
+            ++dilihat;
+            EXPECT_EQ(cmdline.find(sandi), std::string::npos) << cmdline;
+        }
+        EXPECT_GT(dilihat, 0) << "pg_dump seen among the processes";
+#endif
+        if (cara == "batal")
+            EXPECT_EQ(app().BatalkanCadangan().status, "success");
+        else
+            nilai("SELECT pg_terminate_backend(" + pid + ")");
+        t.join();
+        tx.abort();
+        EXPECT_EQ(hasil.status, "error") << cara;
+        EXPECT_TRUE(berkas().empty()) << cara << ": " << (berkas().empty() ? "" : berkas()[0]);
+    }
+    EXPECT_EQ(isiLog().find(sandi), std::string::npos);
+}
+
+TEST_F(UjiCadangan, BerkasRusakDitolakPemeriksaan) {
+    ASSERT_EQ(cadangkan().status, "success");
+    const std::string asli = app().GetDaftarCadangan().cadangan.at(0).nama;
+    const auto ukuran = fs::file_size(folder() / asli);
+    const struct {
+        const char* nama;
+        std::function<void(const fs::path&)> buat;
+    } kasus[] = {
+        {"bukan cadangan", [](const fs::path& f) { std::ofstream(f) << "bukan arsip pg_dump"; }},
+        {"terpotong",
+         [&](const fs::path& f) {
+             fs::copy_file(folder() / asli, f);
+             fs::resize_file(f, ukuran / 2);
+         }},
+    };
+    int n = 0;
+    for (const auto& k : kasus) {
+        const std::string nama = "rusak" + std::to_string(++n) + "-20250101-000000.dump";
+        k.buat(folder() / nama);
+        const auto r = app().PeriksaCadangan(nama);
+        EXPECT_EQ(r.status, "error") << k.nama;
+        const auto p = app().PulihkanCadangan(nama, "baru", "");
+        EXPECT_EQ(p.status, "error") << k.nama;
+    }
+    EXPECT_EQ(nilai("SELECT count(*) FROM pg_database WHERE datname LIKE '" + dbname_ + "\\_pulih\\_%'"), "0")
+        << "a failed restore leaves no database";
+    // A name that is no backup's never reaches the disk.
+    EXPECT_EQ(app().PeriksaCadangan("../sorvanta.conf").status, "error");
+    EXPECT_EQ(app().HapusCadangan("../" + asli).status, "error");
+    EXPECT_TRUE(fs::exists(folder() / asli));
+}
+
+#ifndef _WIN32
+// A pg_dump older than the server is refused, naming both versions.
+TEST_F(UjiCadangan, PgDumpLamaDitolak) {
+    const fs::path bin = dataDir_ / "pg-lama";
+    fs::create_directories(bin);
+    for (const char* program : {"pg_dump", "pg_restore"}) {
+        std::ofstream(bin / program) << "#!/bin/sh\necho '" << program << " (PostgreSQL) 9.6.24'\n";
+        fs::permissions(bin / program, fs::perms::owner_all);
+    }
+    auto s = settingsUji(dbname_, dataDir_);
+    s.pgBin = bin;
+    App lama(s);
+    lama.setAdminSession(true);
+    testing::internal::CaptureStdout();
+    lama.openPool();
+    auto r = lama.CadangkanSekarang(false);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.status, "error");
+    EXPECT_NE(r.message.find("versi 9 lebih lama dari server PostgreSQL 15"), std::string::npos) << r.message;
+    EXPECT_FALSE(fs::exists(dataDir_ / kFolderCadangan));
+}
+#endif
+
+}  // namespace
+}  // namespace uji
