@@ -9,7 +9,6 @@
 #include <ctime>
 #include <fstream>
 #include <system_error>
-#include <tuple>
 
 #include "core/app.h"
 #include "core/db/access.h"
@@ -177,7 +176,7 @@ std::vector<CadanganItem> bacaDaftar(const fs::path& folder) {
         out.push_back(bacaKeterangan(entry.path()));
     }
     std::sort(out.begin(), out.end(), [](const CadanganItem& a, const CadanganItem& b) {
-        return std::tie(a.waktu, a.nama) > std::tie(b.waktu, b.nama);
+        return a.waktu != b.waktu ? a.waktu > b.waktu : a.nama > b.nama;
     });
     return out;
 }

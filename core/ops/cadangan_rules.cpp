@@ -85,6 +85,13 @@ std::string uraianGalat(const std::string& stderrText) {
     return last.empty() ? "Program berhenti tanpa keterangan." : last;
 }
 
+std::optional<std::string> waktuDariNama(const std::string& nama) {
+    static const std::regex pola(R"(-(\d{4})(\d{2})(\d{2})-(\d{2})(\d{2})(\d{2})\.dump$)");
+    std::smatch m;
+    if (!std::regex_search(nama, m, pola)) return std::nullopt;
+    return m[1].str() + "-" + m[2].str() + "-" + m[3].str() + " " + m[4].str() + ":" + m[5].str() + ":" + m[6].str();
+}
+
 std::string waktuTeks(const std::tm& t) {
     char buffer[80];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,

@@ -42,6 +42,9 @@ std::optional<std::string> tabelDalamBaris(const std::string& line);
 // mismatch, damaged file) named, anything else as its last line.
 std::string uraianGalat(const std::string& stderrText);
 
+// The moment a backup's name tells ("YYYY-MM-DD HH:MM:SS"), or nothing.
+std::optional<std::string> waktuDariNama(const std::string& nama);
+
 // "YYYY-MM-DD HH:MM:SS" of `t`.
 std::string waktuTeks(const std::tm& t);
 

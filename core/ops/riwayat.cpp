@@ -9,6 +9,7 @@
 #include "core/journal/tables.h"
 #include "core/journal/undo.h"
 #include "core/operations.h"
+#include "core/ops/cadangan_rules.h"
 
 namespace sorvanta {
 
@@ -56,7 +57,47 @@ KatalogRiwayat App::GetKatalogRiwayat() {
 // On failure: "error" saying why the entry cannot be undone or which rows
 // changed since it; "Gagal membatalkan entri: " + the database's text when a
 // statement fails. Nothing is restored then.
+namespace {
+
+// A restore over the database, after entry `id`, of a backup made before
+// it: the entry's change went with the restore, and undoing it now would
+// write over the restored rows. Answers the reason, or nothing.
+std::optional<std::string> hilangKarenaPemulihan(Journal& j, std::int64_t id, const std::string& basis) {
+    if (!j.available()) return std::nullopt;
+    const auto entri = j.entry(id);
+    if (!entri) return std::nullopt;
+    RiwayatFilter filter;
+    filter.operasi = "PulihkanCadangan";
+    for (filter.halaman = 1;; ++filter.halaman) {
+        const RiwayatDaftar page = j.list(filter);
+        for (const auto& e : page.entri) {
+            if (e.id <= id || e.status != "berhasil" || !sameDatabase(e.basis, basis)) continue;
+            const auto pulih = j.entry(e.id);
+            if (!pulih) continue;
+            const auto teks = [&](std::size_t i) {
+                const auto& a = pulih->argumen;
+                return a.is_array() && i < a.size() && a[i].is_string() ? a[i].get<std::string>() : std::string();
+            };
+            if (teks(1) != "timpa") continue;
+            const std::string nama = teks(0);
+            const auto dibuat = waktuDariNama(nama);
+            // Within the same second the order is unknown: refused, as the
+            // restore may have taken the change away.
+            if (dibuat && *dibuat <= entri->waktu)
+                return "Entri #" + std::to_string(id) + " tidak berlaku lagi: database dipulihkan dari cadangan " +
+                       nama + " (dibuat " + *dibuat + ") pada " + e.waktu + " oleh entri #" + std::to_string(e.id) +
+                       ", sehingga perubahan ini sudah tidak ada.";
+        }
+        if (page.entri.empty() || filter.halaman * page.per_halaman >= page.total) break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 ActionResponse App::BatalkanRiwayat(std::int64_t id) {
+    const std::string basis = databaseLabel(settings().rapor);
+    if (auto alasan = hilangKarenaPemulihan(journal(), id, basis)) return {"error", *alasan};
     return undoEntry(journal(), db(), id, databaseLabel(settings().rapor),
                      [this](const std::string& line) { Log("INFO", line); });
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "core/operations.h"
 #include "core/ops/cadangan_rules.h"
 #include "db_fixture.h"
 
@@ -61,6 +62,14 @@ protected:
 
     ActionResponse cadangkan() { return app().CadangkanSekarang(false); }
 
+    // A call as the page makes it, journaled: its JSON answer.
+    nlohmann::json jawaban(const std::string& operasi, const nlohmann::json& argumen) {
+        testing::internal::CaptureStdout();
+        const auto r = callOperation(app(), operasi, argumen.dump());
+        testing::internal::GetCapturedStdout();
+        return nlohmann::json::parse(r.json);
+    }
+
     RecordingShell shell_;
     std::vector<std::string> dibuat_;
 };
@@ -99,7 +108,7 @@ TEST_F(UjiCadangan, CadanganDipulihkanDiSampingDanDiAtasPersisSeperti) {
 
     // Changes after the backup, through the program's own writes.
     sql("UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Jl. Sesudah Cadangan'");
-    ASSERT_EQ(app().PerbaikiPelengkap("20251").status, "success");
+    ASSERT_EQ(jawaban("PerbaikiPelengkap", {"20251"})["status"], "success");
     ASSERT_NE(sidikJari(dbname_), sebelum);
 
     r = app().PulihkanCadangan(item.nama, "baru", "");
@@ -112,8 +121,17 @@ TEST_F(UjiCadangan, CadanganDipulihkanDiSampingDanDiAtasPersisSeperti) {
     EXPECT_EQ(sidikJari(baru), sebelum);
 
     EXPECT_EQ(app().PulihkanCadangan(item.nama, "timpa", "bukan-namanya").status, "error");
-    r = app().PulihkanCadangan(item.nama, "timpa", dbname_);
-    ASSERT_EQ(r.status, "success") << r.message;
+    const auto timpa = jawaban("PulihkanCadangan", {item.nama, "timpa", dbname_});
+    ASSERT_EQ(timpa["status"], "success") << timpa;
+    EXPECT_EQ(sidikJari(dbname_), sebelum);
+    // The history names the backups and the restore; the completion made
+    // after the backup is gone with the restore, and its undo says so.
+    std::map<std::string, std::int64_t> entri;
+    for (const auto& e : app().GetRiwayat({}).entri) entri[e.operasi] = e.id;
+    ASSERT_TRUE(entri.count("PulihkanCadangan") && entri.count("PerbaikiPelengkap"));
+    const auto undo = jawaban("BatalkanRiwayat", {entri["PerbaikiPelengkap"]});
+    EXPECT_EQ(undo["status"], "error");
+    EXPECT_NE(undo["message"].get<std::string>().find("tidak berlaku lagi"), std::string::npos) << undo;
     EXPECT_EQ(sidikJari(dbname_), sebelum);
     // The state before the restore was kept as an automatic backup.
     const auto sesudah = app().GetDaftarCadangan().cadangan;
