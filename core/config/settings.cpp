@@ -157,7 +157,11 @@ Settings loadSettings(const EnvLookup& env) {
             if (auto n = readCount(*v, 1000)) s.cadanganSimpan = *n;
         }
         if (auto v = from("SORVANTA_CADANGAN_JAM")) {
-            if (auto n = readCount(*v, 24 * 365)) s.cadanganJam = *n;
+            // 0: never offered.
+            if (trim(*v) == "0")
+                s.cadanganJam = 0;
+            else if (auto n = readCount(*v, 24 * 365))
+                s.cadanganJam = *n;
         }
     }
     if (env("SORVANTA_KERTAS")) s.fromEnvironment.insert("SORVANTA_KERTAS");

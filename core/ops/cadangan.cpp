@@ -198,6 +198,7 @@ void pangkas(App& app, const fs::path& folder, std::int64_t simpan) {
 }
 
 bool perluCadangan(const std::vector<CadanganItem>& daftar, std::int64_t jam) {
+    if (jam == 0) return false;
     if (daftar.empty()) return true;
     std::tm t{};
     const std::string& w = daftar.front().waktu;

@@ -119,6 +119,9 @@ export async function startProgram({ env = {}, unset = [], dataDir, screen = '19
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
     SORVANTA_DATA_DIR: folder,
     SORVANTA_TEST_OPS: '1',
+    // No "Cadangkan dulu" in the wide writes' confirmations, unless a suite
+    // asks for it (the backup suite does).
+    SORVANTA_CADANGAN_JAM: '0',
     ...env,
   };
   for (const name of unset) delete environment[name];

@@ -6,6 +6,7 @@
 import { createRequire } from 'node:module';
 import { attachToPage, dialogReady, readLog, startProgram, waitForLog } from './harness.mjs';
 import { AnggotaKelas } from './pages/anggotakelas.mjs';
+import { Cadangan } from './pages/cadangan.mjs';
 import { Dashboard } from './pages/dashboard.mjs';
 import { Guru } from './pages/guru.mjs';
 import { Kelas } from './pages/kelas.mjs';
@@ -17,7 +18,7 @@ import { TarikAlamat } from './pages/tarikalamat.mjs';
 
 export const ADMIN = { user: 'admin', password: 'Rahasia#2025' };
 
-const TABS = [Dashboard, Murid, Guru, Kelas, AnggotaKelas, Pembelajaran, TarikAlamat, Riwayat];
+const TABS = [Dashboard, Murid, Guru, Kelas, AnggotaKelas, Pembelajaran, TarikAlamat, Riwayat, Cadangan];
 
 // axe-core's script, injected into the page for an accessibility audit.
 const AXE_SOURCE = createRequire(import.meta.url)('axe-core').source;

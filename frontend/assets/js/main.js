@@ -18,6 +18,7 @@ import './tabs/anggotakelas.js';
 import './tabs/pembelajaran.js';
 import './tabs/tarikalamat.js';
 import './tabs/riwayat.js';
+import './tabs/cadangan.js';
 
 async function startUp() {
   pageLog('INFO', 'Halaman siap, menunggu bridge backend...');

@@ -7,7 +7,8 @@ import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
 import { pageLog } from '../ui/log.js';
 import { modal } from '../ui/modal.js';
-import { confirmDialog, fallbackNotice, hasDialogs, reportWrite, toast } from '../ui/notify.js';
+import { confirmWideWrite } from '../ui/backup.js';
+import { fallbackNotice, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { rowsHtml } from '../ui/table.js';
 import { registerTab, reloadTab } from '../ui/tabs.js';
@@ -182,8 +183,8 @@ async function moveBatch() {
     fallbackNotice(CONFIRM_TITLE, fallbackText(ids.length, name));
     return;
   }
-  const confirmed = await confirmDialog({ title: CONFIRM_TITLE, text: confirmText(ids.length, name), confirmText: 'Ya, Pindahkan!' });
-  if (!confirmed) return;
+  const confirmed = await confirmWideWrite({ title: CONFIRM_TITLE, text: confirmText(ids.length, name), confirmText: 'Ya, Pindahkan!' });
+  if (confirmed === null) return;
 
   moving = true;
   try {

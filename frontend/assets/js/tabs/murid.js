@@ -5,7 +5,8 @@ import { callApp } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
-import { alertDialog, confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
+import { backupDue, confirmWideWrite } from '../ui/backup.js';
+import { alertDialog, confirmChoice, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { asList, loadList, windowedTable } from '../ui/table.js';
 import { registerTab } from '../ui/tabs.js';
@@ -174,13 +175,13 @@ async function perbaikiPelengkap() {
     toast('Error', 'Komponen dialog tidak tersedia.', 'error');
     return;
   }
-  const confirmed = await confirmDialog({
+  const confirmed = await confirmWideWrite({
     title: 'Perbaiki Pelengkap Murid?',
     icon: 'question',
     html: repairDialogBody(counts),
     confirmText: 'Ya, Perbaiki',
   });
-  if (!confirmed) return;
+  if (confirmed === null) return;
   await runBulk(byId('btnPerbaikiPelengkap'), 'PerbaikiPelengkap');
 }
 
@@ -191,7 +192,7 @@ async function isiAlamatOrtu() {
     return;
   }
   // The overwrite choice, or null when the dialog was dismissed.
-  const timpa = await confirmChoice(
+  const timpa = await confirmWideWrite(
     { title: 'Isi Alamat Ortu', icon: 'question', html: addressDialogBody(counts), confirmText: 'Salin Sekarang' },
     (popup) => Boolean(popup.querySelector('#swalModeOrtuSemua:checked')),
   );
@@ -310,6 +311,16 @@ async function terapkanIsian() {
     );
   const { lembar, preview } = importing;
   const pilihan = applyChoices(preview, ticked, sheetChosen);
+  // A wide write: a backup first when one is due.
+  if ((await backupDue()) !== null) {
+    const go = await confirmWideWrite({
+      title: 'Terapkan Lembar Isian?',
+      icon: 'question',
+      text: `Data ${ticked.length} murid akan diubah.`,
+      confirmText: 'Terapkan',
+    });
+    if (go === null) return;
+  }
   await whileBusy(byId('btnTerapkanIsian'), 'Menerapkan...', () =>
     reportWrite(
       () => callApp('TerapkanLembarIsian', pageState.semesterId, pageState.schoolId, lembar, pilihan),

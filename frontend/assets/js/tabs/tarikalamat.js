@@ -4,7 +4,8 @@
 import { callApp, onBackendEvent } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
-import { confirmDialog, fallbackNotice, hasDialogs, toast } from '../ui/notify.js';
+import { confirmWideWrite } from '../ui/backup.js';
+import { fallbackNotice, hasDialogs, toast } from '../ui/notify.js';
 import { registerTab } from '../ui/tabs.js';
 import {
   BUSY_LABEL,
@@ -89,8 +90,8 @@ async function startPull() {
     fallbackNotice(CONFIRM.title, CONFIRM.text);
     return;
   }
-  const confirmed = await confirmDialog({ title: CONFIRM.title, text: CONFIRM.text, confirmText: CONFIRM.confirmText });
-  if (!confirmed || pulling) return;
+  const confirmed = await confirmWideWrite({ title: CONFIRM.title, text: CONFIRM.text, confirmText: CONFIRM.confirmText });
+  if (confirmed === null || pulling) return;
   pulling = true;
   await whileBusy(byId('btnMulaiTarik'), BUSY_LABEL, runPull);
 }

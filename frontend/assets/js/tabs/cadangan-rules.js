@@ -1,0 +1,71 @@
+// The backups tab's rules, free of the DOM: sizes, the progress in words,
+// a backup's row and the tools' line.
+import { escapeHtml } from '../ui/escape.js';
+
+export const PROGRESS_EVENT = 'progresCadangan';
+export const EMPTY_ROW = '<tr><td colspan="7" class="text-center text-muted">Belum ada cadangan.</td></tr>';
+
+export function sizeText(bytes) {
+  const n = Number(bytes) || 0;
+  if (n >= 1024 * 1024 * 1024) return `${(n / (1024 * 1024 * 1024)).toFixed(1)} GB`;
+  if (n >= 1024 * 1024) return `${(n / (1024 * 1024)).toFixed(1)} MB`;
+  return `${Math.max(1, Math.round(n / 1024))} KB`;
+}
+
+// A progress event ({ tahap, selesai, total, byte, pesan }) as the card
+// shows it.
+export function progressView({ tahap = '', selesai = 0, total = 0, byte = 0, pesan = '' } = {}) {
+  const percent = tahap === 'selesai' ? 100 : total > 0 ? Math.min(99, Math.round((selesai / total) * 100)) : 0;
+  const texts = {
+    mulai: 'Memulai pencadangan...',
+    tabel: 'Mencadangkan tabel...',
+    selesai: 'Pencadangan selesai.',
+    gagal: pesan || 'Pencadangan gagal.',
+  };
+  const detail = `${selesai} dari ${total} tabel${byte ? ` · ${sizeText(byte)} ditulis` : ''}`;
+  return { percent, text: texts[tahap] || texts.mulai, detail, done: tahap === 'selesai', failed: tahap === 'gagal' };
+}
+
+// One backup's row with its actions (buttons carry the file's name).
+export function rowHtml(item) {
+  const nama = escapeHtml(item.nama);
+  const button = (cls, icon, label, kind = 'outline-primary') =>
+    `<button type="button" class="btn btn-sm btn-${kind} ${cls}" data-nama="${nama}" title="${label}" aria-label="${label} ${nama}"><i class="bx ${icon} me-0"></i></button>`;
+  return (
+    '<tr>' +
+    `<td>${escapeHtml(item.waktu)}</td>` +
+    `<td class="text-break small">${nama}</td>` +
+    `<td class="text-end">${sizeText(item.ukuran)}</td>` +
+    `<td>${escapeHtml(item.semester || '-')}</td>` +
+    `<td>${escapeHtml(item.versi || '-')}</td>` +
+    `<td class="text-center"><span class="badge ${item.otomatis ? 'badge-soft-secondary' : 'badge-soft-primary'}">${item.otomatis ? 'Otomatis' : 'Manual'}</span></td>` +
+    '<td class="text-center"><div class="d-inline-flex gap-1">' +
+    button('sv-cadangan-periksa', 'bx-check-shield', 'Periksa') +
+    button('sv-cadangan-baru', 'bx-duplicate', 'Pulihkan ke database baru') +
+    button('sv-cadangan-timpa', 'bx-revision', 'Pulihkan di atas database', 'outline-warning') +
+    button('sv-cadangan-hapus', 'bx-trash', 'Hapus', 'outline-danger') +
+    '</div></td>' +
+    '</tr>'
+  );
+}
+
+// The line under the title: which pg_dump, where the files go, what is kept.
+export function infoText(daftar) {
+  const { alat = {}, folder = '', simpan_otomatis: simpan = 0, batas_jam: jam = 0 } = daftar || {};
+  const program = alat.pg_dump ? `pg_dump ${alat.versi} (${alat.pg_dump})` : 'pg_dump tidak ditemukan';
+  return (
+    `Program: ${program}. Folder: ${folder}. ` +
+    `Disimpan ${simpan} cadangan otomatis terakhir (cadangan manual disimpan sampai dihapus); ` +
+    `sebelum perubahan massal ditawarkan "Cadangkan dulu" bila cadangan terakhir lebih dari ${jam} jam lalu.`
+  );
+}
+
+// The box in a wide write's confirmation, ticked.
+export function backupFirstHtml(jam) {
+  return (
+    '<div class="form-check text-start small mt-3">' +
+    '<input class="form-check-input" type="checkbox" id="swalCadangkanDulu" checked>' +
+    `<label class="form-check-label" for="swalCadangkanDulu">Cadangkan dulu (cadangan terakhir lebih dari ${Number(jam) || 0} jam lalu atau belum ada)</label>` +
+    '</div>'
+  );
+}
