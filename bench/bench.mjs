@@ -6,6 +6,7 @@
 //
 //   node bench/bench.mjs --build-dir DIR --db-env FILE --display :N|offscreen
 //                        --out FILE [--quick]
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -44,8 +45,8 @@ const LARGE_PULL = { SORVANTA_RAPOR_DBNAME: 'dbrapor_10000', SORVANTA_DAPODIK_DB
 
 // How many times each figure is taken.
 const RUNS = QUICK
-  ? { starts: 2, sessions: 1, bridge: 200, list: 3, keyCycles: 1, tabs: 2, saves: 2, backendList: 6, encode: 6, simpan: 20, bulk: 1, pull: 1, rounds: 1 }
-  : { starts: 8, sessions: 3, bridge: 2000, list: 12, keyCycles: 5, tabs: 8, saves: 8, backendList: 40, encode: 40, simpan: 300, bulk: 8, pull: 2, rounds: 4 };
+  ? { starts: 2, sessions: 1, bridge: 200, list: 3, keyCycles: 1, tabs: 2, saves: 2, backendList: 6, encode: 6, simpan: 20, bulk: 1, pull: 1, backup: 2, rounds: 1 }
+  : { starts: 8, sessions: 3, bridge: 2000, list: 12, keyCycles: 5, tabs: 8, saves: 8, backendList: 40, encode: 40, simpan: 300, bulk: 8, pull: 2, backup: 8, rounds: 4 };
 
 const baseEnv = (extra = {}) => ({
   ...process.env,
@@ -244,6 +245,39 @@ async function backendFigures(page) {
   }
 
   await addressPulls();
+  await backup();
+}
+
+// A backup through the program (tools found, pg_dump -Fc, the file renamed
+// and described, the journal entry) against pg_dump -Fc run by hand on the
+// same database, the same pg_dump from the PATH.
+async function backup() {
+  const id = 'cadangan';
+  const name = 'backup of the large school (CadangkanSekarang, journaled)';
+  log(name);
+  const env = {
+    ...process.env,
+    PGHOST: DB_ENV.SORVANTA_RAPOR_HOST,
+    PGPORT: DB_ENV.SORVANTA_RAPOR_PORT,
+    PGUSER: DB_ENV.SORVANTA_RAPOR_USER,
+    PGPASSWORD: DB_ENV.SORVANTA_RAPOR_PASSWORD || '',
+    PGDATABASE: DB_ENV.SORVANTA_RAPOR_DBNAME,
+  };
+  const bare = [];
+  const ours = [];
+  const each = Math.max(1, Math.round(RUNS.backup / RUNS.rounds));
+  for (let r = 0; r < RUNS.rounds; r++) {
+    for (let i = 0; i < each; i++) {
+      const file = path.join(tempDir('sorvanta-bench-'), 'hand.dump');
+      const started = performance.now();
+      const run = spawnSync('pg_dump', ['--format=custom', `--file=${file}`], { env, stdio: 'ignore' });
+      bare.push(performance.now() - started);
+      if (run.status !== 0) throw new Error(`pg_dump by hand failed (${run.status})`);
+      fs.rmSync(file);
+    }
+    ours.push(...(await driver(CORE, 'cadangan', each)).samples);
+  }
+  figure(id, name, 'ms', ours, { name: 'pg_dump --format=custom run by hand on the same database', samples: bare }, { target: 1.2 });
 }
 
 // The address pull against a prepared UPDATE loop over bare libpq on the

@@ -11,6 +11,8 @@
 //                 (both: one run more first, not kept, warms the connection)
 //   tarik-alamat  JalankanTarikAlamat on the Dapodik database the settings
 //                 name; addresses restored before each run
+//   cadangan      CadangkanSekarang (pg_dump -Fc of the report-card
+//                 database); the backup removed after each run
 //
 // Settings come from the environment as for the program. Restoring uses the
 // functions bench/sql/setup.sql creates; it is not timed. The samples (ms)
@@ -18,6 +20,7 @@
 // own log echo.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -127,6 +130,12 @@ int main(int argc, char** argv) {
                 restore(settings, "bench_reset_alamat");
                 samples.push_back(
                     millisecondsOf([&] { expectSuccess(call(app, "JalankanTarikAlamat", json::array())); }));
+            }
+        } else if (figure == "cadangan") {
+            for (int i = 0; i < runs; ++i) {
+                samples.push_back(
+                    millisecondsOf([&] { expectSuccess(call(app, "CadangkanSekarang", json::array({false}))); }));
+                std::filesystem::remove_all(settings.dataDir / "cadangan");
             }
         } else {
             std::fprintf(stderr, "bench_core: unknown figure %s\n", figure.c_str());
