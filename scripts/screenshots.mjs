@@ -269,6 +269,14 @@ try {
   shot('riwayat-batalkan');
   await app.cancel();
   await app.riwayat.closeDetail();
+  // The backups tab after one backup made by hand.
+  await app.cadangan.open();
+  await app.cadangan.click('cadangkan');
+  await app.toast();
+  await closeDialogs();
+  await app.cadangan.backups();
+  await frames(10);
+  shot('cadangan');
   await app.dashboard.open();
 
   // The logout confirmation.

@@ -53,10 +53,12 @@ export function rowHtml(item) {
 export function infoText(daftar) {
   const { alat = {}, folder = '', simpan_otomatis: simpan = 0, batas_jam: jam = 0 } = daftar || {};
   const program = alat.pg_dump ? `pg_dump ${alat.versi} (${alat.pg_dump})` : 'pg_dump tidak ditemukan';
+  const offer = jam
+    ? `sebelum perubahan massal ditawarkan "Cadangkan dulu" bila cadangan terakhir lebih dari ${jam} jam lalu.`
+    : '"Cadangkan dulu" tidak ditawarkan sebelum perubahan massal (SORVANTA_CADANGAN_JAM=0).';
   return (
     `Program: ${program}. Folder: ${folder}. ` +
-    `Disimpan ${simpan} cadangan otomatis terakhir (cadangan manual disimpan sampai dihapus); ` +
-    `sebelum perubahan massal ditawarkan "Cadangkan dulu" bila cadangan terakhir lebih dari ${jam} jam lalu.`
+    `Disimpan ${simpan} cadangan otomatis terakhir (cadangan manual disimpan sampai dihapus); ${offer}`
   );
 }
 

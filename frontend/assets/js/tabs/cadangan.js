@@ -23,8 +23,11 @@ function drawProgress(event) {
   card.style.display = '';
   byId('textProgressCadangan').textContent = view.text;
   byId('detailProgressCadangan').textContent = view.detail;
-  byId('barProgressCadangan').style.width = `${view.percent}%`;
+  const bar = byId('barProgressCadangan');
+  bar.style.width = `${view.percent}%`;
   const finished = view.done || view.failed;
+  bar.classList.toggle('progress-bar-animated', !finished);
+  bar.classList.toggle('bg-danger', view.failed);
   byId('spinnerCadangan').classList.toggle('d-none', finished);
   byId('btnHentikanCadangan').classList.toggle('d-none', finished);
 }
