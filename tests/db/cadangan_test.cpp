@@ -133,6 +133,10 @@ TEST_F(UjiCadangan, CadanganDipulihkanDiSampingDanDiAtasPersisSeperti) {
     EXPECT_EQ(undo["status"], "error");
     EXPECT_NE(undo["message"].get<std::string>().find("tidak berlaku lagi"), std::string::npos) << undo;
     EXPECT_EQ(sidikJari(dbname_), sebelum);
+    // The program's connections outlived the restore: a write works on the
+    // restored tables.
+    EXPECT_EQ(jawaban("PerbaikiPelengkap", {"20251"})["status"], "success");
+    EXPECT_EQ(nilai("SELECT count(*) FROM tabel_siswa_pelengkap WHERE alamat_ortu = 'Jl. Sesudah Cadangan'"), "0");
     // The state before the restore was kept as an automatic backup.
     const auto sesudah = app().GetDaftarCadangan().cadangan;
     ASSERT_EQ(sesudah.size(), 2u);
