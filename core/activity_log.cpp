@@ -18,14 +18,19 @@ namespace sorvanta {
 
 ActivityLog::ActivityLog(std::filesystem::path folder) : file_(std::move(folder) / "app.log") {}
 
-std::string localTimeNow() {
-    std::time_t now = std::time(nullptr);
+std::tm localCalendarNow() {
+    const std::time_t now = std::time(nullptr);
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &now);
 #else
     localtime_r(&now, &local);
 #endif
+    return local;
+}
+
+std::string localTimeNow() {
+    const std::tm local = localCalendarNow();
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
     return buf;
@@ -40,8 +45,8 @@ void ActivityLog::write(std::string_view level, std::string_view whole) const no
         const std::string levelText = escapeControls(boundedText(level, 64));
         if (!ownerOnly_.load(std::memory_order_relaxed) && makeOwnerOnly(file_, true))
             ownerOnly_.store(true, std::memory_order_relaxed);
-        // Opened and closed for every entry so that concurrent writers never
-        // share a handle; O_APPEND keeps each single write on its own line.
+            // Opened and closed for every entry so that concurrent writers never
+            // share a handle; O_APPEND keeps each single write on its own line.
 #ifdef _WIN32
         int fd = _wopen(file_.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else

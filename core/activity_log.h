@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,5 +31,8 @@ private:
 
 // "2025-07-14 08:05:09" in local time.
 std::string localTimeNow();
+
+// The local calendar time now.
+std::tm localCalendarNow();
 
 }  // namespace sorvanta

@@ -57,17 +57,6 @@ std::optional<Server> bacaServer(Pool& pool, std::string& error) {
     });
 }
 
-std::tm sekarangLokal() {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-#ifdef _WIN32
-    localtime_s(&t, &now);
-#else
-    localtime_r(&now, &t);
-#endif
-    return t;
-}
-
 // The environment that gives pg_dump and pg_restore the connection: the
 // password there, never among the arguments; their messages in English,
 // which the plain-words reading knows.
@@ -269,7 +258,7 @@ static HasilCadangan buatCadangan(App& app, bool otomatis, std::atomic<bool>& ba
                           ukuranTeks(static_cast<std::int64_t>(ruang.available)) + " di \"" + pathText(folder) + "\"."},
             ""};
 
-    const std::tm now = sekarangLokal();
+    const std::tm now = localCalendarNow();
     const std::string nama = namaBerkasCadangan(s.rapor.dbname, now);
     const fs::path file = folder / pathFromText(nama);
     const fs::path sementara = fs::path(file).concat(kSufiksSebagian);
@@ -461,7 +450,7 @@ ActionResponse App::PulihkanCadangan(const std::string& nama, const std::string&
         if (dulu.nama.empty())
             return {"error", "Cadangan keadaan sekarang gagal, pemulihan tidak dijalankan: " + dulu.jawaban.message};
     } else {
-        const std::tm now = sekarangLokal();
+        const std::tm now = localCalendarNow();
         for (int n = 1;; ++n) {
             target = namaBasisPulih(s.rapor.dbname, now, n);
             auto ada = readExists(*pool, error, "SELECT EXISTS (SELECT 1 FROM pg_database WHERE datname = $1)", target);

@@ -229,6 +229,28 @@ TEST_F(UjiCadangan, BerkasRusakDitolakPemeriksaan) {
     EXPECT_TRUE(fs::exists(folder() / asli));
 }
 
+// Only the newest automatic backups are kept; one made by hand stays.
+TEST_F(UjiCadangan, CadanganOtomatisLamaDipangkas) {
+    auto s = settingsUji(dbname_, dataDir_);
+    s.cadanganSimpan = 1;
+    App app1(s);
+    app1.setAdminSession(true);
+    testing::internal::CaptureStdout();
+    app1.openPool();
+    ASSERT_EQ(app1.CadangkanSekarang(false).status, "success");
+    for (int i = 0; i < 2; ++i) {
+        // One second apart: names carry the second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ASSERT_EQ(app1.CadangkanSekarang(true).status, "success");
+    }
+    testing::internal::GetCapturedStdout();
+    const auto daftar = app1.GetDaftarCadangan().cadangan;
+    ASSERT_EQ(daftar.size(), 2u);
+    EXPECT_TRUE(daftar[0].otomatis) << "the newest automatic one";
+    EXPECT_FALSE(daftar[1].otomatis) << "the one made by hand";
+    EXPECT_EQ(berkas().size(), 4u) << "two backups with their descriptions";
+}
+
 #ifndef _WIN32
 // A pg_dump older than the server is refused, naming both versions.
 TEST_F(UjiCadangan, PgDumpLamaDitolak) {

@@ -143,7 +143,7 @@ test('pointer moves over the application view neither move the picture nor ask f
   assert.deepEqual([await app.shell.framesRequested(), await picture()], before);
 });
 
-test('the side navigation holds eight entries, the history last', async () => {
+test('the side navigation holds nine entries, the history and the backups last', async () => {
   assert.deepEqual(await app.shell.navEntries(), [
     ['nav-dashboard', 'Dashboard', 'bx bxs-dashboard me-2'],
     ['nav-murid', 'Data Murid', 'bx bx-id-card me-2'],
@@ -153,11 +153,12 @@ test('the side navigation holds eight entries, the history last', async () => {
     ['nav-pembelajaran', 'Pembelajaran', 'bx bx-book-reader me-2'],
     ['nav-tarikalamat', 'Tarik Alamat', 'bx bx-map-pin me-2'],
     ['nav-riwayat', 'Riwayat Perubahan', 'bx bx-history me-2'],
+    ['nav-cadangan', 'Cadangan', 'bx bx-data me-2'],
   ]);
 });
 
 test('the tab switcher shows exactly the pane of the clicked button', async () => {
-  for (const key of ['murid', 'guru', 'kelas', 'anggotakelas', 'pembelajaran', 'tarikalamat', 'riwayat', 'dashboard', 'guru']) {
+  for (const key of ['murid', 'guru', 'kelas', 'anggotakelas', 'pembelajaran', 'tarikalamat', 'riwayat', 'cadangan', 'dashboard', 'guru']) {
     await app.shell.clickNav(key);
     assert.deepEqual(await app.shell.navState(), { active: [`nav-${key}`], visible: [`pane-${key}`] });
   }
