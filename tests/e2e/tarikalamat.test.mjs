@@ -72,6 +72,7 @@ test('a pull draws the bar from the events while the call runs and ends in the s
   assert.equal(s.barWidth, '100%');
   assert.equal(s.barText, '100%');
   assert.equal(s.status, 'Sinkronisasi Selesai!');
+  assert.equal(s.turning, false, 'a finished pull shows no turning icon');
   assert.equal(s.detail, SUCCESS_MESSAGE);
   assert.equal(s.counter, '27 / 28 murid');
   assert.equal(s.resultShown, true);

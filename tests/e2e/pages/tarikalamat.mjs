@@ -28,6 +28,10 @@ export class TarikAlamat extends TabPage {
         disabled: el('btnMulaiTarik').disabled,
         button: el('btnMulaiTarik').textContent.trim(),
         progressShown: shown('containerProgressTarik'),
+        // Whether the card still says "running": its spinner shown, its bar moving.
+        turning:
+          !document.querySelector('#containerProgressTarik .spinner-border').classList.contains('d-none') ||
+          el('barProgressTarik').classList.contains('progress-bar-animated'),
         barWidth: el('barProgressTarik').style.width,
         barText: el('barProgressTarik').textContent,
         persen: el('persenProgressTarik').textContent,

@@ -46,6 +46,13 @@ function drawProgress(view) {
   if (view.detail !== undefined) byId('detailProgressTarik').textContent = view.detail;
 }
 
+// The card's spinner and moving bar while a pull runs; both stop when it
+// has finished, whatever the outcome.
+function showRunning(running) {
+  byId('containerProgressTarik').querySelector('.spinner-border').classList.toggle('d-none', !running);
+  byId('barProgressTarik').classList.toggle('progress-bar-animated', running);
+}
+
 // The box's own classes carry d-flex, which outranks an inline display, so
 // hiding it also takes its result classes away.
 function hideResult() {
@@ -66,6 +73,7 @@ async function runPull() {
   try {
     byId('containerProgressTarik').style.display = 'block';
     hideResult();
+    showRunning(true);
     drawProgress(RESET_VIEW);
     let answer;
     try {
@@ -78,6 +86,7 @@ async function runPull() {
     if (view.progress) drawProgress(view.progress);
     showResult(view);
   } finally {
+    showRunning(false);
     // Cleared before the busy button is given back, so a connection check
     // that lands in between can never leave the button disabled.
     pulling = false;
