@@ -104,7 +104,7 @@ std::map<std::string, std::string> readSettingsFile(const std::filesystem::path&
     return out;
 }
 
-std::optional<std::string> readKertas(const std::string& text) {
+std::optional<std::string> bacaKertas(const std::string& text) {
     std::string upper = trim(text);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const char* kertas : kKertas)
@@ -145,7 +145,7 @@ Settings loadSettings(const EnvLookup& env) {
             if (auto n = readCount(*v, 36500)) s.riwayatHari = *n;
         }
         if (auto v = from("SORVANTA_KERTAS")) {
-            if (auto k = readKertas(*v))
+            if (auto k = bacaKertas(*v))
                 s.kertas = *k;
             else
                 s.warnings.push_back("SORVANTA_KERTAS \"" + *v + "\" tidak dikenal (F4 atau A4); dipakai " + s.kertas);

@@ -66,7 +66,7 @@ inline constexpr const char* kNamaAplikasiKoneksi = "Sorvanta Wirantu Helper";
 inline constexpr const char* kKertas[] = {"F4", "A4"};
 
 // `text` as one of kKertas (any case, blanks around it ignored), or nothing.
-std::optional<std::string> readKertas(const std::string& text);
+std::optional<std::string> bacaKertas(const std::string& text);
 
 // The key of one setting of a database: settingKey("RAPOR", "HOST") is
 // "SORVANTA_RAPOR_HOST".

@@ -22,7 +22,7 @@ PengaturanCetak App::GetPengaturanCetak() {
 // when the choice holds until the program closes but could not be stored,
 // or when the environment sets the paper (then nothing changes).
 ActionResponse App::SimpanPengaturanCetak(const std::string& masukan) {
-    const auto kertas = readKertas(masukan);
+    const auto kertas = bacaKertas(masukan);
     if (!kertas) return {"error", "Ukuran kertas harus F4 atau A4."};
 
     std::lock_guard saving(saveMu_);

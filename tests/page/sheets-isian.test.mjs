@@ -17,7 +17,7 @@ import {
   fieldCell,
   isianWorkbook,
   kelasGroups,
-  waliKelasNames,
+  namaWaliKelas,
 } from '../../frontend/assets/js/sheets/isian.js';
 
 const require = createRequire(new URL('../../frontend/package.json', import.meta.url));
@@ -77,8 +77,8 @@ test('the homeroom teachers by class, a class without one left out', () => {
     { rombongan_belajar_id: 'k-7/B', nama_guru: '-', nama_walas_lengkap: 'Belum Diatur' },
     { rombongan_belajar_id: 'k-8', nama_guru: '', nama_walas_lengkap: 'Belum Diatur' },
   ];
-  assert.deepEqual(waliKelasNames(kelas), { 'k-7A': 'Dra. Siti Aminah, M.Pd.' });
-  assert.deepEqual(waliKelasNames(null), {});
+  assert.deepEqual(namaWaliKelas(kelas), { 'k-7A': 'Dra. Siti Aminah, M.Pd.' });
+  assert.deepEqual(namaWaliKelas(null), {});
 });
 
 test('each class prints as a form: every column on one landscape page, rows to write in, the signature place', async () => {

@@ -8,7 +8,7 @@ import { pageLog } from '../ui/log.js';
 import { toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { excelLibrary } from './excel.js';
-import { JUDUL as ISIAN_JUDUL, isianWorkbook, waliKelasNames } from './isian.js';
+import { JUDUL as ISIAN_JUDUL, isianWorkbook, namaWaliKelas } from './isian.js';
 import { DEFAULT_PAPER, fileName, listWorkbook } from './workbook.js';
 
 export const XLSX_TYPE = 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet';
@@ -43,7 +43,7 @@ export async function exportContext() {
 // written by hand).
 async function homeroomTeachers() {
   try {
-    return waliKelasNames(await callApp('GetKelasList', pageState.semesterId));
+    return namaWaliKelas(await callApp('GetKelasList', pageState.semesterId));
   } catch (err) {
     pageLog('WARN', `Wali kelas tidak terbaca untuk lembar isian: ${errorText(err)}`);
     return {};

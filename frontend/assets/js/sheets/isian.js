@@ -86,7 +86,7 @@ export function kelasGroups(list, chosen = null) {
 
 // Each class's homeroom teacher by class id, from the classes' list; a class
 // without one ("-" or nothing as the teacher) is left out.
-export function waliKelasNames(kelas) {
+export function namaWaliKelas(kelas) {
   const names = {};
   for (const k of Array.isArray(kelas) ? kelas : []) {
     const guru = String(k.nama_guru || '').trim();
