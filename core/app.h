@@ -125,6 +125,10 @@ public:
     ActionResponse HapusCadangan(const std::string& nama);
     ActionResponse BukaFolderCadangan();
     ActionResponse PulihkanCadangan(const std::string& nama, const std::string& tujuan, const std::string& konfirmasi);
+    // pg_dump and pg_restore as found for the server's version (asked of
+    // the server only when `tanyaServer`; otherwise, or when it cannot be
+    // reached, any version).
+    AlatPostgres alatPostgres(bool tanyaServer = true);
 
     // The paper exported workbooks print on (ops/cetak.cpp).
     PengaturanCetak GetPengaturanCetak();

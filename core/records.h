@@ -247,9 +247,20 @@ struct PengaturanBasis {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanBasis, host, port, user, dbname, password_tersimpan, dari_env)
 
+// PostgreSQL's client programs as found: their paths and version, or why
+// none can be used.
+struct AlatPostgres {
+    std::string pg_dump;
+    std::string pg_restore;
+    std::string versi;
+    std::string pesan;  // empty when both were found and are new enough
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AlatPostgres, pg_dump, pg_restore, versi, pesan)
+
 // The connection settings of both databases and whether the report-card
 // database can be reached now; `alasan` says why not in plain words and
-// `pesan_server` gives the database client's own text.
+// `pesan_server` gives the database client's own text; the backup programs
+// found.
 struct PengaturanKoneksi {
     PengaturanBasis rapor;
     PengaturanBasis dapodik;
@@ -257,8 +268,10 @@ struct PengaturanKoneksi {
     bool terhubung = false;
     std::string alasan;
     std::string pesan_server;
+    AlatPostgres alat_cadangan;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanKoneksi, rapor, dapodik, penyimpanan, terhubung, alasan, pesan_server)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanKoneksi, rapor, dapodik, penyimpanan, terhubung, alasan, pesan_server,
+                                   alat_cadangan)
 
 // One backup of the report-card database in the data folder's cadangan/.
 struct CadanganItem {
@@ -271,16 +284,6 @@ struct CadanganItem {
     bool otomatis = false;    // taken before a wide write or a restore, not by hand
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CadanganItem, nama, waktu, ukuran, basis, semester, versi, otomatis)
-
-// PostgreSQL's client programs as found: their paths and version, or why
-// none can be used.
-struct AlatPostgres {
-    std::string pg_dump;
-    std::string pg_restore;
-    std::string versi;
-    std::string pesan;  // empty when both were found and are new enough
-};
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AlatPostgres, pg_dump, pg_restore, versi, pesan)
 
 // The backups tab: the backups newest first, the tools, the folder, the
 // retention and age settings, whether a backup is due before a wide write,

@@ -319,14 +319,18 @@ DaftarCadangan App::GetDaftarCadangan() {
     out.batas_jam = s.cadanganJam;
     out.perlu_cadangan = perluCadangan(out.cadangan, s.cadanganJam);
     out.berjalan = cadanganBerjalan_;
+    out.alat = alatPostgres();
+    return out;
+}
+
+AlatPostgres App::alatPostgres(bool tanyaServer) {
     int server = 0;
-    if (Pool* pool = db()) {
+    if (Pool* pool = tanyaServer ? db() : nullptr) {
         std::string error;
         if (auto info = bacaServer(*pool, error)) server = info->versi;
     }
-    const Alat alat = cariAlat(s, server);
-    out.alat = {pathText(alat.dump), pathText(alat.restore), alat.versi ? std::to_string(alat.versi) : "", alat.pesan};
-    return out;
+    const Alat alat = cariAlat(settings(), server);
+    return {pathText(alat.dump), pathText(alat.restore), alat.versi ? std::to_string(alat.versi) : "", alat.pesan};
 }
 
 // On failure: "error" in plain words; nothing left that looks like a backup.

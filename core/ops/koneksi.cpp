@@ -173,11 +173,15 @@ PengaturanKoneksi App::GetPengaturanKoneksi() {
     out.penyimpanan = passwords_.systemStoreWorks() ? "keychain" : "file";
     if (!db()) {
         out.alasan = "Koneksi database Wirantu sedang disiapkan.";
+        out.alat_cadangan = alatPostgres(false);
         return out;
     }
     out.pesan_server = connectFailure(s.rapor);
     out.terhubung = out.pesan_server.empty();
     if (!out.terhubung) out.alasan = alasanKoneksi(out.pesan_server);
+    // The server is asked its version only when it answered: an
+    // unreachable one would make the dialog wait for a second timeout.
+    out.alat_cadangan = alatPostgres(out.terhubung);
     return out;
 }
 

@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   FILL_PASSWORD,
+  toolsLine,
   checkFields,
   connectionRequest,
   databaseChanged,
@@ -127,4 +128,10 @@ test('another database ends the login, another password does not', () => {
 
 test('checks come often while the database cannot be reached', () => {
   assert.ok(nextCheckDelay(false) < nextCheckDelay(true));
+});
+
+test('the backup programs found, or why none can be used', () => {
+  assert.equal(toolsLine({ pg_dump: '/usr/bin/pg_dump', versi: '15', pesan: '' }), 'Program cadangan: pg_dump 15 (/usr/bin/pg_dump)');
+  assert.match(toolsLine({ pg_dump: '', versi: '', pesan: 'pg_dump dan pg_restore tidak ditemukan di komputer ini.' }), /^Program cadangan: pg_dump dan pg_restore tidak ditemukan/);
+  assert.equal(toolsLine(undefined), '');
 });

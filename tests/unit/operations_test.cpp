@@ -129,6 +129,9 @@ TEST(OperationsTest, ConnectionSettingsNeverCarryAPassword) {
     EXPECT_EQ(j["penyimpanan"], "file") << "no credential store in the core alone";
     EXPECT_EQ(j["terhubung"], false);
     EXPECT_FALSE(j["alasan"].get<std::string>().empty());
+    // The backup programs are named (or why none can be used) even then.
+    const auto& alat = j["alat_cadangan"];
+    EXPECT_TRUE(!alat["pg_dump"].get<std::string>().empty() || !alat["pesan"].get<std::string>().empty()) << alat;
 }
 
 // Without the data folder nothing can be stored: the values are used for

@@ -141,3 +141,10 @@ export const WAIT_DISCONNECTED_MS = 3000;
 export function nextCheckDelay(connected) {
   return connected ? WAIT_CONNECTED_MS : WAIT_DISCONNECTED_MS;
 }
+
+// The line naming the backup programs found, or why none can be used.
+export function toolsLine(alat) {
+  if (!alat) return '';
+  if (alat.pesan) return `Program cadangan: ${alat.pesan}`;
+  return alat.pg_dump ? `Program cadangan: pg_dump ${alat.versi} (${alat.pg_dump})` : '';
+}

@@ -23,6 +23,7 @@ import {
   reloadNeeded,
   splitMessage,
   storageNotice,
+  toolsLine,
 } from './koneksi-rules.js';
 
 const DIALOG = 'modalPengaturanKoneksi';
@@ -132,6 +133,7 @@ function drawSettings(settings) {
   const notice = storageNotice(settings.penyimpanan);
   byId('infoPenyimpanan').className = `alert alert-${notice.kind} small mb-4 d-flex align-items-start gap-2`;
   byId('infoPenyimpananTeks').textContent = notice.text;
+  byId('infoAlatCadangan').textContent = toolsLine(settings.alat_cadangan);
   for (const basis of BASES) {
     clearProblems(basis);
     const fixed = [];
