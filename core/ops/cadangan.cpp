@@ -146,14 +146,8 @@ CadanganItem bacaKeterangan(const fs::path& file) {
     item.nama = pathText(file.filename());
     std::error_code ec;
     item.ukuran = static_cast<std::int64_t>(fs::file_size(file, ec));
-    if (item.waktu.empty()) {
-        // Without its description the name still tells the moment.
-        const std::string n = item.nama;
-        const auto stamp = n.size() > 20 ? n.substr(n.size() - 20, 15) : std::string();
-        if (stamp.size() == 15)
-            item.waktu = stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) + " " +
-                         stamp.substr(9, 2) + ":" + stamp.substr(11, 2) + ":" + stamp.substr(13, 2);
-    }
+    // Without its description the name still tells the moment.
+    if (item.waktu.empty()) item.waktu = waktuDariNama(item.nama).value_or("");
     return item;
 }
 

@@ -1,8 +1,8 @@
 #include "core/platform/postgres_folders.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "core/platform/files.h"
 #include "core/platform/versions.h"
 
 namespace sorvanta {
@@ -13,8 +13,7 @@ std::string programFile(const std::string& name) { return name; }
 
 std::vector<std::filesystem::path> pathFolders() {
     std::vector<std::filesystem::path> out;
-    const char* path = std::getenv("PATH");
-    std::string rest = path ? path : "";
+    const std::string rest = environmentVariable("PATH").value_or("");
     for (std::size_t start = 0; start <= rest.size();) {
         const auto end = std::min(rest.find(':', start), rest.size());
         if (end > start) out.emplace_back(rest.substr(start, end - start));

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "core/path_text.h"
+#include "core/platform/files.h"
 #include "core/platform/versions.h"
 
 namespace sorvanta {
@@ -16,12 +18,9 @@ std::wstring lower(std::wstring s) {
     return s;
 }
 
-std::wstring environmentWide(const wchar_t* name) {
-    const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
-    if (n == 0) return {};
-    std::wstring out(n, L'\0');
-    out.resize(GetEnvironmentVariableW(name, out.data(), n));
-    return out;
+// A variable of the environment as UTF-16 (read as such, see files.h).
+std::wstring environmentWide(const char* name) {
+    return pathFromText(environmentVariable(name).value_or("")).wstring();
 }
 
 // A string value of `key`\`sub`, environment variables expanded.
@@ -98,7 +97,7 @@ std::vector<std::filesystem::path> postgresFolders() {
             if (!base.empty()) add(out, std::filesystem::path(base) / L"bin");
         }
     }
-    for (const wchar_t* variable : {L"ProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)"}) {
+    for (const char* variable : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)"}) {
         const auto programs = environmentWide(variable);
         if (programs.empty()) continue;
         for (const auto& folder : versionFolders(std::filesystem::path(programs) / L"PostgreSQL", "bin"))
@@ -111,7 +110,7 @@ std::string programFile(const std::string& name) { return name + ".exe"; }
 
 std::vector<std::filesystem::path> pathFolders() {
     std::vector<std::filesystem::path> out;
-    const std::wstring path = environmentWide(L"PATH");
+    const std::wstring path = environmentWide("PATH");
     for (std::size_t start = 0; start <= path.size();) {
         const auto end = std::min(path.find(L';', start), path.size());
         if (end > start) out.emplace_back(path.substr(start, end - start));

@@ -1,5 +1,7 @@
 #include "core/platform/process.h"
 
+#include "core/path_text.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -13,13 +15,8 @@ namespace {
 
 constexpr std::size_t kErrTail = 16 * 1024;
 
-std::wstring wide(const std::string& s) {
-    if (s.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-    return out;
-}
+// UTF-8 as UTF-16, never through the ANSI code page.
+std::wstring wide(const std::string& s) { return pathFromText(s).wstring(); }
 
 // One argument as the C runtime splits a command line back: quoted, with
 // the backslashes before a quote (or the closing quote) doubled.
@@ -142,28 +139,27 @@ ProgramRun runProgram(const ProgramCall& call) {
     std::mutex mu;
     std::vector<std::string> lines;
     std::string errLine;
-    std::thread outReader([&] {
-        char buffer[8192];
-        DWORD n = 0;
-        while (ReadFile(out.read, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-            std::lock_guard lock(mu);
-            run.out.append(buffer, n);
-        }
-    });
-    std::thread errReader([&] {
-        char buffer[8192];
-        DWORD n = 0;
-        while (ReadFile(err.read, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-            std::lock_guard lock(mu);
-            run.err.append(buffer, n);
-            if (run.err.size() > kErrTail) run.err.erase(0, run.err.size() - kErrTail);
-            errLine.append(buffer, n);
-            for (auto nl = errLine.find('\n'); nl != std::string::npos; nl = errLine.find('\n')) {
-                std::string line = errLine.substr(0, nl);
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                lines.push_back(std::move(line));
-                errLine.erase(0, nl + 1);
+    // Reads `from` to its end, each chunk handed to `take` under the lock.
+    auto reader = [&](HANDLE from, auto take) {
+        return std::thread([&mu, from, take] {
+            char buffer[8192];
+            DWORD n = 0;
+            while (ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+                std::lock_guard lock(mu);
+                take(buffer, n);
             }
+        });
+    };
+    std::thread outReader = reader(out.read, [&](const char* buffer, DWORD n) { run.out.append(buffer, n); });
+    std::thread errReader = reader(err.read, [&](const char* buffer, DWORD n) {
+        run.err.append(buffer, n);
+        if (run.err.size() > kErrTail) run.err.erase(0, run.err.size() - kErrTail);
+        errLine.append(buffer, n);
+        for (auto nl = errLine.find('\n'); nl != std::string::npos; nl = errLine.find('\n')) {
+            std::string line = errLine.substr(0, nl);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(std::move(line));
+            errLine.erase(0, nl + 1);
         }
     });
     auto deliver = [&] {
