@@ -2,7 +2,6 @@
 #pragma once
 
 #include <atomic>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,11 +27,5 @@ private:
     // Made owner-only once (on Windows: its access list; on POSIX: mode 0600).
     mutable std::atomic<bool> ownerOnly_{false};
 };
-
-// "2025-07-14 08:05:09" in local time.
-std::string localTimeNow();
-
-// The local calendar time now.
-std::tm localCalendarNow();
 
 }  // namespace sorvanta

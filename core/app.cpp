@@ -6,6 +6,7 @@
 #include "core/db/access.h"
 #include "core/db/pool.h"
 #include "core/journal/journal.h"
+#include "core/operations.h"
 #include "core/platform/title_bar.h"
 
 namespace sorvanta {
@@ -17,7 +18,9 @@ App::App(Settings settings)
       log_(settings_.dataDir),
       journal_(std::make_unique<Journal>(
           settings_.dataDir, settings_.riwayatHari,
-          [this](const std::string& level, const std::string& message) { Log(level, message); })) {}
+          [this](const std::string& level, const std::string& message) { Log(level, message); })) {
+    for (const auto& operation : journaledOperations()) journaledWrites_.push_back({operation.name, operation.label});
+}
 
 App::~App() = default;
 

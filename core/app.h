@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,6 +71,7 @@ public:
     std::vector<MuridItem> GetMuridList(const std::string& semesterId);
     std::vector<MuridItem> GetMurid(const std::string& semesterId, const std::string& pesertaDidikId);
     ActionResponse UpdateDataMurid(const MuridUpdateRequest& req);
+    std::vector<KolomMuridItem> GetKolomMurid();
     IsianPratinjau PratinjauLembarIsian(const std::string& semesterId, const std::string& sekolahId,
                                         const LembarIsian& lembar);
     ActionResponse TerapkanLembarIsian(const std::string& semesterId, const std::string& sekolahId,
@@ -148,6 +150,10 @@ public:
     // --- shared with the operation table and the operation files ------------
     ShellContext* ctx() const { return ctx_.load(std::memory_order_acquire); }
     Pool* db() const { return db_.load(std::memory_order_acquire); }
+    // Writes an "ERROR" entry to the activity log: where a list's failure goes.
+    std::function<void(const std::string&)> errorLog() {
+        return [this](const std::string& message) { Log("ERROR", message); };
+    }
     // A copy of the settings as they are now: the connection settings may
     // change while the program runs.
     Settings settings() const;
@@ -162,6 +168,10 @@ public:
 
     // The change journal (always there; unavailable without a data folder).
     Journal& journal() const { return *journal_; }
+
+    // The journaled writes as the history's filter offers them (name,
+    // label), from the operation table.
+    const std::vector<SelectOption>& journaledWrites() const { return journaledWrites_; }
 
     // Stores the shell context as startup does first, without starting the
     // title-bar tasks or opening the pool (tests that record events).
@@ -212,6 +222,7 @@ private:
     mutable std::mutex adminMu_;
     std::string adminName_;
     std::unique_ptr<Journal> journal_;
+    std::vector<SelectOption> journaledWrites_;
     WindowApi* windowApi_ = nullptr;
     std::mutex cadanganMu_;  // one backup or restore at a time
     std::atomic<bool> cadanganBerjalan_{false};

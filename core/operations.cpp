@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/activity_log.h"
+#include "core/platform/local_time.h"
 #include "core/app.h"
 #include "core/journal/call.h"
 #include "core/journal/tables.h"
 #include "core/journal/undo.h"
-#include "core/ops/lembar_isian_rules.h"
+#include "core/kolom_murid.h"
 #include "core/json_stream.h"
 #include "core/records.h"
 #include "core/config/settings.h"
@@ -278,7 +278,10 @@ ActionResponse refusedAnswer<ActionResponse>() {
 }
 template <>
 IsianPratinjau refusedAnswer<IsianPratinjau>() {
-    return isianDitolak(kPesanSesiBerakhir);
+    IsianPratinjau refused;
+    refused.status = "error";
+    refused.message = kPesanSesiBerakhir;
+    return refused;
 }
 
 enum class Access { Open, Admin };
@@ -489,6 +492,7 @@ Rows makeRows() {
         {"GetRiwayat", op(&App::GetRiwayat, Access::Admin)},
         {"GetRiwayatDetail", op(&App::GetRiwayatDetail, Access::Admin)},
         {"GetKatalogRiwayat", op(&App::GetKatalogRiwayat, Access::Admin)},
+        {"GetKolomMurid", op(&App::GetKolomMurid, Access::Open)},
         // An undo may restore rows of every table the program writes.
         {"BatalkanRiwayat", journaled(&App::BatalkanRiwayat, {"Pembatalan entri", journaledTableNames(),
                                                               [](const json& a) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_stream.h"
+#include "core/kolom_murid.h"
 
 namespace sorvanta {
 
@@ -63,8 +64,17 @@ struct DashboardStats {
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DashboardStats, total_guru, total_siswa, total_rombel, total_pem, nama_sekolah, npsn,
                                    nama_ks, nip_ks, alamat, semester_id)
 
+// The student's editable fields (core/kolom_murid.h) as texts, "" for NULL.
+struct DataMurid {
+    SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_ANGGOTA)
+};
+// Each field's member, in the list's order.
+#define SORVANTA_KOLOM_MURID_PENUNJUK(kunci, ...) &DataMurid::kunci,
+inline constexpr std::string DataMurid::*kDataMurid[] = {SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_PENUNJUK)};
+#undef SORVANTA_KOLOM_MURID_PENUNJUK
+
 // One student of a regular class with the complement row's data.
-struct MuridItem {
+struct MuridItem : DataMurid {
     std::string peserta_didik_id;
     std::string nm_siswa;
     std::string nis;
@@ -73,37 +83,31 @@ struct MuridItem {
     std::string rombongan_belajar_id;
     std::string nm_kelas;
     std::int64_t tingkat = 0;
-    std::string alamat_siswa;
-    std::string status_dalam_kel;
-    std::string anak_ke;
-    std::string sekolah_asal;
-    std::string diterima_kelas;
-    std::string alamat_ortu;
-    std::string telepon_ortu;
-    std::string alamat_wali;
-    std::string telepon_wali;
 };
 // A list of 2,000 of these is about 1 MB of JSON: it is written in one pass.
 SORVANTA_JSON_RECORD(MuridItem, peserta_didik_id, nm_siswa, nis, nisn, jenis_kelamin, rombongan_belajar_id, nm_kelas,
-                     tingkat, alamat_siswa, status_dalam_kel, anak_ke, sekolah_asal, diterima_kelas, alamat_ortu,
-                     telepon_ortu, alamat_wali, telepon_wali)
+                     tingkat SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_NAMA))
+
+// One editable field as the page receives it (GetKolomMurid) for the
+// dialog, the sheets and the export: jenis "teks", "anak_ke", "telepon" or
+// "pilihan" (then one of `pilihan`).
+struct KolomMuridItem {
+    std::string kunci;
+    std::string label;
+    std::string tabel;
+    std::string jenis;
+    std::vector<std::string> pilihan;
+    bool wajib = false;
+    std::int64_t panjang = 0;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KolomMuridItem, kunci, label, tabel, jenis, pilihan, wajib, panjang)
 
 // One student's edits; a key missing from the page's object reads as "".
-struct MuridUpdateRequest {
+struct MuridUpdateRequest : DataMurid {
     std::string peserta_didik_id;
-    std::string alamat_siswa;
-    std::string status_dalam_kel;
-    std::string anak_ke;
-    std::string sekolah_asal;
-    std::string diterima_kelas;
-    std::string alamat_ortu;
-    std::string telepon_ortu;
-    std::string alamat_wali;
-    std::string telepon_wali;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MuridUpdateRequest, peserta_didik_id, alamat_siswa, status_dalam_kel,
-                                                anak_ke, sekolah_asal, diterima_kelas, alamat_ortu, telepon_ortu,
-                                                alamat_wali, telepon_wali)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MuridUpdateRequest,
+                                                peserta_didik_id SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_NAMA))
 
 }  // namespace sorvanta
 
@@ -429,6 +433,9 @@ struct IsianBaris {
     std::map<std::string, IsianSel> nilai;
     std::map<std::string, std::string> ekspor;
 };
+
+// Rows of one workbook the import takes at most (a school's whole roll).
+inline constexpr std::size_t kBarisIsianMaks = 5000;
 
 // A completed workbook: the school and semester it was made for, the moment
 // of the export and its rows.

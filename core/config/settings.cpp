@@ -13,17 +13,6 @@ namespace sorvanta {
 
 std::optional<std::string> processEnv(const std::string& name) { return environmentVariable(name); }
 
-std::filesystem::path defaultDataDir(const EnvLookup& env) {
-#ifdef _WIN32
-    (void)env;
-    return std::filesystem::path(L"C:\\Sorvanta\\Sorvanta_Wirantu_Helper");
-#else
-    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) return pathFromText(*xdg) / "sorvanta-wirantu-helper";
-    if (auto home = env("HOME"); home && !home->empty())
-        return pathFromText(*home) / ".local/share/sorvanta-wirantu-helper";
-    return std::filesystem::path("sorvanta-wirantu-helper");
-#endif
-}
 
 namespace {
 
@@ -123,7 +112,7 @@ Settings loadSettings(const EnvLookup& env) {
     s.rapor = {"127.0.0.1", 55575, "postgres", "", "dbraporkemdikbud25"};
     s.dapodik = {"127.0.0.1", 54532, "dapodik_user", "", "pendataan"};
     auto dir = env("SORVANTA_DATA_DIR");
-    s.dataDir = (dir && !dir->empty()) ? pathFromText(*dir) : defaultDataDir(env);
+    s.dataDir = (dir && !dir->empty()) ? pathFromText(*dir) : defaultDataFolder(env);
 
     const auto path = settingsFile(s);
     auto file = readSettingsFile(path);

@@ -45,9 +45,6 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 // Reads the process environment.
 std::optional<std::string> processEnv(const std::string& name);
 
-// The data folder used when SORVANTA_DATA_DIR is not set.
-std::filesystem::path defaultDataDir(const EnvLookup& env);
-
 // Builds the settings. The settings file `sorvanta.conf` in the data folder
 // holds KEY=VALUE lines with the same names as the environment variables;
 // blank lines and lines starting with # are ignored. On POSIX a settings

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -14,7 +15,6 @@
 
 #include <pqxx/pqxx>
 
-#include "core/app.h"
 #include "core/db/pool.h"
 #include "core/records.h"
 #include "core/text.h"
@@ -97,18 +97,19 @@ T firstColumn(const pqxx::row& row) {
 
 // Where a list operation reports a failed statement before it answers [].
 struct ListFailure {
-    enum class Target { Stdout, ActivityLog };
-    Target target;
     std::string prefix;
+    // Takes "<prefix><text>" for the activity log; none: "<prefix> <text>"
+    // as one line on standard output, never in app.log.
+    std::function<void(const std::string&)> log;
 
-    // "<prefix> <text>" as one line on standard output, never in app.log.
-    static ListFailure toStdout(std::string prefix) { return {Target::Stdout, std::move(prefix)}; }
-    // An "ERROR" entry "<prefix><text>" in the activity log.
-    static ListFailure toLog(std::string prefix) { return {Target::ActivityLog, std::move(prefix)}; }
+    static ListFailure toStdout(std::string prefix) { return {std::move(prefix), nullptr}; }
+    static ListFailure toLog(std::string prefix, std::function<void(const std::string&)> log) {
+        return {std::move(prefix), std::move(log)};
+    }
 
-    void report(App& app, const std::exception& e) const {
-        if (target == Target::ActivityLog) {
-            app.Log("ERROR", prefix + errorText(e));
+    void report(const std::exception& e) const {
+        if (log) {
+            log(prefix + errorText(e));
             return;
         }
         // One write, so that concurrent calls cannot interleave within a line.
@@ -121,13 +122,13 @@ struct ListFailure {
 // Runs a list statement and reads its rows with `read`. No pool: [] at once;
 // a failed statement: reported as `onFailure` says, then [].
 template <class T, class Reader, class... P>
-std::vector<T> readList(App& app, const ListFailure& onFailure, const std::string& sql, Reader&& read, P&&... params) {
-    Pool* pool = app.db();
+std::vector<T> readList(Pool* pool, const ListFailure& onFailure, const std::string& sql, Reader&& read,
+                        P&&... params) {
     if (!pool) return {};
     try {
         return readRows<T>(query(*pool, sql, std::forward<P>(params)...), read);
     } catch (const std::exception& e) {
-        onFailure.report(app, e);
+        onFailure.report(e);
         return {};
     }
 }

@@ -5,11 +5,7 @@
 
 #include <libpq-fe.h>
 
-#ifdef _WIN32
-#include <winsock2.h>  // WSAPoll: link ws2_32, as libpq itself does
-#else
-#include <poll.h>
-#endif
+#include "core/platform/socket.h"
 
 namespace sorvanta {
 
@@ -21,17 +17,7 @@ constexpr auto kCheckAfterIdle = std::chrono::seconds(1);
 // An idle connection has nothing to read unless the server went away and
 // left its goodbye behind (a shutdown notice, the closed socket). Looking
 // sends nothing and costs no round trip, so it is done on every reuse.
-bool hasPendingInput(const pqxx::connection& cx) {
-    int fd = cx.sock();
-    if (fd < 0) return true;
-#ifdef _WIN32
-    WSAPOLLFD p{static_cast<SOCKET>(fd), POLLRDNORM, 0};
-    return WSAPoll(&p, 1, 0) != 0;
-#else
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 0) != 0;
-#endif
-}
+bool hasPendingInput(const pqxx::connection& cx) { return socketHasInput(cx.sock()); }
 
 // The pools whose connection this thread holds while it runs a call.
 thread_local std::vector<Pool*> tHeld;

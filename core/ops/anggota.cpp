@@ -70,7 +70,7 @@ AnggotaKelasItem anggotaDariBaris(const pqxx::row& b) {
 // On failure: [] and one "ERROR" entry "GetAnggotaKelas error: ...".
 std::vector<AnggotaKelasItem> App::GetAnggotaKelas(const std::string& semesterId, const std::string& rombelId) {
     if (!db()) return {};
-    return readList<AnggotaKelasItem>(*this, ListFailure::toLog("GetAnggotaKelas error: "), kSqlAnggotaKelas,
+    return readList<AnggotaKelasItem>(db(), ListFailure::toLog("GetAnggotaKelas error: ", errorLog()), kSqlAnggotaKelas,
                                       anggotaDariBaris, semesterAtauAktif(semesterId), rombelId);
 }
 
@@ -80,7 +80,7 @@ std::vector<AnggotaKelasItem> App::CariAnggotaSiswa(const std::string& semesterI
     if (!db() || trimUnicodeSpace(keyword).empty()) return {};
     // The keyword goes in as typed: blanks around it and the wildcards % and _
     // inside it take part in the match.
-    return readList<AnggotaKelasItem>(*this, ListFailure::toLog("CariAnggotaSiswa error: "), kSqlCariAnggota,
+    return readList<AnggotaKelasItem>(db(), ListFailure::toLog("CariAnggotaSiswa error: ", errorLog()), kSqlCariAnggota,
                                       anggotaDariBaris, semesterAtauAktif(semesterId), "%" + keyword + "%");
 }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/app.h"
+#include "core/platform/local_time.h"
 #include "core/db/access.h"
 #include "core/ops/cadangan_rules.h"
 #include "core/path_text.h"

@@ -93,7 +93,7 @@ std::vector<GuruItem> App::GetGuruList(const std::string& semesterId, bool denga
     // The statement text is built from fixed fragments only (the flag picks one).
     static const std::string sqlSemua = std::string(kSqlGuruAwal) + kSqlGuruAkhir;
     static const std::string sqlAktif = std::string(kSqlGuruAwal) + kSqlGuruTanpaPending + kSqlGuruAkhir;
-    return readList<GuruItem>(*this, ListFailure::toStdout("Error GetGuruList:"), denganPending ? sqlSemua : sqlAktif,
+    return readList<GuruItem>(db(), ListFailure::toStdout("Error GetGuruList:"), denganPending ? sqlSemua : sqlAktif,
                               guruDariBaris, tahunAjaran(semesterAtauAktif(semesterId)));
 }
 

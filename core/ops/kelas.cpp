@@ -38,7 +38,7 @@ KelasItem kelasDariBaris(const pqxx::row& b) {
 // On failure: [] and "Error GetKelasList: <text>" on standard output.
 std::vector<KelasItem> App::GetKelasList(const std::string& semesterId) {
     if (!db()) return {};
-    return readList<KelasItem>(*this, ListFailure::toStdout("Error GetKelasList:"), kSqlDaftarKelas, kelasDariBaris,
+    return readList<KelasItem>(db(), ListFailure::toStdout("Error GetKelasList:"), kSqlDaftarKelas, kelasDariBaris,
                                semesterAtauAktif(semesterId));
 }
 

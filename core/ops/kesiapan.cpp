@@ -154,7 +154,7 @@ ActionResponse App::SelaraskanRapor(const std::string& semesterId, const std::ve
 
     std::map<std::string, std::vector<std::string>> perKelas;
     auto anggota = readList<std::pair<std::string, std::string>>(
-        *this, ListFailure::toLog("SelaraskanRapor error: "), kSqlAnggotaMurid,
+        db(), ListFailure::toLog("SelaraskanRapor error: ", errorLog()), kSqlAnggotaMurid,
         [](const pqxx::row& b) {
             return std::pair{b[0].as<std::string>(), b[1].as<std::string>()};
         },

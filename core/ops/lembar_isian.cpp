@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/db/access.h"
 #include "core/journal/capture.h"
+#include "core/ops/data_murid.h"
 #include "core/ops/lembar_isian_rules.h"
 #include "core/text.h"
 
@@ -13,8 +14,15 @@ namespace sorvanta {
 namespace {
 
 // Each student's stored fields (one complement row, should there be more).
-constexpr const char* kSqlMuridTersimpan =
-    R"(SELECT DISTINCT ON (s.peserta_didik_id) s.peserta_didik_id::text, COALESCE(s.nm_siswa, '-'), COALESCE(s.alamat_siswa, ''), p.peserta_didik_id IS NOT NULL, COALESCE(p.status_dalam_kel, ''), COALESCE(p.anak_ke::text, ''), COALESCE(p.sekolah_asal, ''), COALESCE(p.diterima_kelas, ''), COALESCE(p.alamat_ortu, ''), COALESCE(p.telepon_ortu, ''), COALESCE(p.alamat_wali, ''), COALESCE(p.telepon_wali, '') FROM tabel_siswa s LEFT JOIN tabel_siswa_pelengkap p ON p.peserta_didik_id = s.peserta_didik_id WHERE s.peserta_didik_id = ANY($1::uuid[]) ORDER BY s.peserta_didik_id)";
+const std::string& sqlMuridTersimpan() {
+    static const std::string sql =
+        "SELECT DISTINCT ON (s.peserta_didik_id) s.peserta_didik_id::text, COALESCE(s.nm_siswa, '-'), "
+        "p.peserta_didik_id IS NOT NULL, " +
+        kolomMuridSql() +
+        " FROM tabel_siswa s LEFT JOIN tabel_siswa_pelengkap p ON p.peserta_didik_id = s.peserta_didik_id "
+        "WHERE s.peserta_didik_id = ANY($1::uuid[]) ORDER BY s.peserta_didik_id";
+    return sql;
+}
 
 // The regular classes of the semester each student is a member of.
 constexpr const char* kSqlKelasMurid =
@@ -27,15 +35,6 @@ constexpr const char* kSqlBatasKolom =
 constexpr const char* kSqlSekolahAda = R"(SELECT COUNT(*) FROM tabel_sekolah WHERE sekolah_id::text = $1)";
 
 constexpr const char* kSqlCakupanImpor = R"(t.peserta_didik_id = ANY($1::uuid[]))";
-
-constexpr const char* kSqlAlamatSiswa =
-    R"(UPDATE tabel_siswa SET alamat_siswa = NULLIF($1, '') WHERE peserta_didik_id = $2::uuid)";
-
-constexpr const char* kSqlUbahPelengkap =
-    R"(UPDATE tabel_siswa_pelengkap SET status_dalam_kel = NULLIF($1, ''), anak_ke = $2, sekolah_asal = NULLIF($3, ''), diterima_kelas = NULLIF($4, ''), alamat_ortu = NULLIF($5, ''), telepon_ortu = NULLIF($6, ''), alamat_wali = NULLIF($7, ''), telepon_wali = NULLIF($8, '') WHERE peserta_didik_id = $9::uuid)";
-
-constexpr const char* kSqlTambahPelengkap =
-    R"(INSERT INTO tabel_siswa_pelengkap ( pelengkap_siswa_id, peserta_didik_id, status_dalam_kel, anak_ke, sekolah_asal, diterima_kelas, alamat_ortu, telepon_ortu, alamat_wali, telepon_wali ) VALUES ( uuid_generate_v4(), $1::uuid, NULLIF($2, ''), $3, NULLIF($4, ''), NULLIF($5, ''), NULLIF($6, ''), NULLIF($7, ''), NULLIF($8, ''), NULLIF($9, '') ))";
 
 constexpr const char* kPesanSekolahLain =
     "Lembar isian ini dibuat untuk sekolah lain. Buat lembar isian baru dari sekolah ini.";
@@ -62,18 +61,15 @@ struct Keadaan {
 std::string tersimpan(const pqxx::field& f) { return potongSpasi(utf8FromAnyBytes(f.as<std::string>())); }
 
 // What the database holds for the sheet's students, read inside `tx`.
-Keadaan readKeadaan(pqxx::transaction_base& tx, const std::string& semesterId, const std::vector<std::string>& ids) {
+Keadaan bacaKeadaan(pqxx::transaction_base& tx, const std::string& semesterId, const std::vector<std::string>& ids) {
     Keadaan k;
     const std::string array = textArray(ids);
-    for (const auto& row : tx.exec_params(kSqlMuridTersimpan, array)) {
+    for (const auto& row : tx.exec_params(sqlMuridTersimpan(), array)) {
         MuridTersimpan m;
         m.nm_siswa = utf8FromAnyBytes(row[1].as<std::string>());
-        m.adaPelengkap = row[3].as<bool>();
-        m.nilai["alamat_siswa"] = tersimpan(row[2]);
-        int i = 4;
-        for (const char* kunci : {"status_dalam_kel", "anak_ke", "sekolah_asal", "diterima_kelas", "alamat_ortu",
-                                  "telepon_ortu", "alamat_wali", "telepon_wali"})
-            m.nilai[kunci] = tersimpan(row[i++]);
+        m.adaPelengkap = row[2].as<bool>();
+        for (std::size_t i = 0; i < kJumlahKolomMurid; ++i)
+            m.nilai[kKolomMurid[i].kunci] = tersimpan(row[static_cast<pqxx::row::size_type>(3 + i)]);
         k.murid.emplace(row[0].as<std::string>(), std::move(m));
     }
     for (const auto& row : tx.exec_params(kSqlKelasMurid, semesterId, array)) {
@@ -102,7 +98,22 @@ std::string checkOrigin(pqxx::transaction_base& tx, const LembarIsian& lembar, c
     return "";
 }
 
-std::optional<long long> anakKeNilai(const std::string& teks) { return bacaAnakKe(teks).nilai; }
+// The fields by JSON name as a record.
+DataMurid dataMurid(const std::map<std::string, std::string>& nilai) {
+    DataMurid data;
+    for (std::size_t i = 0; i < kJumlahKolomMurid; ++i) data.*kDataMurid[i] = nilai.at(kKolomMurid[i].kunci);
+    return data;
+}
+
+// Whether any field of one table (tabel_siswa or the complement row) differs.
+bool berubahDi(bool tabelSiswa, const std::map<std::string, std::string>& baru,
+               const std::map<std::string, std::string>& lama) {
+    for (const KolomMurid& kolom : kKolomMurid) {
+        if ((kolom.tabel == std::string_view("tabel_siswa")) == tabelSiswa && baru.at(kolom.kunci) != lama.at(kolom.kunci))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -116,7 +127,7 @@ IsianPratinjau App::PratinjauLembarIsian(const std::string& semesterId, const st
         pqxx::read_transaction tx(cx);
         if (std::string refusal = checkOrigin(tx, lembar, semester, sekolahId); !refusal.empty())
             return isianDitolak(refusal);
-        const Keadaan k = readKeadaan(tx, semester, uuidIds(lembar));
+        const Keadaan k = bacaKeadaan(tx, semester, uuidIds(lembar));
         return pratinjauIsian(lembar, k.murid, k.skema);
     });
     if (!answer) return isianDitolak("Gagal membaca data murid: " + error);
@@ -153,7 +164,7 @@ ActionResponse App::TerapkanLembarIsian(const std::string& semesterId, const std
             tx.exec_params("SELECT 1 FROM tabel_siswa WHERE peserta_didik_id = ANY($1::uuid[]) FOR NO KEY UPDATE",
                            array);
         });
-        const Keadaan k = step("Gagal membaca data murid: ", [&] { return readKeadaan(tx, semester, ids); });
+        const Keadaan k = step("Gagal membaca data murid: ", [&] { return bacaKeadaan(tx, semester, ids); });
         const IsianPratinjau plan = pratinjauIsian(lembar, k.murid, k.skema);
 
         std::int64_t jumlah = 0;
@@ -172,28 +183,13 @@ ActionResponse App::TerapkanLembarIsian(const std::string& semesterId, const std
             const auto& nilai = hasil.nilai;
             if (nilai == murid.nilai) continue;  // every field kept as the database has it
             const std::string& id = baris.peserta_didik_id;
+            const DataMurid data = dataMurid(nilai);
             step("Gagal memperbarui alamat siswa: ", [&] {
-                if (nilai.at("alamat_siswa") != murid.nilai.at("alamat_siswa"))
-                    execPrepared(tx, "isian_alamat", kSqlAlamatSiswa, nilai.at("alamat_siswa"), id);
+                if (berubahDi(true, nilai, murid.nilai)) tulisSiswa(tx, id, data);
             });
             step("Gagal menyimpan data pelengkap murid: ", [&] {
-                const auto anakKe = anakKeNilai(nilai.at("anak_ke"));
-                if (murid.adaPelengkap) {
-                    bool berubah = false;
-                    for (const auto& [kunci, v] : nilai)
-                        berubah = berubah || (kunci != "alamat_siswa" && v != murid.nilai.at(kunci));
-                    if (!berubah) return;
-                    execPrepared(tx, "isian_ubah_pelengkap", kSqlUbahPelengkap, nilai.at("status_dalam_kel"), anakKe,
-                                 nilai.at("sekolah_asal"), nilai.at("diterima_kelas"), nilai.at("alamat_ortu"),
-                                 nilai.at("telepon_ortu"), nilai.at("alamat_wali"), nilai.at("telepon_wali"), id);
-                    return;
-                }
-                const std::string returning = capture.returning("tabel_siswa_pelengkap");
-                const pqxx::result r =
-                    tx.exec_params(kSqlTambahPelengkap + returning, id, nilai.at("status_dalam_kel"), anakKe,
-                                   nilai.at("sekolah_asal"), nilai.at("diterima_kelas"), nilai.at("alamat_ortu"),
-                                   nilai.at("telepon_ortu"), nilai.at("alamat_wali"), nilai.at("telepon_wali"));
-                if (!returning.empty()) capture.inserted("tabel_siswa_pelengkap", r);
+                if (!murid.adaPelengkap || berubahDi(false, nilai, murid.nilai))
+                    tulisPelengkap(tx, capture, id, data, murid.adaPelengkap);
             });
             ++jumlah;
         }

@@ -14,9 +14,6 @@
 
 namespace sorvanta {
 
-// Rows of one workbook the import takes at most (a school's whole roll).
-inline constexpr std::size_t kBarisIsianMaks = 5000;
-
 // One cell read: the value as it would be stored ("" for NULL), or the
 // reason it is refused; a warning when it looks damaged by the spreadsheet.
 struct SelTerbaca {

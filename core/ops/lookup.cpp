@@ -18,13 +18,13 @@ std::string App::semesterAtauAktif(const std::string& semesterId) {
 // On failure: [] and "Error Kueri Sekolah: <text>" on standard output.
 std::vector<SelectOption> App::GetSekolah() {
     static constexpr const char* kSql = R"(SELECT sekolah_id, nama FROM tabel_sekolah ORDER BY npsn ASC)";
-    return readList<SelectOption>(*this, ListFailure::toStdout("Error Kueri Sekolah:"), kSql, readOption);
+    return readList<SelectOption>(db(), ListFailure::toStdout("Error Kueri Sekolah:"), kSql, readOption);
 }
 
 // On failure: [] and "Error Kueri Semester: <text>" on standard output.
 std::vector<SelectOption> App::GetSemester() {
     static constexpr const char* kSql = R"(SELECT semester_id, nama_semester FROM semester ORDER BY semester_id DESC)";
-    return readList<SelectOption>(*this, ListFailure::toStdout("Error Kueri Semester:"), kSql, readOption);
+    return readList<SelectOption>(db(), ListFailure::toStdout("Error Kueri Semester:"), kSql, readOption);
 }
 
 // On failure (no pool, no active semester, a NULL id, a failed statement): "".

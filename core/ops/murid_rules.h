@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/kolom_murid.h"
 #include "core/records.h"
 
 namespace sorvanta {
@@ -55,50 +56,6 @@ inline AnakKe bacaAnakKe(std::string_view teks) {
     if (negatif && nilai != 0) return {};
     return {true, nilai};
 }
-
-// The values the two choice fields take, as the student dialog and the
-// fill-in sheet offer them.
-inline constexpr const char* kPilihanStatusDalamKeluarga[] = {"Anak Kandung", "Anak Angkat", "Anak Tiri"};
-inline constexpr const char* kPilihanDiterimaDiKelas[] = {"VII", "VIII", "IX"};
-
-// The student's editable fields in the dialog's order: the JSON name (and
-// column of its table), the label the dialog and the sheet give it, its
-// table, and what it takes.
-struct KolomMurid {
-    enum class Jenis { Teks, AnakKe, Telepon, Pilihan };
-    const char* kunci;
-    const char* label;
-    const char* tabel;
-    Jenis jenis = Jenis::Teks;
-    std::span<const char* const> pilihan = {};
-};
-
-inline constexpr KolomMurid kKolomMurid[] = {
-    {"alamat_siswa", "Alamat Siswa", "tabel_siswa"},
-    {"status_dalam_kel", "Status dalam Keluarga", "tabel_siswa_pelengkap", KolomMurid::Jenis::Pilihan,
-     kPilihanStatusDalamKeluarga},
-    {"anak_ke", "Anak Ke", "tabel_siswa_pelengkap", KolomMurid::Jenis::AnakKe},
-    {"sekolah_asal", "Sekolah Asal", "tabel_siswa_pelengkap"},
-    {"diterima_kelas", "Diterima di Kelas", "tabel_siswa_pelengkap", KolomMurid::Jenis::Pilihan,
-     kPilihanDiterimaDiKelas},
-    {"alamat_ortu", "Alamat Orang Tua", "tabel_siswa_pelengkap"},
-    {"telepon_ortu", "Telepon Orang Tua", "tabel_siswa_pelengkap", KolomMurid::Jenis::Telepon},
-    {"alamat_wali", "Alamat Wali", "tabel_siswa_pelengkap"},
-    {"telepon_wali", "Telepon Wali", "tabel_siswa_pelengkap", KolomMurid::Jenis::Telepon},
-};
-
-// The field of that JSON name, or nullptr.
-inline const KolomMurid* kolomMurid(std::string_view kunci) {
-    for (const KolomMurid& k : kKolomMurid) {
-        if (kunci == k.kunci) return &k;
-    }
-    return nullptr;
-}
-
-// Characters a text field takes at most where the school's schema sets no
-// shorter limit (an address is a text column): longer text is damage, not
-// an address.
-inline constexpr std::size_t kPanjangTeksMaks = 1000;
 
 // A text field's value as every write stores it (the save and the sheet
 // import alike), or why it is refused.

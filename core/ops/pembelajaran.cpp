@@ -64,7 +64,7 @@ PembelajaranItem readPembelajaran(const pqxx::row& b) {
 // On failure: [] and "Error GetPembelajaranList: <text>" on standard output.
 std::vector<PembelajaranItem> App::GetPembelajaranList(const std::string& semesterId) {
     if (!db()) return {};
-    return readList<PembelajaranItem>(*this, ListFailure::toStdout("Error GetPembelajaranList:"),
+    return readList<PembelajaranItem>(db(), ListFailure::toStdout("Error GetPembelajaranList:"),
                                       kSqlDaftarPembelajaran, readPembelajaran, semesterAtauAktif(semesterId));
 }
 

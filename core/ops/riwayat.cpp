@@ -8,7 +8,6 @@
 #include "core/journal/rules.h"
 #include "core/journal/tables.h"
 #include "core/journal/undo.h"
-#include "core/operations.h"
 #include "core/ops/cadangan_rules.h"
 
 namespace sorvanta {
@@ -49,7 +48,7 @@ RiwayatDetail App::GetRiwayatDetail(std::int64_t id) {
 // Never fails: both lists come from the program itself.
 KatalogRiwayat App::GetKatalogRiwayat() {
     KatalogRiwayat katalog;
-    for (const auto& operation : journaledOperations()) katalog.operasi.push_back({operation.name, operation.label});
+    katalog.operasi = journaledWrites();
     for (const auto& table : journaledTables()) katalog.tabel.push_back({table.name, table.label});
     return katalog;
 }

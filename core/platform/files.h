@@ -5,14 +5,22 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sorvanta {
 
 // A variable of the process environment as UTF-8 (on Windows read as
 // UTF-16, never through the ANSI code page); nothing when it is not set.
 std::optional<std::string> environmentVariable(const std::string& name);
+
+// The program's data folder when the settings name none, from an environment
+// lookup: C:\Sorvanta\Sorvanta_Wirantu_Helper on Windows; on POSIX
+// $XDG_DATA_HOME/sorvanta-wirantu-helper, else under ~/.local/share.
+std::filesystem::path defaultDataFolder(
+    const std::function<std::optional<std::string>(const std::string&)>& environment);
 
 // Who besides the file's owner may read or write `file`, and how to stop
 // it. On POSIX that is the group and other mode bits ("mode 0644"); on
@@ -42,6 +50,11 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& file);
+
+// Appends `bytes` to `file` (made when missing, owner-only on POSIX) with a
+// single write, opening and closing it each time so that concurrent writers
+// never share a handle. False when the file cannot be opened.
+bool appendToFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Writes `content` to a new file beside `file` that only its owner (on
 // Windows also SYSTEM and the Administrators) may open, flushes it to disk

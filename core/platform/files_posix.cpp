@@ -8,11 +8,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/path_text.h"
+
 namespace sorvanta {
 
 std::optional<std::string> environmentVariable(const std::string& name) {
     if (const char* v = std::getenv(name.c_str())) return std::string(v);
     return std::nullopt;
+}
+
+std::filesystem::path defaultDataFolder(
+    const std::function<std::optional<std::string>(const std::string&)>& environment) {
+    if (auto xdg = environment("XDG_DATA_HOME"); xdg && !xdg->empty())
+        return pathFromText(*xdg) / "sorvanta-wirantu-helper";
+    if (auto home = environment("HOME"); home && !home->empty())
+        return pathFromText(*home) / ".local/share/sorvanta-wirantu-helper";
+    return std::filesystem::path("sorvanta-wirantu-helper");
+}
+
+bool appendToFile(const std::filesystem::path& file, std::string_view bytes) {
+    // Owner-only from its first byte: the log names students and parents.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    return written;
 }
 
 std::optional<OpenAccess> othersAccess(const std::filesystem::path& file) {

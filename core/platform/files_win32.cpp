@@ -163,6 +163,22 @@ std::unique_ptr<void, LocalDeleter> ownerOnlyDescriptor() {
 
 }  // namespace
 
+std::filesystem::path defaultDataFolder(const std::function<std::optional<std::string>(const std::string&)>&) {
+    return std::filesystem::path(L"C:\\Sorvanta\\Sorvanta_Wirantu_Helper");
+}
+
+bool appendToFile(const std::filesystem::path& file, std::string_view bytes) {
+    // FILE_APPEND_DATA alone: every write lands at the end, as O_APPEND does.
+    HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    CloseHandle(h);
+    return ok;
+}
+
 bool makeOwnerOnly(const std::filesystem::path& file, bool create) {
     const auto descriptor = ownerOnlyDescriptor();
     if (!descriptor) return false;

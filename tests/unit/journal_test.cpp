@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/activity_log.h"
+#include "core/platform/local_time.h"
 #include "core/journal/call.h"
 #include "core/journal/rules.h"
 #include "tests/journal_file.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/activity_log.h"
+#include "core/platform/local_time.h"
 #include "core/journal/journal.h"
 #include "core/path_text.h"
 #include "core/platform/files.h"

@@ -1,0 +1,10 @@
+// Looking at a connected socket without reading from it.
+#pragma once
+
+namespace sorvanta {
+
+// Whether the socket `fd` has something to read (or was closed by its peer,
+// or is no socket at all), without waiting and without sending anything.
+bool socketHasInput(int fd);
+
+}  // namespace sorvanta
