@@ -189,7 +189,7 @@ export async function saves(app, count) {
     });
     const next = status === 'Anak Kandung' ? 'Anak Angkat' : 'Anak Kandung';
     await app.openModal('modalEditMurid', () => app.page.click(`#tbodyMurid .btn-edit-murid[data-id="${id}"]`));
-    await app.page.select('#editMuridStatusKel', next);
+    await app.page.select('#editMurid-status_dalam_kel', next);
     out.push(
       await app.page.evaluate(
         async (studentId, wanted) => {

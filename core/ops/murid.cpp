@@ -88,17 +88,7 @@ std::vector<MuridItem> App::GetMurid(const std::string& semesterId, const std::s
 }
 
 // Never fails: the list is the program's own.
-std::vector<KolomMuridItem> App::GetKolomMurid() {
-    std::vector<KolomMuridItem> out;
-    for (const KolomMurid& kolom : kKolomMurid) {
-        static constexpr const char* kJenis[] = {"teks", "anak_ke", "telepon", "pilihan"};
-        KolomMuridItem item{kolom.kunci, kolom.label, kolom.tabel, kJenis[static_cast<int>(kolom.jenis)], {},
-                            kolom.wajib, static_cast<std::int64_t>(kolom.panjang)};
-        for (const char* pilihan : kolom.pilihan) item.pilihan.push_back(pilihan);
-        out.push_back(std::move(item));
-    }
-    return out;
-}
+std::vector<KolomMuridItem> App::GetKolomMurid() { return daftarKolomMurid(); }
 
 // On failure: "error" with the message of the check or step that failed
 // ("Data murid tidak ditemukan." for an id of no student; the field named

@@ -81,6 +81,19 @@ struct BatasKolom {
 NilaiMurid bacaNilaiMurid(const KolomMurid& kolom, std::string_view teks, std::string_view tersimpan,
                           const BatasKolom& batas = {});
 
+// The editable fields as the page receives them.
+inline std::vector<KolomMuridItem> daftarKolomMurid() {
+    static constexpr const char* kJenis[] = {"teks", "anak_ke", "telepon", "pilihan"};
+    std::vector<KolomMuridItem> out;
+    for (const KolomMurid& kolom : kKolomMurid) {
+        KolomMuridItem item{kolom.kunci, kolom.label, kolom.tabel, kJenis[static_cast<int>(kolom.jenis)], {},
+                            kolom.wajib, static_cast<std::int64_t>(kolom.panjang)};
+        for (const char* pilihan : kolom.pilihan) item.pilihan.push_back(pilihan);
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
 // Sorts the list for display: grade level (numeric), then class name, then
 // student name, both names compared byte by byte on their UTF-8 text
 // (std::string compares as unsigned char: no locale, "B" before "a").

@@ -1,15 +1,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  ADMITTED_VALUES,
   EMPTY_ROW,
-  STATUS_VALUES,
   addressCounts,
   addressDialogBody,
   classFilter,
   classOptions,
   countLabel,
   editValues,
+  fieldHtml,
+  fieldId,
+  offeredValues,
   failedRow,
   filterRows,
   repairCounts,
@@ -20,6 +21,7 @@ import {
   updateRequest,
 } from '../../frontend/assets/js/tabs/murid-rules.js';
 import { rowsHtml } from '../../frontend/assets/js/ui/table.js';
+import { KOLOM } from './kolom-murid.mjs';
 
 const tableBodyHtml = (kept, start, end) => (kept.length ? rowsHtml(kept, rowHtml, start, end) : EMPTY_ROW);
 
@@ -235,6 +237,8 @@ test('bulk dialog bodies', async (t) => {
 });
 
 test('stored values of the edit dialog selects', async (t) => {
+  const STATUS_VALUES = offeredValues(KOLOM.find((k) => k.kunci === 'status_dalam_kel'));
+  const ADMITTED_VALUES = offeredValues(KOLOM.find((k) => k.kunci === 'diterima_kelas'));
   const cases = [
     ['an offered status', STATUS_VALUES, 'Anak Tiri', { value: 'Anak Tiri', extra: false }],
     ['no status', STATUS_VALUES, '', { value: '', extra: false }],
@@ -259,35 +263,24 @@ test('edit dialog values and the save request', async (t) => {
       editMuridNama: '-',
       editMuridNisNisn: '- / 0012',
       editMuridKelas: '-',
-      editMuridAlamatSiswa: ' Jl. A ',
-      editMuridStatusKel: '',
-      editMuridAnakKe: '',
-      editMuridDiterimaKelas: '',
-      editMuridSekolahAsal: '',
-      editMuridAlamatOrtu: '',
-      editMuridTeleponOrtu: '',
-      editMuridAlamatWali: '',
-      editMuridTeleponWali: '',
+      ...Object.fromEntries(KOLOM.map((k) => [fieldId(k.kunci), k.kunci === 'alamat_siswa' ? ' Jl. A ' : ''])),
     });
   });
-  await t.test('the request sends the ten fields untrimmed', () => {
-    const form = { editMuridId: 'x1', editMuridNama: 'not sent', editMuridAnakKe: ' 3 ', editMuridAlamatOrtu: '  Jl. B  ' };
+  await t.test('the request sends the id and every field untrimmed, in the list\'s order', () => {
+    const form = { editMuridId: 'x1', editMuridNama: 'not sent', [fieldId('anak_ke')]: ' 3 ', [fieldId('alamat_ortu')]: '  Jl. B  ' };
     const request = updateRequest((id) => form[id] ?? '');
-    assert.deepEqual(Object.keys(request), [
-      'peserta_didik_id',
-      'alamat_siswa',
-      'status_dalam_kel',
-      'anak_ke',
-      'sekolah_asal',
-      'diterima_kelas',
-      'alamat_ortu',
-      'telepon_ortu',
-      'alamat_wali',
-      'telepon_wali',
-    ]);
+    assert.deepEqual(Object.keys(request), ['peserta_didik_id', ...KOLOM.map((k) => k.kunci)]);
     assert.equal(request.peserta_didik_id, 'x1');
     assert.equal(request.anak_ke, ' 3 ');
     assert.equal(request.alamat_ortu, '  Jl. B  ');
+  });
+  await t.test('each field drawn as its kind asks', () => {
+    const html = (kunci) => fieldHtml(KOLOM.find((k) => k.kunci === kunci));
+    assert.match(html('status_dalam_kel'), /<select id="editMurid-status_dalam_kel"[^>]*><option value="">-- Belum Diatur --<\/option><option value="Anak Kandung">/);
+    assert.match(html('anak_ke'), /<input type="number" id="editMurid-anak_ke"[^>]* min="0" max="999" step="1"/);
+    assert.match(html('telepon_wali'), /<input type="text" id="editMurid-telepon_wali"/);
+    assert.match(html('alamat_ortu'), /<label for="editMurid-alamat_ortu"[^>]*>Alamat Orang Tua<\/label>/);
+    assert.match(fieldHtml({ kunci: 'baru', label: 'Baru <b>', jenis: 'teks' }), /col-md-6.*Baru &lt;b&gt;/);
   });
 });
 

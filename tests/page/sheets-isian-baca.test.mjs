@@ -2,6 +2,7 @@
 // rows found by header and id whatever the spreadsheet program moved.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import './kolom-murid.mjs';
 import { createRequire } from 'node:module';
 import { isianWorkbook } from '../../frontend/assets/js/sheets/isian.js';
 import {

@@ -2,6 +2,7 @@
 // same library the page loads (from frontend/node_modules).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import './kolom-murid.mjs';
 import { createRequire } from 'node:module';
 import {
   cellValue,
@@ -12,7 +13,7 @@ import {
   sheetName,
   titleText,
 } from '../../frontend/assets/js/sheets/workbook.js';
-import { KESIAPAN_COLUMNS, MURID_COLUMNS, RIWAYAT_COLUMNS, kesiapanRows } from '../../frontend/assets/js/sheets/lists.js';
+import { KESIAPAN_COLUMNS, RIWAYAT_COLUMNS, muridColumns, kesiapanRows } from '../../frontend/assets/js/sheets/lists.js';
 
 const require = createRequire(new URL('../../frontend/package.json', import.meta.url));
 const ExcelJS = require('exceljs');
@@ -85,12 +86,12 @@ test('cell values by type: text keeps digits, numbers and dates are typed, nothi
 
 test('the student workbook: title, bold frozen header with autofilter, typed cells, widths', async () => {
   const rows = [murid(1), murid(2, { anak_ke: '', nis: '', telepon_ortu: '0274 123' })];
-  const book = await roundTrip([{ judul: 'Data Murid', columns: MURID_COLUMNS, rows }]);
+  const book = await roundTrip([{ judul: 'Data Murid', columns: muridColumns(), rows }]);
   const sheet = book.getWorksheet('Data Murid');
   assert.ok(sheet);
   assert.match(sheet.getCell('A1').value, /^Data Murid — SMP Negeri 2 Karangsari/);
   assert.equal(sheet.getCell('A1').font.bold, true);
-  assert.deepEqual(sheet.getRow(2).values.slice(1), MURID_COLUMNS.map((c) => c.header));
+  assert.deepEqual(sheet.getRow(2).values.slice(1), muridColumns().map((c) => c.header));
   assert.equal(sheet.getCell('B2').font.bold, true);
   assert.equal(sheet.views[0].state, 'frozen');
   assert.equal(sheet.views[0].ySplit, 2);
@@ -109,7 +110,7 @@ test('the student workbook: title, bold frozen header with autofilter, typed cel
   assert.equal(second.getCell(3).value, null);
   assert.equal(second.getCell(10).value, null);
   assert.equal(second.getCell(14).value, '0274 123');
-  for (let c = 1; c <= MURID_COLUMNS.length; c++) {
+  for (let c = 1; c <= muridColumns().length; c++) {
     const width = sheet.getColumn(c).width;
     assert.ok(width >= 6 && width <= 60, `column ${c} width ${width}`);
   }
@@ -118,7 +119,7 @@ test('the student workbook: title, bold frozen header with autofilter, typed cel
 test('every list prints as a report: landscape on the paper set, one page wide, the heading on every page, borders, a footer', async () => {
   const rows = [murid(1), murid(2, { alamat_siswa: '' })];
   for (const [kertas, paperSize] of [[undefined, 14], ['F4', 14], ['A4', 9]]) {
-    const bytes = await listWorkbook(ExcelJS, [{ judul: 'Data Murid', columns: MURID_COLUMNS, rows }], { ...CONTEXT, kertas }).xlsx.writeBuffer();
+    const bytes = await listWorkbook(ExcelJS, [{ judul: 'Data Murid', columns: muridColumns(), rows }], { ...CONTEXT, kertas }).xlsx.writeBuffer();
     const book = new ExcelJS.Workbook();
     await book.xlsx.load(bytes);
     const sheet = book.getWorksheet('Data Murid');
@@ -174,7 +175,7 @@ test('2,000 students are written in well under a second', async () => {
   for (let run = 0; run < 4; run++) {
     const cpu = process.cpuUsage();
     const started = performance.now();
-    await listWorkbook(ExcelJS, [{ judul: 'Data Murid', columns: MURID_COLUMNS, rows }], CONTEXT).xlsx.writeBuffer();
+    await listWorkbook(ExcelJS, [{ judul: 'Data Murid', columns: muridColumns(), rows }], CONTEXT).xlsx.writeBuffer();
     const used = process.cpuUsage(cpu);
     runs.push({ wall: performance.now() - started, cpu: (used.user + used.system) / 1000 });
   }

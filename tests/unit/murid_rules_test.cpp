@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/ops/data_murid.h"
 #include "core/ops/murid_rules.h"
 
 using namespace sorvanta;
@@ -127,3 +129,26 @@ TEST_P(UrutanMurid, Diurutkan) {
 
 INSTANTIATE_TEST_SUITE_P(AturanMurid, UrutanMurid, ::testing::ValuesIn(kasusUrutan()),
                          [](const auto& info) { return std::string(info.param.nama); });
+
+// The one list of editable fields reaches every place from which it is read:
+// the records' members and JSON names, the statements' columns, and the page
+// (whose tests read tests/page/kolom-murid.json, checked here against it).
+TEST(KolomMurid, SetiapKolomSampaiKeRekamanDanPernyataan) {
+    for (std::size_t i = 0; i < kJumlahKolomMurid; ++i) {
+        const std::string kunci = kKolomMurid[i].kunci;
+        MuridItem murid;
+        murid.*kDataMurid[i] = "isi";
+        EXPECT_EQ(nlohmann::json(murid).at(kunci), "isi") << kunci;
+        MuridUpdateRequest permintaan = nlohmann::json{{kunci, "isi"}}.get<MuridUpdateRequest>();
+        EXPECT_EQ(permintaan.*kDataMurid[i], "isi") << kunci;
+        const std::string kolom = std::string(kKolomMurid[i].tabel) == "tabel_siswa" ? "s." : "p.";
+        EXPECT_NE(kolomMuridSql().find("COALESCE(" + kolom + kunci), std::string::npos) << kunci;
+    }
+}
+
+TEST(KolomMurid, HalamanMenerimaDaftarYangSama) {
+    std::ifstream file(std::string(SORVANTA_SOURCE_DIR) + "/tests/page/kolom-murid.json");
+    ASSERT_TRUE(file) << "tests/page/kolom-murid.json";
+    EXPECT_EQ(nlohmann::json::parse(file), nlohmann::json(daftarKolomMurid()))
+        << "the page's tests read tests/page/kolom-murid.json: write it again from GetKolomMurid";
+}

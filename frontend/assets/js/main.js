@@ -8,6 +8,7 @@ import { installErrorHooks, pageLog } from './ui/log.js';
 import { afterLogin, initTabs, wireTabSwitcher } from './ui/tabs.js';
 import { applyTheme } from './ui/theme.js';
 import { setVersionLabels } from './ui/version.js';
+import { setKolomMurid } from './kolom-murid.js';
 import { loadPickLists, wireDonationButton, wireLoginForm, wireLogout, wirePasswordToggle } from './login.js';
 import { watchConnection, wireSettingsDialog } from './koneksi.js';
 import './tabs/dashboard.js';
@@ -28,6 +29,7 @@ async function startUp() {
   try {
     const info = await callApp('GetAppInfo');
     setVersionLabels(info.version);
+    setKolomMurid(await callApp('GetKolomMurid'));
   } catch (err) {
     pageLog('ERROR', `Gagal mengambil info aplikasi: ${errorText(err)}`);
   }

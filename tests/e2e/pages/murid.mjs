@@ -9,15 +9,16 @@ const EDIT_FIELDS = {
   nama: 'editMuridNama',
   nisNisn: 'editMuridNisNisn',
   namaKelas: 'editMuridKelas',
-  alamatSiswa: 'editMuridAlamatSiswa',
-  statusKel: 'editMuridStatusKel',
-  anakKe: 'editMuridAnakKe',
-  diterimaKelas: 'editMuridDiterimaKelas',
-  sekolahAsal: 'editMuridSekolahAsal',
-  alamatOrtu: 'editMuridAlamatOrtu',
-  teleponOrtu: 'editMuridTeleponOrtu',
-  alamatWali: 'editMuridAlamatWali',
-  teleponWali: 'editMuridTeleponWali',
+  // The editable fields, drawn from the backend's list by their JSON names.
+  alamatSiswa: 'editMurid-alamat_siswa',
+  statusKel: 'editMurid-status_dalam_kel',
+  anakKe: 'editMurid-anak_ke',
+  diterimaKelas: 'editMurid-diterima_kelas',
+  sekolahAsal: 'editMurid-sekolah_asal',
+  alamatOrtu: 'editMurid-alamat_ortu',
+  teleponOrtu: 'editMurid-telepon_ortu',
+  alamatWali: 'editMurid-alamat_wali',
+  teleponWali: 'editMurid-telepon_wali',
 };
 
 export class Murid extends TabPage {
@@ -78,11 +79,14 @@ export class Murid extends TabPage {
 
   // The two selects of the dialog: value, chosen text, number of options.
   editSelects() {
-    return this.page.evaluate(() =>
-      ['editMuridStatusKel', 'editMuridDiterimaKelas'].map((id) => {
-        const s = document.getElementById(id);
-        return [s.value, s.selectedOptions[0].text, s.options.length];
-      }));
+    return this.page.evaluate(
+      (ids) =>
+        ids.map((id) => {
+          const s = document.getElementById(id);
+          return [s.value, s.selectedOptions[0].text, s.options.length];
+        }),
+      [EDIT_FIELDS.statusKel, EDIT_FIELDS.diterimaKelas],
+    );
   }
 
   // The save button: disabled, its label and whether its check icon is back.

@@ -4,9 +4,9 @@
 // Nothing here touches the DOM; murid.js puts it in the dialog.
 import { escapeHtml } from '../ui/escape.js';
 import { badge } from '../ui/table.js';
-import { FIELDS } from './isian.js';
+import { kolomMurid } from '../kolom-murid.js';
 
-const LABEL = Object.fromEntries(FIELDS.map((f) => [f.key, f.header]));
+const label = (kunci) => kolomMurid(kunci)?.label || kunci;
 const shown = (text) => (text === '' ? '<span class="text-muted">(kosong)</span>' : escapeHtml(text));
 
 export function summaryText({ baris = [], jumlah_ubah: ubah = 0, jumlah_tolak: tolak = 0, jumlah_konflik: konflik = 0, jumlah_peringatan: peringatan = 0 }) {
@@ -15,12 +15,12 @@ export function summaryText({ baris = [], jumlah_ubah: ubah = 0, jumlah_tolak: t
 }
 
 function changeHtml(p, id) {
-  const line = `<div><span class="text-muted">${escapeHtml(LABEL[p.kolom] || p.kolom)}:</span> ${shown(p.lama)} → <b>${shown(p.baru)}</b></div>`;
+  const line = `<div><span class="text-muted">${escapeHtml(label(p.kolom))}:</span> ${shown(p.lama)} → <b>${shown(p.baru)}</b></div>`;
   if (!p.konflik) return line;
   return (
     line +
     `<div class="small text-warning">Berubah di basis data sejak ekspor (saat ekspor: ${shown(p.ekspor)}).</div>` +
-    `<select class="form-select form-select-sm w-auto sv-isian-pilih" data-id="${escapeHtml(id)}" data-kolom="${escapeHtml(p.kolom)}" aria-label="Pilihan konflik ${escapeHtml(LABEL[p.kolom] || p.kolom)}">` +
+    `<select class="form-select form-select-sm w-auto sv-isian-pilih" data-id="${escapeHtml(id)}" data-kolom="${escapeHtml(p.kolom)}" aria-label="Pilihan konflik ${escapeHtml(label(p.kolom))}">` +
     '<option value="basis" selected>Pakai nilai basis data</option>' +
     '<option value="lembar">Pakai nilai lembar isian</option>' +
     '</select>'

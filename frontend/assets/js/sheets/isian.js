@@ -10,7 +10,8 @@
 // and sees what changed meanwhile. Nothing here touches the DOM; the caller
 // passes ExcelJS.
 import { escapeHtml } from '../ui/escape.js';
-import { ADMITTED_VALUES, STATUS_VALUES, classOptions } from '../tabs/murid-rules.js';
+import { KOLOM_MURID } from '../kolom-murid.js';
+import { classOptions } from '../tabs/murid-rules.js';
 import { BORDER, DEFAULT_PAPER, FONT, HEADER_FILL, localMoment, setPrinting, sheetName, writeHeading } from './workbook.js';
 
 export const JUDUL = 'Lembar Isian Data Murid';
@@ -21,19 +22,19 @@ export const FORMAT_VERSION = 1;
 export const DATA_SHEET = 'Data Ekspor';
 export const DATA_HEADER_ROW = 8;
 
-// The editable fields in the dialog's order, with the sheet's header.
-// `wajib`: the report card needs it, so an empty cell is highlighted.
-export const FIELDS = [
-  { key: 'alamat_siswa', header: 'Alamat Siswa', wajib: true },
-  { key: 'status_dalam_kel', header: 'Status dalam Keluarga', values: STATUS_VALUES.filter(Boolean), wajib: true },
-  { key: 'anak_ke', header: 'Anak Ke', whole: true },
-  { key: 'sekolah_asal', header: 'Sekolah Asal' },
-  { key: 'diterima_kelas', header: 'Diterima di Kelas', values: ADMITTED_VALUES.filter(Boolean), wajib: true },
-  { key: 'alamat_ortu', header: 'Alamat Orang Tua', wajib: true },
-  { key: 'telepon_ortu', header: 'Telepon Orang Tua' },
-  { key: 'alamat_wali', header: 'Alamat Wali' },
-  { key: 'telepon_wali', header: 'Telepon Wali' },
-];
+// The editable fields in the dialog's order (the backend's list), as the
+// sheet uses them: the header, the values of a choice, whether it is a whole
+// number, and `wajib`: the report card needs it, so an empty cell is
+// highlighted.
+export function isianFields() {
+  return KOLOM_MURID.map((k) => ({
+    key: k.kunci,
+    header: k.label,
+    values: k.jenis === 'pilihan' ? k.pilihan : undefined,
+    whole: k.jenis === 'anak_ke',
+    wajib: k.wajib,
+  }));
+}
 
 // The locked identity columns; the student id sits in a hidden last column.
 export const IDENTITY = [
@@ -45,7 +46,8 @@ export const IDENTITY = [
 export const ID_HEADER = 'ID Murid';
 
 // Widths that keep every column on one landscape page at a size still
-// written in by hand; the headers wrap.
+// written in by hand; the headers wrap. A field not named here gets one
+// from its header.
 const WIDTHS = {
   alamat_siswa: 30,
   status_dalam_kel: 14,
@@ -207,23 +209,23 @@ function addSignature(sheet, firstRow, lastColumn, wali) {
   return firstRow + 3;
 }
 
-function addKelasSheet(workbook, kelas, context, taken) {
+function tambahLembarKelas(workbook, kelas, fields, context, taken) {
   let name = sheetName(kelas.nama);
   for (let n = 2; taken.has(name.toLowerCase()); n++) name = sheetName(`${kelas.nama.slice(0, 27)} (${n})`);
   taken.add(name.toLowerCase());
   const sheet = workbook.addWorksheet(name, { views: [{ state: 'frozen', ySplit: 2, xSplit: 2 }] });
-  const columns = [...IDENTITY, ...FIELDS, { key: 'peserta_didik_id', header: ID_HEADER }];
+  const columns = [...IDENTITY, ...fields, { key: 'peserta_didik_id', header: ID_HEADER }];
   const shown = columns.length - 1;
   const judul = `${JUDUL} — Kelas ${kelas.nama}`;
 
   writeHeading(sheet, judul, columns, context, {
-    fill: (c) => (FIELDS.includes(c) ? EDITABLE_HEADER_FILL : HEADER_FILL),
+    fill: (c) => (fields.includes(c) ? EDITABLE_HEADER_FILL : HEADER_FILL),
     wrapText: true,
     width: shown,
   });
   sheet.getRow(2).height = HEADER_HEIGHT;
 
-  const styles = FIELDS.map(fieldStyles);
+  const styles = fields.map(fieldStyles);
   kelas.murid.forEach((murid, index) => {
     const row = sheet.getRow(index + 3);
     row.height = ROW_HEIGHT;
@@ -234,7 +236,7 @@ function addKelasSheet(workbook, kelas, context, taken) {
     [NUMBER_STYLE, IDENTITY_STYLE, TEXT_ID_STYLE, IDENTITY_STYLE].forEach((style, c) => {
       row.getCell(c + 1).style = style;
     });
-    FIELDS.forEach((field, f) => {
+    fields.forEach((field, f) => {
       const cell = row.getCell(IDENTITY.length + f + 1);
       cell.value = fieldCell(field, murid[field.key]);
       cell.style = cell.value === null ? styles[f].empty : styles[f].filled;
@@ -259,7 +261,7 @@ function addKelasSheet(workbook, kelas, context, taken) {
 
 // The hidden sheet: what the workbook is, for which school and semester,
 // when it was made, and per student the values as exported.
-function addDataSheet(workbook, groups, sheets, context) {
+function addDataSheet(workbook, groups, sheets, fields, context) {
   const sheet = workbook.addWorksheet(DATA_SHEET, { state: 'hidden' });
   const meta = [
     ['Format', FORMAT, FORMAT_VERSION],
@@ -273,7 +275,7 @@ function addDataSheet(workbook, groups, sheets, context) {
     sheet.getRow(i + 1).values = values;
   });
   sheet.getCell('B6').numFmt = 'dd-mm-yyyy hh:mm:ss';
-  sheet.getRow(DATA_HEADER_ROW).values = ['peserta_didik_id', 'rombongan_belajar_id', 'lembar', ...FIELDS.map((f) => f.key)];
+  sheet.getRow(DATA_HEADER_ROW).values = ['peserta_didik_id', 'rombongan_belajar_id', 'lembar', ...fields.map((f) => f.key)];
   let r = DATA_HEADER_ROW + 1;
   groups.forEach((kelas, g) => {
     for (const murid of kelas.murid) {
@@ -281,7 +283,7 @@ function addDataSheet(workbook, groups, sheets, context) {
         murid.peserta_didik_id,
         kelas.id,
         sheets[g],
-        ...FIELDS.map((f) => (murid[f.key] == null ? '' : String(murid[f.key]))),
+        ...fields.map((f) => (murid[f.key] == null ? '' : String(murid[f.key]))),
       ];
     }
   });
@@ -297,8 +299,9 @@ export function isianWorkbook(ExcelJS, list, chosen, context = {}) {
   workbook.creator = 'Sorvanta Wirantu Helper';
   workbook.created = context.now || new Date();
   const taken = new Set([DATA_SHEET.toLowerCase()]);
-  const sheets = groups.map((kelas) => addKelasSheet(workbook, kelas, context, taken));
-  addDataSheet(workbook, groups, sheets, context);
+  const fields = isianFields();
+  const sheets = groups.map((kelas) => tambahLembarKelas(workbook, kelas, fields, context, taken));
+  addDataSheet(workbook, groups, sheets, fields, context);
   return {
     workbook,
     kelas: groups.length,

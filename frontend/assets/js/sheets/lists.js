@@ -1,6 +1,7 @@
 // What each list's workbook holds: its title and, per column, the header,
 // the cell type and where the value comes from. Nothing here touches the DOM;
 // the tabs hand their lists to exportList() in export.js.
+import { KOLOM_MURID } from '../kolom-murid.js';
 import { kindLabel } from '../tabs/kelas-rules.js';
 import { displayName } from '../tabs/guru-rules.js';
 import { tabelLabel, valueText } from '../tabs/riwayat-rules.js';
@@ -9,24 +10,24 @@ const number = (_, index) => index + 1;
 const text = (header, key) => ({ header, type: 'text', value: (row) => row[key] });
 const numbered = { header: 'No', type: 'number', value: number };
 
-export const MURID_COLUMNS = [
-  numbered,
-  text('Nama', 'nm_siswa'),
-  text('NIS', 'nis'),
-  text('NISN', 'nisn'),
-  text('JK', 'jenis_kelamin'),
-  text('Kelas', 'nm_kelas'),
-  { header: 'Tingkat', type: 'number', value: (m) => m.tingkat || null },
-  text('Alamat Siswa', 'alamat_siswa'),
-  text('Status dalam Keluarga', 'status_dalam_kel'),
-  { header: 'Anak Ke', type: 'number', value: (m) => m.anak_ke },
-  text('Sekolah Asal', 'sekolah_asal'),
-  text('Diterima di Kelas', 'diterima_kelas'),
-  text('Alamat Ortu', 'alamat_ortu'),
-  text('Telepon Ortu', 'telepon_ortu'),
-  text('Alamat Wali', 'alamat_wali'),
-  text('Telepon Wali', 'telepon_wali'),
-];
+// The student list: who the student is, then every editable field in the
+// backend's order (the child order as a number).
+export function muridColumns() {
+  return [
+    numbered,
+    text('Nama', 'nm_siswa'),
+    text('NIS', 'nis'),
+    text('NISN', 'nisn'),
+    text('JK', 'jenis_kelamin'),
+    text('Kelas', 'nm_kelas'),
+    { header: 'Tingkat', type: 'number', value: (m) => m.tingkat || null },
+    ...KOLOM_MURID.map((k) =>
+      k.jenis === 'anak_ke'
+        ? { header: k.label, type: 'number', value: (m) => m[k.kunci] }
+        : text(k.label, k.kunci),
+    ),
+  ];
+}
 
 export function guruStatus(guru) {
   if (!guru.is_lokal) return 'Dapodik';

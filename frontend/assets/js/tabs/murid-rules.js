@@ -2,6 +2,7 @@
 // markup, the counts and bodies of the two bulk dialogs and the edit dialog's
 // values. Nothing here touches the DOM, so every rule can be checked on its
 // own; murid.js puts the results on the page.
+import { KOLOM_MURID } from '../kolom-murid.js';
 import { escapeHtml } from '../ui/escape.js';
 import { badge, emptyRow, errorRow, loadingRow, sexBadge } from '../ui/table.js';
 
@@ -155,12 +156,11 @@ export function addressDialogBody({ ready, without, ortuKosong }) {
   );
 }
 
-// The edit dialog's selects offer fixed values. A stored value the select
-// does not offer (written by another program) gets a temporary option of its
-// own, so it is shown and goes back unchanged when the user keeps it. A value
-// of only blanks counts as not set.
-export const STATUS_VALUES = ['', 'Anak Kandung', 'Anak Angkat', 'Anak Tiri'];
-export const ADMITTED_VALUES = ['', 'VII', 'VIII', 'IX'];
+// The edit dialog's selects offer their field's values and "not set" ('').
+// A stored value the select does not offer (written by another program) gets
+// a temporary option of its own, so it is shown and goes back unchanged when
+// the user keeps it. A value of only blanks counts as not set.
+export const offeredValues = (kolom) => ['', ...(kolom.pilihan || [])];
 
 export function selectChoice(offered, stored) {
   const value = stored == null ? '' : String(stored);
@@ -171,40 +171,62 @@ export function selectChoice(offered, stored) {
 
 const joinNumbers = (murid) => `${murid.nis || '-'} / ${murid.nisn || '-'}`;
 
+// The dialog's input of an editable field.
+export const fieldId = (kunci) => `editMurid-${kunci}`;
+
+// How wide (of twelve) the dialog shows each field, and its hint; a field not
+// named here takes half the width.
+const DIALOG_LAYOUT = {
+  alamat_siswa: { width: 12, hint: 'Alamat lengkap siswa' },
+  status_dalam_kel: { width: 4 },
+  anak_ke: { width: 2, hint: '-' },
+  sekolah_asal: { width: 3, hint: 'SD/MI asal' },
+  diterima_kelas: { width: 3 },
+  alamat_ortu: { width: 8, hint: 'Alamat orang tua' },
+  telepon_ortu: { width: 4, hint: 'Nomor telepon ortu' },
+  alamat_wali: { width: 8, hint: 'Kosongkan jika tidak ada' },
+  telepon_wali: { width: 4, hint: 'Nomor telepon wali' },
+};
+
+// One editable field of the dialog: its label and a select of its values, a
+// whole-number input for the child order, or a text input.
+export function fieldHtml(kolom) {
+  const { width = 6, hint = '' } = DIALOG_LAYOUT[kolom.kunci] || {};
+  const id = fieldId(kolom.kunci);
+  const label = `<label for="${escapeHtml(id)}" class="form-label fw-bold small">${escapeHtml(kolom.label)}</label>`;
+  let input;
+  if (kolom.jenis === 'pilihan') {
+    const options = offeredValues(kolom)
+      .map((v) => `<option value="${escapeHtml(v)}">${v ? escapeHtml(v) : '-- Belum Diatur --'}</option>`)
+      .join('');
+    input = `<select id="${escapeHtml(id)}" class="form-select">${options}</select>`;
+  } else if (kolom.jenis === 'anak_ke') {
+    input = `<input type="number" id="${escapeHtml(id)}" class="form-control" min="0" max="999" step="1" placeholder="${escapeHtml(hint)}">`;
+  } else {
+    input = `<input type="text" id="${escapeHtml(id)}" class="form-control" placeholder="${escapeHtml(hint)}">`;
+  }
+  return `<div class="col-md-${width}" data-kolom="${escapeHtml(kolom.kunci)}">${label}${input}</div>`;
+}
+
 // Field id and value for each field the edit dialog fills from a student.
-export function editValues(murid) {
+export function editValues(murid, kolomList = KOLOM_MURID) {
   const text = (v) => (v == null ? '' : String(v));
-  return {
+  const values = {
     editMuridId: text(murid.peserta_didik_id),
     editMuridNama: murid.nm_siswa || '-',
     editMuridNisNisn: joinNumbers(murid),
     editMuridKelas: murid.nm_kelas || '-',
-    editMuridAlamatSiswa: text(murid.alamat_siswa),
-    editMuridStatusKel: text(murid.status_dalam_kel),
-    editMuridAnakKe: text(murid.anak_ke),
-    editMuridDiterimaKelas: text(murid.diterima_kelas),
-    editMuridSekolahAsal: text(murid.sekolah_asal),
-    editMuridAlamatOrtu: text(murid.alamat_ortu),
-    editMuridTeleponOrtu: text(murid.telepon_ortu),
-    editMuridAlamatWali: text(murid.alamat_wali),
-    editMuridTeleponWali: text(murid.telepon_wali),
   };
+  for (const kolom of kolomList) values[fieldId(kolom.kunci)] = text(murid[kolom.kunci]);
+  return values;
 }
 
-// The save request: the ten fields as they stand in the dialog, untrimmed.
-export function updateRequest(read) {
-  return {
-    peserta_didik_id: read('editMuridId'),
-    alamat_siswa: read('editMuridAlamatSiswa'),
-    status_dalam_kel: read('editMuridStatusKel'),
-    anak_ke: read('editMuridAnakKe'),
-    sekolah_asal: read('editMuridSekolahAsal'),
-    diterima_kelas: read('editMuridDiterimaKelas'),
-    alamat_ortu: read('editMuridAlamatOrtu'),
-    telepon_ortu: read('editMuridTeleponOrtu'),
-    alamat_wali: read('editMuridAlamatWali'),
-    telepon_wali: read('editMuridTeleponWali'),
-  };
+// The save request: the id and every editable field as it stands in the
+// dialog, untrimmed.
+export function updateRequest(read, kolomList = KOLOM_MURID) {
+  const request = { peserta_didik_id: read('editMuridId') };
+  for (const kolom of kolomList) request[kolom.kunci] = read(fieldId(kolom.kunci));
+  return request;
 }
 
 // The list with one student's row replaced by a fresh read of that row, or

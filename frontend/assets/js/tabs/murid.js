@@ -1,6 +1,7 @@
 // Student tab: the active students of the semester with their complementary
 // data, the edit dialog and the two bulk completions. The rules live in
 // murid-rules.js; this module reads the controls and writes the page.
+import { KOLOM_MURID } from '../kolom-murid.js';
 import { callApp } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
@@ -15,20 +16,21 @@ import { JUDUL as ISIAN_JUDUL, chooserHtml } from '../sheets/isian.js';
 import { checkArchive, bacaIsian } from '../sheets/isian-baca.js';
 import { applyChoices, previewHtml, summaryText } from '../sheets/isian-pratinjau.js';
 import { excelLibrary, zipLibrary } from '../sheets/excel.js';
-import { MURID_COLUMNS } from '../sheets/lists.js';
+import { muridColumns } from '../sheets/lists.js';
 import {
-  ADMITTED_VALUES,
   COLUMNS,
   EMPTY_ROW,
   LOADING_ROW,
-  STATUS_VALUES,
   addressCounts,
   addressDialogBody,
   classFilter,
   countLabel,
   editValues,
   failedRow,
+  fieldHtml,
+  fieldId,
   filterRows,
+  offeredValues,
   repairCounts,
   repairDialogBody,
   replaceStudent,
@@ -122,28 +124,49 @@ function setSelect(id, offered, stored) {
   select.value = value;
 }
 
+// The editable fields, drawn once from the backend's list: the student's
+// own row above, the complement row's below.
+function drawFields() {
+  const siswa = byId('editMuridKolomSiswa');
+  if (siswa.childElementCount) return;
+  const html = (tabelSiswa) =>
+    KOLOM_MURID.filter((k) => (k.tabel === 'tabel_siswa') === tabelSiswa)
+      .map(fieldHtml)
+      .join('');
+  siswa.innerHTML = html(true);
+  byId('editMuridKolomPelengkap').innerHTML = html(false);
+  // The copy button sits beside the student's address, which it copies.
+  const label = siswa.querySelector(`label[for="${fieldId('alamat_siswa')}"]`);
+  if (label) {
+    const row = document.createElement('div');
+    row.className = 'd-flex justify-content-between align-items-center mb-2';
+    label.classList.add('mb-0');
+    label.replaceWith(row);
+    row.append(label, byId('btnSalinAlamatSingle'));
+  }
+}
+
 function openEdit(id) {
   const murid = daftarMurid.find((m) => m.peserta_didik_id === id);
   if (!murid) {
     toast('Peringatan', 'Data murid tidak ditemukan.', 'warning');
     return;
   }
-  const values = editValues(murid);
-  for (const [field, value] of Object.entries(values)) {
-    if (field === 'editMuridStatusKel') setSelect(field, STATUS_VALUES, value);
-    else if (field === 'editMuridDiterimaKelas') setSelect(field, ADMITTED_VALUES, value);
-    else byId(field).value = value;
+  drawFields();
+  for (const [field, value] of Object.entries(editValues(murid))) byId(field).value = value;
+  for (const kolom of KOLOM_MURID) {
+    if (kolom.jenis === 'pilihan') setSelect(fieldId(kolom.kunci), offeredValues(kolom), murid[kolom.kunci]);
   }
   modal('modalEditMurid', 'show');
 }
 
 function copyAddress() {
-  const address = byId('editMuridAlamatSiswa').value.trim();
+  const address = byId(fieldId('alamat_siswa')).value.trim();
   if (!address) {
     toast('Peringatan', 'Alamat siswa masih kosong.', 'warning');
     return;
   }
-  byId('editMuridAlamatOrtu').value = address;
+  byId(fieldId('alamat_ortu')).value = address;
   toast('Disalin', 'Alamat siswa disalin ke Alamat Ortu.', 'info');
 }
 
@@ -360,7 +383,7 @@ function init() {
   byId('btnImporLembarIsian').addEventListener('click', () => byId('fileLembarIsian').click());
   byId('fileLembarIsian').addEventListener('change', imporLembarIsian);
   byId('btnTerapkanIsian').addEventListener('click', terapkanIsian);
-  wireExport(byId('btnEksporMurid'), () => [{ judul: 'Data Murid', columns: MURID_COLUMNS, rows: shownStudents() }]);
+  wireExport(byId('btnEksporMurid'), () => [{ judul: 'Data Murid', columns: muridColumns(), rows: shownStudents() }]);
 }
 
 // Runs every time the tab is opened. With `filter.kondisi` (the readiness
