@@ -137,7 +137,7 @@ public:
     ActionResponse SimpanPengaturanCetak(const std::string& kertas);
 
     // The change journal and its undo (ops/riwayat.cpp).
-    RiwayatDaftar GetRiwayat(const RiwayatFilter& filter);
+    RiwayatDaftar GetRiwayat(const SaringanRiwayat& filter);
     RiwayatDetail GetRiwayatDetail(std::int64_t id);
     KatalogRiwayat GetKatalogRiwayat();
     ActionResponse BatalkanRiwayat(std::int64_t id);

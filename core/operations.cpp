@@ -139,9 +139,9 @@ struct Decoder<PermintaanKoneksi> {
 // The journal's filter: an object whose texts are texts and whose page is a
 // whole number; a missing or null field is empty (page 1).
 template <>
-struct Decoder<RiwayatFilter> {
-    static RiwayatFilter read(const json& j) {
-        RiwayatFilter f;
+struct Decoder<SaringanRiwayat> {
+    static SaringanRiwayat read(const json& j) {
+        SaringanRiwayat f;
         if (j.is_null()) return f;
         if (!j.is_object()) throw BadArgument("harus berupa objek");
         for (const auto& [k, v] : j.items()) {
@@ -166,7 +166,7 @@ template <>
 struct Decoder<LembarIsian> {
     static constexpr std::size_t kSelMaks = 64 * 1024;
 
-    static IsianSel readSel(const json& v) {
+    static IsianSel bacaSel(const json& v) {
         if (!v.is_object()) throw BadArgument("harus berupa objek {teks, angka}");
         IsianSel sel;
         if (v.contains("teks") && !v["teks"].is_null()) {
@@ -178,7 +178,7 @@ struct Decoder<LembarIsian> {
         return sel;
     }
 
-    static IsianBaris readBaris(const json& j) {
+    static IsianBaris bacaBaris(const json& j) {
         if (!j.is_object()) throw BadArgument("harus berupa objek");
         IsianBaris b;
         for (const auto& [k, v] : j.items()) {
@@ -190,7 +190,7 @@ struct Decoder<LembarIsian> {
                 if ((k == "nilai" || k == "ekspor") && !v.is_null() && !v.is_object())
                     throw BadArgument("harus berupa objek");
                 for (const KolomMurid& kolom : kKolomMurid) {
-                    if (k == "nilai" && v.contains(kolom.kunci)) b.nilai[kolom.kunci] = readSel(v[kolom.kunci]);
+                    if (k == "nilai" && v.contains(kolom.kunci)) b.nilai[kolom.kunci] = bacaSel(v[kolom.kunci]);
                     if (k == "ekspor" && v.contains(kolom.kunci))
                         b.ekspor[kolom.kunci] = Decoder<std::string>::read(v[kolom.kunci]);
                 }
@@ -216,7 +216,7 @@ struct Decoder<LembarIsian> {
                         throw BadArgument("berisi lebih dari " + std::to_string(kBarisIsianMaks) + " baris");
                     for (std::size_t i = 0; i < v.size(); ++i) {
                         try {
-                            l.baris.push_back(readBaris(v[i]));
+                            l.baris.push_back(bacaBaris(v[i]));
                         } catch (const BadArgument& e) {
                             throw BadArgument("baris ke-" + std::to_string(i + 1) + " " + e.what());
                         }

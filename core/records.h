@@ -318,13 +318,13 @@ namespace sorvanta {
 
 // What the history tab asks for: one operation ("" for all), a date range
 // ("YYYY-MM-DD", either end may be "") and a page from 1.
-struct RiwayatFilter {
+struct SaringanRiwayat {
     std::string operasi;
     std::string dari;
     std::string sampai;
     std::int64_t halaman = 1;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RiwayatFilter, operasi, dari, sampai, halaman)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SaringanRiwayat, operasi, dari, sampai, halaman)
 
 // One entry of the change journal as the list shows it. `status` is
 // "menunggu" (still running), "berhasil", "gagal" or "tidak_lengkap" (the

@@ -15,6 +15,16 @@ namespace sorvanta {
 inline constexpr char32_t kNotACharacter = 0xFFFFFFFF;
 std::pair<char32_t, std::size_t> readCodePoint(std::string_view s, std::size_t i);
 
+// The text without leading and trailing ASCII white space (blank, tab, line
+// breaks, vertical tab, form feed).
+inline std::string trimAsciiSpace(std::string_view s) {
+    constexpr std::string_view blanks = " \t\n\v\f\r";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(blanks);
+    return std::string(s.substr(first, last - first + 1));
+}
+
 // What a trim removes: Unicode white space (the White_Space property) alone,
 // or also every character that draws nothing (controls, invisible format
 // characters, the Hangul fillers, variation selectors), so that a name made

@@ -95,9 +95,9 @@ MainWindow::MainWindow(sorvanta::App& app, sorvanta::CallWorkers& workers) : app
     page_->load(kStartPage);
 }
 
-void MainWindow::perform(sorvanta::WindowStart::Action aksi) {
+void MainWindow::perform(sorvanta::WindowStart::Action action) {
     using A = sorvanta::WindowStart::Action;
-    switch (aksi) {
+    switch (action) {
         case A::ShowMinimised:
             showMinimized();
             break;

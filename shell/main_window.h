@@ -35,7 +35,7 @@ public:
     bool openFolder(const std::filesystem::path& folder) override;
 
 private:
-    void perform(sorvanta::WindowStart::Action aksi);
+    void perform(sorvanta::WindowStart::Action action);
 
     sorvanta::App& app_;
     QWebEngineView* view_;

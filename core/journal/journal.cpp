@@ -628,7 +628,7 @@ std::int64_t Journal::record(const Header& h, const std::string& status, const s
     }
 }
 
-RiwayatDaftar Journal::list(const RiwayatFilter& filter) {
+RiwayatDaftar Journal::list(const SaringanRiwayat& filter) {
     std::lock_guard lock(mu_);
     writeClosings();
     RiwayatDaftar out;

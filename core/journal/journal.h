@@ -99,7 +99,7 @@ public:
 
     // --- reads ---------------------------------------------------------------
 
-    RiwayatDaftar list(const RiwayatFilter& filter);
+    RiwayatDaftar list(const SaringanRiwayat& filter);
     // The entry with its rows as recorded (no readable names), or nothing.
     std::optional<RiwayatDetail> entry(std::int64_t id);
 

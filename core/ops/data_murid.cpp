@@ -34,7 +34,7 @@ std::vector<std::optional<std::string>> parameter(const DataMurid& data, bool ta
 }
 
 // "a = $1, b = $2" over one table's fields; `jumlah` gets how many.
-std::string daftarSet(bool tabelSiswa, std::size_t& jumlah) {
+std::string sqlSet(bool tabelSiswa, std::size_t& jumlah) {
     std::string out;
     jumlah = 0;
     for (const KolomMurid& kolom : kKolomMurid) {
@@ -69,7 +69,7 @@ DataMurid bacaDataMurid(const pqxx::row& row, std::size_t awal) {
 std::size_t tulisSiswa(pqxx::work& tx, const std::string& id, const DataMurid& data) {
     static const std::string sql = [] {
         std::size_t jumlah = 0;
-        const std::string set = daftarSet(true, jumlah);
+        const std::string set = sqlSet(true, jumlah);
         return "UPDATE tabel_siswa SET " + set + " WHERE peserta_didik_id = $" + std::to_string(jumlah + 1) + "::uuid";
     }();
     const auto nilai = parameter(data, true, id);
@@ -82,7 +82,7 @@ void tulisPelengkap(pqxx::work& tx, RowCapture& capture, const std::string& id, 
     if (ada) {
         static const std::string sql = [] {
             std::size_t jumlah = 0;
-            const std::string set = daftarSet(false, jumlah);
+            const std::string set = sqlSet(false, jumlah);
             return "UPDATE tabel_siswa_pelengkap SET " + set + " WHERE peserta_didik_id = $" +
                    std::to_string(jumlah + 1) + "::uuid";
         }();

@@ -58,7 +58,7 @@ struct Keadaan {
 
 // A stored text as the page sees it (a SQL_ASCII database may hold bytes
 // that are not UTF-8), trimmed as a save would.
-std::string tersimpan(const pqxx::field& f) { return potongSpasi(utf8FromAnyBytes(f.as<std::string>())); }
+std::string tersimpan(const pqxx::field& f) { return trimAsciiSpace(utf8FromAnyBytes(f.as<std::string>())); }
 
 // What the database holds for the sheet's students, read inside `tx`.
 Keadaan bacaKeadaan(pqxx::transaction_base& tx, const std::string& semesterId, const std::vector<std::string>& ids) {

@@ -26,7 +26,7 @@ SelTerbaca bacaSelIsian(const KolomMurid& kolom, const IsianSel& sel, std::strin
         out.tolak = label(kolom) + " memuat karakter NUL.";
         return out;
     }
-    std::string teks = potongSpasi(sel.teks);
+    std::string teks = trimAsciiSpace(sel.teks);
     if (kolom.jenis == KolomMurid::Jenis::AnakKe) {
         std::smatch m;
         if (std::regex_match(teks, m, decimalWhole())) {
@@ -102,7 +102,7 @@ IsianPratinjau pratinjauIsian(const LembarIsian& lembar, const std::map<std::str
                 if (dibaca.nilai == lama) continue;
                 const auto ekspor = b.ekspor.find(kolom.kunci);
                 const std::optional<std::string> diekspor =
-                    ekspor == b.ekspor.end() ? std::nullopt : std::optional(potongSpasi(ekspor->second));
+                    ekspor == b.ekspor.end() ? std::nullopt : std::optional(trimAsciiSpace(ekspor->second));
                 // Untouched in the sheet while the database moved on: the
                 // database's newer value stays, nothing to ask.
                 if (diekspor && dibaca.nilai == *diekspor) continue;

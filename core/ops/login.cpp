@@ -27,14 +27,14 @@ std::string sha512Hex(std::string_view data) {
     return out;
 }
 
-BentukPassword cocokkanPassword(std::string_view tersimpan, std::string_view diketik, std::string_view salt) {
-    if (tersimpan == diketik) return BentukPassword::Polos;
+BentukSandi cocokkanSandi(std::string_view tersimpan, std::string_view diketik, std::string_view garam) {
+    if (tersimpan == diketik) return BentukSandi::Polos;
     const std::string d = sha512Hex(diketik);
-    if (tersimpan == d) return BentukPassword::Sha512;
-    if (salt.empty()) return BentukPassword::TidakCocok;
-    if (tersimpan == sha512Hex(d + std::string(salt))) return BentukPassword::Sha512DigestGaram;
-    if (tersimpan == sha512Hex(std::string(diketik) + std::string(salt))) return BentukPassword::Sha512Garam;
-    return BentukPassword::TidakCocok;
+    if (tersimpan == d) return BentukSandi::Sha512;
+    if (garam.empty()) return BentukSandi::TidakCocok;
+    if (tersimpan == sha512Hex(d + std::string(garam))) return BentukSandi::Sha512GandaGaram;
+    if (tersimpan == sha512Hex(std::string(diketik) + std::string(garam))) return BentukSandi::Sha512Garam;
+    return BentukSandi::TidakCocok;
 }
 
 bool levelAdmin(std::string_view level) {
@@ -140,7 +140,7 @@ LoginResponse App::DoLogin(const std::string& userId, const std::string& passwor
         Log("WARN", "Login ditolak: user '" + akun->nama + "' tidak aktif (is_active=" + aktif + ")");
         return tolak(kJudulTidakAktif, kPesanTidakAktif);
     }
-    if (cocokkanPassword(akun->password, password, akun->salt) == BentukPassword::TidakCocok) {
+    if (cocokkanSandi(akun->password, password, akun->salt) == BentukSandi::TidakCocok) {
         Log("WARN", "Password tidak cocok untuk user: " + userId + " (active: " + aktif + ")");
         return tolak(kJudulGagal, kPesanTidakSesuai);
     }

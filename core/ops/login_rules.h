@@ -11,17 +11,17 @@ namespace sorvanta {
 std::string sha512Hex(std::string_view data);
 
 // Which stored form the typed password matched, in the order they are tried.
-enum class BentukPassword {
+enum class BentukSandi {
     TidakCocok,         // none of the forms
     Polos,              // stored as typed
     Sha512,             // H(password)
-    Sha512DigestGaram,  // H(H(password) + salt)
+    Sha512GandaGaram,  // H(H(password) + salt)
     Sha512Garam,        // H(password + salt)
 };
 
 // Exact byte comparisons, nothing trimmed; the two salted forms only with a
 // non-empty salt.
-BentukPassword cocokkanPassword(std::string_view tersimpan, std::string_view diketik, std::string_view salt);
+BentukSandi cocokkanSandi(std::string_view tersimpan, std::string_view diketik, std::string_view garam);
 
 // True when `level`, trimmed of Unicode white space, equals "admin" under
 // Unicode simple case folding.

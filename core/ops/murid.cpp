@@ -96,7 +96,7 @@ std::vector<KolomMuridItem> App::GetKolomMurid() { return daftarKolomMurid(); }
 // the transaction leaves no trace.
 ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
     if (!db()) return {"error", kDbTidakTerhubung};
-    const std::string id = potongSpasi(req.peserta_didik_id);
+    const std::string id = trimAsciiSpace(req.peserta_didik_id);
     if (id.empty()) return {"error", "ID murid tidak valid."};
 
     // The limits and lists every write of these fields keeps, and the values
@@ -111,7 +111,7 @@ ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
         const std::string& dikirim = req.*kDataMurid[i];
         if (kolom.jenis == KolomMurid::Jenis::AnakKe) {
             if (!bacaAnakKe(dikirim).sah) return {"error", "Kolom 'Anak ke' harus berupa angka 0-999."};
-            kirim.*kDataMurid[i] = potongSpasi(dikirim);
+            kirim.*kDataMurid[i] = trimAsciiSpace(dikirim);
             continue;
         }
         const NilaiMurid dibaca = bacaNilaiMurid(kolom, dikirim, "", {kolom.panjang, encoding});

@@ -23,7 +23,7 @@ NilaiMurid bacaNilaiMurid(const KolomMurid& kolom, std::string_view teks, std::s
                           const BatasKolom& batas) {
     const std::string label = std::string("Kolom '") + kolom.label + "'";
     NilaiMurid out;
-    out.nilai = potongSpasi(teks);
+    out.nilai = trimAsciiSpace(teks);
     if (out.nilai.empty()) return out;
     if (kolom.jenis == KolomMurid::Jenis::Pilihan) {
         for (const char* pilihan : kolom.pilihan) {
@@ -32,7 +32,7 @@ NilaiMurid bacaNilaiMurid(const KolomMurid& kolom, std::string_view teks, std::s
                 return out;
             }
         }
-        if (out.nilai == potongSpasi(tersimpan)) return out;
+        if (out.nilai == trimAsciiSpace(tersimpan)) return out;
         std::string daftar;
         for (const char* pilihan : kolom.pilihan) daftar += (daftar.empty() ? "" : ", ") + std::string(pilihan);
         out.tolak =

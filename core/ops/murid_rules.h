@@ -12,18 +12,9 @@
 
 #include "core/kolom_murid.h"
 #include "core/records.h"
+#include "core/text.h"
 
 namespace sorvanta {
-
-// The text without leading and trailing ASCII white space (blank, tab, line
-// breaks, vertical tab, form feed).
-inline std::string potongSpasi(std::string_view s) {
-    constexpr std::string_view spasi = " \t\n\v\f\r";
-    auto awal = s.find_first_not_of(spasi);
-    if (awal == std::string_view::npos) return {};
-    auto akhir = s.find_last_not_of(spasi);
-    return std::string(s.substr(awal, akhir - awal + 1));
-}
 
 // The child order as typed: `sah` false means refused; otherwise `nilai` is
 // empty (stored as NULL) or the number 0..999.
@@ -38,7 +29,7 @@ struct AnakKe {
 // the 64-bit range: digits are summed with an early stop past 999, so a long
 // run of digits can never overflow.
 inline AnakKe bacaAnakKe(std::string_view teks) {
-    const std::string t = potongSpasi(teks);
+    const std::string t = trimAsciiSpace(teks);
     if (t.empty()) return {true, std::nullopt};
     std::size_t i = 0;
     bool negatif = false;

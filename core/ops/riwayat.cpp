@@ -14,7 +14,7 @@ namespace sorvanta {
 
 // On failure: the empty page with `tersedia` false and the reason when there
 // is no journal; an unreadable journal gives no entries and says why.
-RiwayatDaftar App::GetRiwayat(const RiwayatFilter& filter) {
+RiwayatDaftar App::GetRiwayat(const SaringanRiwayat& filter) {
     const std::string basis = databaseLabel(settings().rapor);
     settleOpenEntries(journal(), db(), basis);
     RiwayatDaftar daftar = journal().list(filter);
@@ -65,7 +65,7 @@ std::optional<std::string> hilangKarenaPemulihan(Journal& j, std::int64_t id, co
     if (!j.available()) return std::nullopt;
     const auto entri = j.entry(id);
     if (!entri) return std::nullopt;
-    RiwayatFilter filter;
+    SaringanRiwayat filter;
     filter.operasi = "PulihkanCadangan";
     for (filter.halaman = 1;; ++filter.halaman) {
         const RiwayatDaftar page = j.list(filter);

@@ -130,7 +130,7 @@ test('import: preview, apply as one entry, the table shows it, undo from the his
   sql(`UPDATE tabel_siswa_pelengkap SET alamat_ortu = 'Jl. Admin No. 1' WHERE peserta_didik_id = '${ZAHRA}'`);
   const before = fingerprint();
 
-  const preview = await murid.importLembarIsian(resaved);
+  const preview = await murid.imporLembarIsian(resaved);
   assert.ok(!preview.refused, preview.refused);
   assert.equal(preview.summary, '4 murid berubah · 1 tanpa perubahan · 1 ditolak · 1 konflik · 2 dengan peringatan');
   const byId = Object.fromEntries(preview.rows.map((r) => [r.id, r.cells]));
@@ -182,7 +182,7 @@ test('import: a conflict decided per field, the other field keeps the database v
   // Both fields change in the program after the export.
   sql(`UPDATE tabel_siswa_pelengkap SET sekolah_asal = 'SD Admin', alamat_ortu = 'Jl. Admin No. 2' WHERE peserta_didik_id = '${CITRA}'`);
 
-  const preview = await murid.importLembarIsian(edited);
+  const preview = await murid.imporLembarIsian(edited);
   assert.ok(!preview.refused, preview.refused);
   assert.match(preview.summary, /1 murid berubah .* 1 konflik/);
   const cells = preview.rows.find((r) => r.id === CITRA).cells[2];
@@ -224,7 +224,7 @@ with zipfile.ZipFile(${JSON.stringify(bomb)}, 'w', zipfile.ZIP_DEFLATED) as z:
   ];
   for (const [name, file, message] of cases) {
     await t.test(name, async () => {
-      const answer = await murid.importLembarIsian(file);
+      const answer = await murid.imporLembarIsian(file);
       assert.match(answer.refused || '', message);
     });
   }

@@ -4,7 +4,7 @@ import {
   EMPTY_ROW,
   LOADING_ROW,
   failedRow,
-  filterKelas,
+  saringKelas,
   kindLabel,
   rowHtml,
 } from '../../frontend/assets/js/tabs/kelas-rules.js';
@@ -48,11 +48,11 @@ test('class search: name, curriculum or homeroom teacher, any case, trimmed', as
     ['nothing', 'tidak ada', ''],
   ];
   for (const [name, search, expected] of cases) {
-    await t.test(name, () => assert.equal(ids(filterKelas(list, search)), expected));
+    await t.test(name, () => assert.equal(ids(saringKelas(list, search)), expected));
   }
-  await t.test('a missing list gives nothing', () => assert.deepEqual(filterKelas(undefined, 'x'), []));
+  await t.test('a missing list gives nothing', () => assert.deepEqual(saringKelas(undefined, 'x'), []));
   await t.test('fields missing from a record do not break the search', () =>
-    assert.equal(ids(filterKelas([{ rombongan_belajar_id: 'x', nama_rombel: null }], 'a')), ''));
+    assert.equal(ids(saringKelas([{ rombongan_belajar_id: 'x', nama_rombel: null }], 'a')), ''));
 });
 
 test('kind label: 1 is regular, every other kind a group', () => {

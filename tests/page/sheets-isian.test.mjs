@@ -8,7 +8,7 @@ import {
   ANAK_KE_ERROR,
   DATA_HEADER_ROW,
   DATA_SHEET,
-  isianFields,
+  kolomIsian,
   ID_HEADER,
   LEGEND,
   NO_NAME,
@@ -116,8 +116,8 @@ test('each class prints as a form: every column on one landscape page, rows to w
 });
 
 test('cell values: the child order as a number only when it is one', () => {
-  const anakKe = isianFields().find((f) => f.key === 'anak_ke');
-  const alamat = isianFields().find((f) => f.key === 'alamat_siswa');
+  const anakKe = kolomIsian().find((f) => f.key === 'anak_ke');
+  const alamat = kolomIsian().find((f) => f.key === 'alamat_siswa');
   assert.equal(fieldCell(anakKe, '2'), 2);
   assert.equal(fieldCell(anakKe, '7a'), '7a');
   assert.equal(fieldCell(anakKe, ''), null);
@@ -131,7 +131,7 @@ test('one protected sheet per class: identity locked, fields open with the dialo
   const sheet = book.getWorksheet('7A');
   assert.equal(sheet.getCell('A1').value, 'Lembar Isian Data Murid — Kelas 7A — SMP Negeri 2 Karangsari — Semester 2025/2026 Ganjil — Diekspor 17-12-2025 08:05');
   const header = sheet.getRow(2).values.slice(1);
-  assert.deepEqual(header, ['No', 'Nama Murid', 'NISN', 'Kelas', ...isianFields().map((f) => f.header), ID_HEADER]);
+  assert.deepEqual(header, ['No', 'Nama Murid', 'NISN', 'Kelas', ...kolomIsian().map((f) => f.header), ID_HEADER]);
   assert.equal(sheet.getColumn(header.length).hidden, true);
   assert.ok(sheet.sheetProtection.sheet);
   assert.equal(sheet.sheetProtection.algorithmName, undefined, 'no password');
@@ -139,9 +139,9 @@ test('one protected sheet per class: identity locked, fields open with the dialo
   const row = sheet.getRow(4); // Murid 2
   assert.deepEqual(row.values.slice(1, 5), [2, 'Murid 2', '002', '7A']);
   assert.equal(row.getCell(header.length).value, '2');
-  const cell = (key) => row.getCell(header.indexOf(isianFields().find((f) => f.key === key).header) + 1);
+  const cell = (key) => row.getCell(header.indexOf(kolomIsian().find((f) => f.key === key).header) + 1);
   for (const c of [1, 2, 3, 4]) assert.notEqual(row.getCell(c).protection?.locked, false, `identity column ${c} locked`);
-  for (const f of isianFields()) assert.equal(cell(f.key).protection.locked, false, `${f.key} open`);
+  for (const f of kolomIsian()) assert.equal(cell(f.key).protection.locked, false, `${f.key} open`);
   assert.equal(cell('telepon_ortu').value, '0274');
   assert.equal(cell('telepon_ortu').numFmt, '@');
 

@@ -13,7 +13,7 @@ import {
   sheetName,
   titleText,
 } from '../../frontend/assets/js/sheets/workbook.js';
-import { KESIAPAN_COLUMNS, RIWAYAT_COLUMNS, muridColumns, kesiapanRows } from '../../frontend/assets/js/sheets/lists.js';
+import { KESIAPAN_COLUMNS, RIWAYAT_COLUMNS, muridColumns, barisKesiapan } from '../../frontend/assets/js/sheets/lists.js';
 
 const require = createRequire(new URL('../../frontend/package.json', import.meta.url));
 const ExcelJS = require('exceljs');
@@ -154,7 +154,7 @@ test('history entries carry their time as a date, readiness one row per example'
   ];
   const book = await roundTrip([
     { judul: 'Riwayat', columns: RIWAYAT_COLUMNS, rows: [entri] },
-    { judul: 'Kesiapan', columns: KESIAPAN_COLUMNS, rows: kesiapanRows(checks) },
+    { judul: 'Kesiapan', columns: KESIAPAN_COLUMNS, rows: barisKesiapan(checks) },
   ]);
   const riwayat = book.getWorksheet('Riwayat').getRow(3);
   assert.deepEqual(riwayat.getCell(2).value, new Date(Date.UTC(2025, 11, 17, 8, 30, 5)));

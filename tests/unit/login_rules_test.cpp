@@ -40,27 +40,27 @@ TEST(CocokkanPassword, BentukTersimpanSesuaiUrutan) {
         std::string tersimpan;
         std::string diketik;
         std::string salt;
-        BentukPassword harapan;
+        BentukSandi harapan;
     } kasus[] = {
-        {"plain password", pw, pw, "", BentukPassword::Polos},
-        {"plain password with a salt present", pw, pw, salt, BentukPassword::Polos},
-        {"bare digest", d, pw, "", BentukPassword::Sha512},
-        {"bare digest with a salt present", d, pw, salt, BentukPassword::Sha512},
-        {"digest of digest and salt", sha512Hex(d + salt), pw, salt, BentukPassword::Sha512DigestGaram},
-        {"digest of password and salt", sha512Hex(pw + salt), pw, salt, BentukPassword::Sha512Garam},
-        {"typed text that is itself the stored digest matches as plain", d, d, "", BentukPassword::Polos},
-        {"upper-case hex never matches", dBesar, pw, "", BentukPassword::TidakCocok},
-        {"digest of digest and salt needs the salt", sha512Hex(d + salt), pw, "", BentukPassword::TidakCocok},
-        {"digest of password and salt needs the salt", sha512Hex(pw + salt), pw, "", BentukPassword::TidakCocok},
-        {"digest of digest without a salt is no form", sha512Hex(d), pw, "", BentukPassword::TidakCocok},
-        {"salt before the password is no form", sha512Hex(salt + pw), pw, salt, BentukPassword::TidakCocok},
-        {"letter case of the password matters", pw, "rahasia#2025", "", BentukPassword::TidakCocok},
-        {"blanks are not trimmed from the typed password", pw, pw + " ", "", BentukPassword::TidakCocok},
-        {"blanks are not trimmed from the stored password", " " + pw, pw, "", BentukPassword::TidakCocok},
-        {"wrong password against a salted digest", sha512Hex(pw + salt), "salah", salt, BentukPassword::TidakCocok},
-        {"empty stored and empty typed are equal texts", "", "", "", BentukPassword::Polos},
+        {"plain password", pw, pw, "", BentukSandi::Polos},
+        {"plain password with a salt present", pw, pw, salt, BentukSandi::Polos},
+        {"bare digest", d, pw, "", BentukSandi::Sha512},
+        {"bare digest with a salt present", d, pw, salt, BentukSandi::Sha512},
+        {"digest of digest and salt", sha512Hex(d + salt), pw, salt, BentukSandi::Sha512GandaGaram},
+        {"digest of password and salt", sha512Hex(pw + salt), pw, salt, BentukSandi::Sha512Garam},
+        {"typed text that is itself the stored digest matches as plain", d, d, "", BentukSandi::Polos},
+        {"upper-case hex never matches", dBesar, pw, "", BentukSandi::TidakCocok},
+        {"digest of digest and salt needs the salt", sha512Hex(d + salt), pw, "", BentukSandi::TidakCocok},
+        {"digest of password and salt needs the salt", sha512Hex(pw + salt), pw, "", BentukSandi::TidakCocok},
+        {"digest of digest without a salt is no form", sha512Hex(d), pw, "", BentukSandi::TidakCocok},
+        {"salt before the password is no form", sha512Hex(salt + pw), pw, salt, BentukSandi::TidakCocok},
+        {"letter case of the password matters", pw, "rahasia#2025", "", BentukSandi::TidakCocok},
+        {"blanks are not trimmed from the typed password", pw, pw + " ", "", BentukSandi::TidakCocok},
+        {"blanks are not trimmed from the stored password", " " + pw, pw, "", BentukSandi::TidakCocok},
+        {"wrong password against a salted digest", sha512Hex(pw + salt), "salah", salt, BentukSandi::TidakCocok},
+        {"empty stored and empty typed are equal texts", "", "", "", BentukSandi::Polos},
     };
-    for (const auto& k : kasus) EXPECT_EQ(cocokkanPassword(k.tersimpan, k.diketik, k.salt), k.harapan) << k.nama;
+    for (const auto& k : kasus) EXPECT_EQ(cocokkanSandi(k.tersimpan, k.diketik, k.salt), k.harapan) << k.nama;
 }
 
 TEST(LevelAdmin, DipangkasTanpaMemandangHuruf) {

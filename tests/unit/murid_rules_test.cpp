@@ -65,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(AturanMurid, BacaAnakKe, ::testing::ValuesIn(kKasusAnak
                          [](const auto& info) { return std::string(info.param.nama); });
 
 TEST(AturanMurid, PotongSpasiHanyaDiTepi) {
-    EXPECT_EQ(potongSpasi("  a1 b2\t\n"), "a1 b2");
-    EXPECT_EQ(potongSpasi(" \v\f "), "");
-    EXPECT_EQ(potongSpasi("x"), "x");
+    EXPECT_EQ(trimAsciiSpace("  a1 b2\t\n"), "a1 b2");
+    EXPECT_EQ(trimAsciiSpace(" \v\f "), "");
+    EXPECT_EQ(trimAsciiSpace("x"), "x");
 }
 
 namespace {

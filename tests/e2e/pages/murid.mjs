@@ -180,7 +180,7 @@ export class Murid extends TabPage {
   // "Impor Lembar Isian" with `file`: answers { summary, rows } from the
   // preview dialog (each row's cell texts and the student id of its
   // controls), or { refused } with the refusal's text.
-  async importLembarIsian(file) {
+  async imporLembarIsian(file) {
     const input = await this.page.$(this.selector('fileIsian'));
     await input.uploadFile(file);
     await this.page.waitForFunction(

@@ -9,7 +9,7 @@ export class Pembelajaran extends TabPage {
         table: '#tbodyPem',
         ekspor: '#btnEksporPembelajaran',
         mapel: '#filterMapel',
-        kelas: '#filterKelas',
+        kelas: '#saringKelas',
         search: '#searchPem',
         id: '#editPemID',
         guru: '#editPemPTK',

@@ -88,7 +88,7 @@ export async function exportSheets(lists) {
 
 // Makes the fill-in sheets of the chosen classes (ids) of `list` on
 // `kertas` and offers them; one class puts its name in the file's.
-export async function exportIsian(list, chosen, kertas) {
+export async function eksporIsian(list, chosen, kertas) {
   const ExcelJS = await excelLibrary();
   const context = { ...(await exportContext()), waliKelas: await homeroomTeachers() };
   if (kertas) context.kertas = kertas;

@@ -5,7 +5,7 @@
 // reordered) the cells are found by their headers and the students by the
 // id in each row. Nothing here touches the DOM; the caller passes the
 // libraries.
-import { DATA_HEADER_ROW, DATA_SHEET, FORMAT, ID_HEADER, isianFields } from './isian.js';
+import { DATA_HEADER_ROW, DATA_SHEET, FORMAT, ID_HEADER, kolomIsian } from './isian.js';
 
 export const MAX_FILE_BYTES = 10 * 1024 * 1024;
 // What all the parts of a workbook may decompress to together.
@@ -88,7 +88,7 @@ function readDataSheet(sheet) {
     const id = plain(row.getCell(column('peserta_didik_id')).value);
     if (!id) continue;
     const values = {};
-    for (const f of isianFields()) if (column(f.key) > 0) values[f.key] = plain(row.getCell(column(f.key)).value);
+    for (const f of kolomIsian()) if (column(f.key) > 0) values[f.key] = plain(row.getCell(column(f.key)).value);
     exported.set(id, { kelas: plain(row.getCell(column('rombongan_belajar_id')).value), values });
   }
   return {
@@ -122,7 +122,7 @@ export function bacaIsian(workbook) {
     const header = findHeader(sheet);
     if (!header) continue;
     const idColumn = header.columns.get(norm(ID_HEADER));
-    const fields = isianFields().filter((f) => header.columns.has(norm(f.header)));
+    const fields = kolomIsian().filter((f) => header.columns.has(norm(f.header)));
     for (let r = header.row + 1; r <= sheet.rowCount; r++) {
       const row = sheet.getRow(r);
       const id = plain(row.getCell(idColumn).value).trim();

@@ -26,7 +26,7 @@ export const DATA_HEADER_ROW = 8;
 // sheet uses them: the header, the values of a choice, whether it is a whole
 // number, and `wajib`: the report card needs it, so an empty cell is
 // highlighted.
-export function isianFields() {
+export function kolomIsian() {
   return KOLOM_MURID.map((k) => ({
     key: k.kunci,
     header: k.label,
@@ -299,7 +299,7 @@ export function isianWorkbook(ExcelJS, list, chosen, context = {}) {
   workbook.creator = 'Sorvanta Wirantu Helper';
   workbook.created = context.now || new Date();
   const taken = new Set([DATA_SHEET.toLowerCase()]);
-  const fields = isianFields();
+  const fields = kolomIsian();
   const sheets = groups.map((kelas) => tambahLembarKelas(workbook, kelas, fields, context, taken));
   addDataSheet(workbook, groups, sheets, fields, context);
   return {

@@ -4,7 +4,7 @@
 import { KOLOM_MURID } from '../kolom-murid.js';
 import { kindLabel } from '../tabs/kelas-rules.js';
 import { displayName } from '../tabs/guru-rules.js';
-import { tabelLabel, valueText } from '../tabs/riwayat-rules.js';
+import { namaTabel, valueText } from '../tabs/riwayat-rules.js';
 
 const number = (_, index) => index + 1;
 const text = (header, key) => ({ header, type: 'text', value: (row) => row[key] });
@@ -74,7 +74,7 @@ export const ANGGOTA_COLUMNS = [
 // The readiness findings: one row per example, the check's own columns
 // repeated, and one row for a check with findings but no example (or whose
 // statement failed).
-export function kesiapanRows(checks) {
+export function barisKesiapan(checks) {
   const rows = [];
   for (const check of checks || []) {
     const examples = Array.isArray(check.contoh) ? check.contoh : [];
@@ -126,7 +126,7 @@ function sideText(values, names) {
 export function riwayatDetailColumns(names = {}, labels = {}) {
   return [
     numbered,
-    { header: 'Tabel', type: 'text', value: (b) => tabelLabel(b.tabel, labels) },
+    { header: 'Tabel', type: 'text', value: (b) => namaTabel(b.tabel, labels) },
     text('Nama Tabel', 'tabel'),
     text('Nama', 'nama'),
     text('Kunci', 'kunci'),

@@ -18,7 +18,7 @@ const lower = (value) => (value == null ? '' : String(value)).toLowerCase();
 // The classes whose name, curriculum or homeroom teacher contains the
 // search text (lower-cased and trimmed), in list order. The curriculum is
 // searched though no column shows it.
-export function filterKelas(list, search = '') {
+export function saringKelas(list, search = '') {
   const needle = lower(search).trim();
   const all = Array.isArray(list) ? list : [];
   if (!needle) return all;

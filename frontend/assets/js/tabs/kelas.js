@@ -11,7 +11,7 @@ import { registerTab } from '../ui/tabs.js';
 import { daftarGuru, fillTeacherSelect } from '../ui/teachers.js';
 import { wireExport } from '../sheets/export.js';
 import { KELAS_COLUMNS } from '../sheets/lists.js';
-import { COLUMNS, EMPTY_ROW, LOADING_ROW, failedRow, filterKelas, rowHtml } from './kelas-rules.js';
+import { COLUMNS, EMPTY_ROW, LOADING_ROW, failedRow, saringKelas, rowHtml } from './kelas-rules.js';
 
 const byId = (id) => document.getElementById(id);
 const ROWS = { loadingRow: LOADING_ROW, failedRow };
@@ -21,7 +21,7 @@ let table = null;
 export let daftarKelas = [];
 
 function applySearch() {
-  table.show(filterKelas(daftarKelas, byId('searchKelas').value), { remeasure: false });
+  table.show(saringKelas(daftarKelas, byId('searchKelas').value), { remeasure: false });
 }
 
 // Runs each time the tab opens and after a homeroom teacher is saved. The
@@ -75,7 +75,7 @@ function init() {
   });
   byId('searchKelas').addEventListener('input', applySearch);
   wireExport(byId('btnEksporKelas'), () => [
-    { judul: 'Data Wali Kelas', columns: KELAS_COLUMNS, rows: filterKelas(daftarKelas, byId('searchKelas').value) },
+    { judul: 'Data Wali Kelas', columns: KELAS_COLUMNS, rows: saringKelas(daftarKelas, byId('searchKelas').value) },
   ]);
   byId('tbodyKelas').addEventListener('click', (event) => {
     const button = event.target.closest('.btn-edit-walas');

@@ -10,7 +10,7 @@ import { pageState } from '../ui/state.js';
 import { SPINNER } from '../ui/table.js';
 import { openTab, reloadTab } from '../ui/tabs.js';
 import { wireExport } from '../sheets/export.js';
-import { KESIAPAN_COLUMNS, kesiapanRows } from '../sheets/lists.js';
+import { KESIAPAN_COLUMNS, barisKesiapan } from '../sheets/lists.js';
 import { examplesHtml, findings, listHtml, repairPlan, summary } from './kesiapan-rules.js';
 
 const byId = (id) => document.getElementById(id);
@@ -85,6 +85,6 @@ export function init() {
     if (check && action) action(check);
   });
   wireExport(byId('btnEksporKesiapan'), () => [
-    { judul: 'Kesiapan Rapor', columns: KESIAPAN_COLUMNS, rows: kesiapanRows(findings(checks)) },
+    { judul: 'Kesiapan Rapor', columns: KESIAPAN_COLUMNS, rows: barisKesiapan(findings(checks)) },
   ]);
 }

@@ -11,7 +11,7 @@ import { alertDialog, confirmChoice, hasDialogs, reportWrite, toast } from '../u
 import { pageState } from '../ui/state.js';
 import { asList, loadList, windowedTable } from '../ui/table.js';
 import { registerTab } from '../ui/tabs.js';
-import { exportIsian, printPaper, wireExport } from '../sheets/export.js';
+import { eksporIsian, printPaper, wireExport } from '../sheets/export.js';
 import { JUDUL as ISIAN_JUDUL, chooserHtml } from '../sheets/isian.js';
 import { checkArchive, bacaIsian } from '../sheets/isian-baca.js';
 import { applyChoices, previewHtml, summaryText } from '../sheets/isian-pratinjau.js';
@@ -255,7 +255,7 @@ async function lembarIsian() {
     // whether or not it could be kept.
     if (kertas !== kertasNow) await keepPaper(kertas);
     try {
-      await exportIsian(list, chosen, kertas);
+      await eksporIsian(list, chosen, kertas);
     } catch (err) {
       toast('Error', `Gagal membuat lembar isian: ${errorText(err)}`, 'error');
     }

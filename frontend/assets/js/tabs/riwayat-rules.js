@@ -138,7 +138,7 @@ export const failedRow = (text) => errorRow(COLUMNS, `Gagal memuat riwayat: ${te
 
 // ---- Detail -----------------------------------------------------------------
 
-export const tabelLabel = (tabel, labels = {}) => labels[tabel] || tabel;
+export const namaTabel = (tabel, labels = {}) => labels[tabel] || tabel;
 
 const JENIS = {
   insert: ['success', 'Ditambah'],
@@ -176,7 +176,7 @@ export function changeRowHtml(baris, names = {}, labels = {}) {
   const nama = baris.nama ? `<div class="fw-bold text-dark">${escapeHtml(baris.nama)}</div>` : '';
   return (
     '<tr>' +
-    `<td><div>${escapeHtml(tabelLabel(baris.tabel, labels))}</div><div class="small text-muted">${escapeHtml(baris.tabel)}</div></td>` +
+    `<td><div>${escapeHtml(namaTabel(baris.tabel, labels))}</div><div class="small text-muted">${escapeHtml(baris.tabel)}</div></td>` +
     `<td>${nama}<div class="small text-muted sv-riwayat-kunci">${escapeHtml(baris.kunci)}</div></td>` +
     `<td class="text-center">${changeKindBadge(baris.jenis)}</td>` +
     `<td class="sv-riwayat-nilai">${valuesHtml(baris.sebelum, names)}</td>` +
