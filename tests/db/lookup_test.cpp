@@ -102,24 +102,14 @@ TEST_P(SemesterAktif, Jawaban) {
 INSTANTIATE_TEST_SUITE_P(Pilihan, SemesterAktif, ::testing::ValuesIn(kKasusAktif),
                          [](const auto& info) { return std::string(info.param.nama); });
 
-// A failed statement is reported on standard output only, in one line.
-TEST_F(PilihanLogin, KueriGagalDilaporkanDiStdoutSaja) {
-    sql("ALTER TABLE tabel_sekolah RENAME TO tabel_sekolah_lama");
+// A failed statement gives "" and is reported nowhere (the lists' failures
+// are one table in operasi_test).
+TEST_F(PilihanLogin, KueriGagalSemesterAktifKosong) {
     sql("ALTER TABLE semester RENAME TO semester_lama");
     const std::string logAwal = isiLog();
-
     ::testing::internal::CaptureStdout();
-    auto sekolah = app().GetSekolah();
-    auto semester = app().GetSemester();
-    auto aktif = app().GetSemesterAktif();
-    std::string keluaran = ::testing::internal::GetCapturedStdout();
-
-    EXPECT_TRUE(sekolah.empty());
-    EXPECT_TRUE(semester.empty());
-    EXPECT_EQ(aktif, "");
-    EXPECT_EQ(keluaran,
-              "Error Kueri Sekolah: relation \"tabel_sekolah\" does not exist\n"
-              "Error Kueri Semester: relation \"semester\" does not exist\n");
+    EXPECT_EQ(app().GetSemesterAktif(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(isiLog(), logAwal);
 }
 
@@ -149,12 +139,9 @@ TEST_F(PilihanLogin, DatabaseTidakTerjangkau) {
         << keluaran;
 }
 
-TEST_F(PilihanLogin, TanpaPool) {
+TEST_F(PilihanLogin, TanpaPoolSemesterAktifKosong) {
     auto tanpa = appTanpaPool();
     ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(tanpa->GetSekolah().empty());
-    EXPECT_TRUE(tanpa->GetSemester().empty());
     EXPECT_EQ(tanpa->GetSemesterAktif(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(isiLog().find("Error Kueri"), std::string::npos);
 }

@@ -174,7 +174,6 @@ TEST_F(UjiMurid, SatuMuridTakTerdaftarKosong) {
         const std::string baru = isiLog().substr(sebelum.size());
         EXPECT_EQ(baru.find("[ERROR] GetMurid error: ") != std::string::npos, k.adaLog) << k.nama << ": " << baru;
     }
-    EXPECT_TRUE(appTanpaPool()->GetMurid("20251", idSiswa("01")).empty());
 }
 
 // ---- UpdateDataMurid -------------------------------------------------------

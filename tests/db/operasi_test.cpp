@@ -1,9 +1,14 @@
 // What every list and every write answers when the database is not there,
 // will not start a transaction or refuses a statement: one table over the
 // operations, called through the operation table as the page calls them.
+// Every operation of that table is in one of the tables here or named, with
+// the reason, among those the shared behaviour does not fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +41,8 @@ struct Tulis {
     // the step that could not start, followed by the client's text (a write
     // whose first read finds nothing says what it did not find).
     const char* tanpaServer;
+    // The "error" without a pool.
+    const char* tanpaPool = "Database tidak terhubung.";
 };
 
 // Every write the page can call on the database.
@@ -56,6 +63,47 @@ const Tulis kTulis[] = {
      "Tidak ada keanggotaan kelas reguler untuk murid yang dipilih."},
     {{"UpdateGuruMapel", json::array({kPembelajaran, kGuru, "20251"})},
      "Gagal mendaftarkan guru: connection to server"},
+    {{"TerapkanLembarIsian",
+      json::array({"20251", "x", {{"sekolah_id", "x"}, {"semester_id", "20251"}, {"baris", json::array()}},
+                   json::array({{{"peserta_didik_id", kSiswa}, {"kolom", "alamat_siswa"}, {"pakai_lembar", true}}})})},
+     "Gagal memulai transaksi: connection to server"},
+    {{"JalankanTarikAlamat", json::array()},
+     "Gagal menyiapkan statement update Wirantu: connection to server",
+     "Koneksi database Wirantu belum siap."},
+};
+
+// Operations the tables above do not fit, and why.
+const std::map<std::string, std::string> kLainnya = {
+    {"GetAppInfo", "the program's own answer, no database"},
+    {"Log", "writes the activity log only"},
+    {"LogFrontend", "writes the activity log only"},
+    {"GetKolomMurid", "the program's own list, no database"},
+    {"GetSemesterAktif", "one text, not a list: lookup_test"},
+    {"DoLogin", "its refusals are the login's own messages: login_test"},
+    {"Logout", "ends the session, no database"},
+    {"GetDashboardStats", "one figure per statement, each failing alone: dashboard_test"},
+    {"PratinjauLembarIsian", "a preview answers its refusal as a preview: lembar_isian_test"},
+    {"GetKesiapanRapor", "a check per statement, each failing alone: kesiapan_test"},
+    {"CekKoneksiDapodik", "the Dapodik database's own connection: dapodik_test"},
+    {"GetRiwayat", "reads the journal file: riwayat_test"},
+    {"GetRiwayatDetail", "reads the journal file: riwayat_test"},
+    {"GetKatalogRiwayat", "the program's own lists, no database"},
+    {"BatalkanRiwayat", "needs a journal entry to undo: riwayat_test"},
+    {"GetPengaturanKoneksi", "the settings, no database"},
+    {"UjiKoneksi", "connects with the values it is given: koneksi_test"},
+    {"SimpanPengaturanKoneksi", "the settings file: koneksi_test"},
+    {"GetDaftarCadangan", "the backup folder: cadangan_test"},
+    {"CadangkanSekarang", "runs pg_dump: cadangan_test"},
+    {"BatalkanCadangan", "stops a running backup: cadangan_test"},
+    {"PeriksaCadangan", "runs pg_restore --list: cadangan_test"},
+    {"HapusCadangan", "the backup folder: cadangan_test"},
+    {"BukaFolderCadangan", "the window's file manager: cadangan_test"},
+    {"PulihkanCadangan", "runs pg_restore: cadangan_test"},
+    {"GetPengaturanCetak", "the settings, no database"},
+    {"SimpanPengaturanCetak", "the settings file: koneksi_test"},
+    {"UjiTunda", "test-only"},
+    {"UjiKejadian", "test-only"},
+    {"UjiGema", "test-only"},
 };
 
 struct Daftar {
@@ -135,6 +183,24 @@ protected:
     }
 };
 
+// A new operation is added to a table here, or to kLainnya with its reason.
+TEST(TabelOperasi, SetiapOperasiTercakup) {
+    std::set<std::string> tercakup;
+    for (const auto& t : kTulis) tercakup.insert(t.panggilan.operasi);
+    for (const auto& d : kDaftar) tercakup.insert(d.panggilan.operasi);
+    for (const auto& [nama, _] : kLainnya) tercakup.insert(nama);
+    std::string hilang;
+    for (const auto& nama : operationNames()) {
+        if (!tercakup.count(nama)) hilang += " " + nama;
+    }
+    EXPECT_EQ(hilang, "") << "operations missing from the shared tables of tests/db/operasi_test.cpp";
+    for (const auto& t : kTulis) {
+        const auto& tulisan = journaledOperations();
+        EXPECT_TRUE(std::any_of(tulisan.begin(), tulisan.end(), [&](const auto& o) { return o.name == t.panggilan.operasi; }))
+            << t.panggilan.operasi << " is no journaled write";
+    }
+}
+
 TEST_F(UjiOperasi, TanpaPoolTulisanDitolakDaftarKosong) {
     auto tanpa = appTanpaPool();
     const std::string sebelum = sidik();
@@ -142,7 +208,7 @@ TEST_F(UjiOperasi, TanpaPoolTulisanDitolakDaftarKosong) {
     for (const auto& t : kTulis) {
         const json jawaban = panggil(*tanpa, t.panggilan);
         EXPECT_EQ(jawaban.value("status", ""), "error") << t.panggilan.operasi;
-        EXPECT_EQ(jawaban.value("message", ""), "Database tidak terhubung.") << t.panggilan.operasi;
+        EXPECT_EQ(jawaban.value("message", ""), t.tanpaPool) << t.panggilan.operasi;
     }
     ::testing::internal::CaptureStdout();
     for (const auto& d : kDaftar) EXPECT_EQ(panggil(*tanpa, d.panggilan), json::array()) << d.panggilan.operasi;

@@ -39,16 +39,16 @@ export class AnggotaKelas extends TabPage {
   }
 
   tick(anggota) {
-    return this.page.click(`#tbodyAnggota .check-anggota[value="${anggota}"]`);
+    return this.page.click(`${this.selector('table')} .check-anggota[value="${anggota}"]`);
   }
 
   // Ticks the rows `from` to `to` (0-based, `to` left out) as shown.
   async tickRange(from, to) {
-    for (const box of (await this.page.$$('#tbodyAnggota .check-anggota')).slice(from, to)) await box.click();
+    for (const box of (await this.page.$$(`${this.selector('table')} .check-anggota`)).slice(from, to)) await box.click();
   }
 
   ticked() {
-    return this.page.$$eval('#tbodyAnggota .check-anggota:checked', (boxes) => boxes.map((b) => b.value));
+    return this.page.$$eval(`${this.selector('table')} .check-anggota:checked`, (boxes) => boxes.map((b) => b.value));
   }
 
   async searchServer(keyword) {
@@ -58,12 +58,17 @@ export class AnggotaKelas extends TabPage {
 
   // Waits until the member table shows `count` rows of members (no message row).
   membersShown(count) {
-    return this.page.waitForFunction((n) => document.querySelectorAll('#tbodyAnggota .check-anggota').length === n, {}, count);
+    return this.page.waitForFunction(
+      (table, n) => document.querySelectorAll(`${table} .check-anggota`).length === n,
+      {},
+      this.selector('table'),
+      count,
+    );
   }
 
   // Opens the move dialog of a member (the first one shown without an id).
   openMove(anggota) {
-    const button = anggota ? `#tbodyAnggota .btn-pindah-anggota[data-id="${anggota}"]` : '#tbodyAnggota .btn-pindah-anggota';
+    const button = anggota ? `${this.selector('table')} .btn-pindah-anggota[data-id="${anggota}"]` : `${this.selector('table')} .btn-pindah-anggota`;
     return this.openDialog('pindah', () => this.page.click(button));
   }
 }

@@ -16,7 +16,11 @@ export class Cadangan extends TabPage {
 
   // The backups' rows as cell texts, once the list has been drawn.
   async backups() {
-    await this.page.waitForFunction(() => !document.querySelector('#tbodyCadangan').textContent.includes('Memuat'));
+    await this.page.waitForFunction(
+      (table) => !document.querySelector(table).textContent.includes('Memuat'),
+      {},
+      this.selector('table'),
+    );
     return (await this.rows()).filter((cells) => cells.length > 1);
   }
 }

@@ -41,7 +41,7 @@ export class Guru extends TabPage {
 
   // The icon classes of the status badge in row `row`.
   statusIcon(row) {
-    return this.page.$eval(`#tbodyGuru tr:nth-child(${row}) .badge-soft-success i`, (i) => i.className);
+    return this.page.$eval(`${this.selector('table')} tr:nth-child(${row}) .badge-soft-success i`, (i) => i.className);
   }
 
   openAdd() {
@@ -88,10 +88,10 @@ export class Guru extends TabPage {
 
   async localButton(nama, kind) {
     const selector = { toggle: '.btn-toggle-lokal', hapus: '.btn-hapus-lokal' }[kind];
-    const handle = await this.page.evaluateHandle((n, sel) => {
-      const row = [...document.querySelectorAll('#tbodyKelolaLokal tr')].find((tr) => tr.cells[0].textContent.startsWith(n));
+    const handle = await this.page.evaluateHandle((table, n, sel) => {
+      const row = [...document.querySelectorAll(`${table} tr`)].find((tr) => tr.cells[0].textContent.startsWith(n));
       return row && row.querySelector(sel);
-    }, nama, selector);
+    }, this.selector('lokal'), nama, selector);
     return handle.asElement();
   }
 
@@ -102,6 +102,6 @@ export class Guru extends TabPage {
 
   // Presses the first delete button of the local-teacher dialog.
   pressFirstDelete() {
-    return this.page.click('#tbodyKelolaLokal .btn-hapus-lokal');
+    return this.page.click(`${this.selector('lokal')} .btn-hapus-lokal`);
   }
 }

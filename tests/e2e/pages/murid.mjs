@@ -68,7 +68,7 @@ export class Murid extends TabPage {
 
   // Opens the edit dialog of a student (the first one shown without an id).
   openEdit(id) {
-    const button = id ? `#tbodyMurid .btn-edit-murid[data-id="${id}"]` : '#tbodyMurid .btn-edit-murid';
+    const button = id ? `${this.selector('table')} .btn-edit-murid[data-id="${id}"]` : `${this.selector('table')} .btn-edit-murid`;
     return this.openDialog('edit', () => this.page.click(button));
   }
 
@@ -91,7 +91,7 @@ export class Murid extends TabPage {
 
   // The save button: disabled, its label and whether its check icon is back.
   saveButton() {
-    return this.page.$eval('#btnSimpanEditMurid', (b) => [b.disabled, b.textContent.trim(), !!b.querySelector('i.bx-check')]);
+    return this.page.$eval(this.selector('simpan'), (b) => [b.disabled, b.textContent.trim(), !!b.querySelector('i.bx-check')]);
   }
 
   // Chooses the overwrite mode in the "Isi Alamat Ortu" dialog.
@@ -120,15 +120,15 @@ export class Murid extends TabPage {
 
   // Watches the table for its loading row; stop() tells whether it was seen.
   async watchLoading() {
-    const watch = await this.page.evaluateHandle(() => {
-      const tbody = document.getElementById('tbodyMurid');
+    const watch = await this.page.evaluateHandle((table) => {
+      const tbody = document.querySelector(table);
       const seen = { loading: false };
       seen.observer = new MutationObserver(() => {
         if (tbody.querySelector('.spinner-border')) seen.loading = true;
       });
       seen.observer.observe(tbody, { childList: true, subtree: true });
       return seen;
-    });
+    }, this.selector('table'));
     return { stop: () => watch.evaluate((seen) => (seen.observer.disconnect(), seen.loading)) };
   }
 

@@ -9,7 +9,7 @@ export class Pembelajaran extends TabPage {
         table: '#tbodyPem',
         ekspor: '#btnEksporPembelajaran',
         mapel: '#filterMapel',
-        kelas: '#saringKelas',
+        kelas: '#filterKelas',
         search: '#searchPem',
         id: '#editPemID',
         guru: '#editPemPTK',
@@ -28,8 +28,8 @@ export class Pembelajaran extends TabPage {
   // Opens the dialog of an assignment (without an id: the first one shown
   // without a teacher).
   async openEdit(id) {
-    const wanted = id ?? (await this.page.$eval('#tbodyPem .badge-soft-danger', (el) => el.closest('tr').querySelector('.btn-edit-pem').dataset.id));
-    return this.openDialog('edit', () => this.page.click(`#tbodyPem .btn-edit-pem[data-id="${wanted}"]`));
+    const wanted = id ?? (await this.page.$eval(`${this.selector('table')} .badge-soft-danger`, (el) => el.closest('tr').querySelector('.btn-edit-pem').dataset.id));
+    return this.openDialog('edit', () => this.page.click(`${this.selector('table')} .btn-edit-pem[data-id="${wanted}"]`));
   }
 
   // The dialog's assignment id, subject and class.

@@ -26,13 +26,13 @@ export class Riwayat extends TabPage {
   // Opens the tab and waits until its entries are drawn.
   async open() {
     await super.open();
-    await this.page.waitForFunction(() => !document.querySelector('#tbodyRiwayat .spinner-border'));
+    await this.page.waitForFunction((table) => !document.querySelector(`${table} .spinner-border`), {}, this.selector('table'));
   }
 
   // Opens the detail of an entry (the newest one shown without an id).
   async openDetail(id) {
-    const wanted = id ?? (await this.page.$eval('#tbodyRiwayat .btn-detail-riwayat', (b) => b.dataset.id));
-    await this.openDialog('detail', () => this.page.click(`#tbodyRiwayat .btn-detail-riwayat[data-id="${wanted}"]`));
+    const wanted = id ?? (await this.page.$eval(`${this.selector('table')} .btn-detail-riwayat`, (b) => b.dataset.id));
+    await this.openDialog('detail', () => this.page.click(`${this.selector('table')} .btn-detail-riwayat[data-id="${wanted}"]`));
   }
 
   async closeDetail() {

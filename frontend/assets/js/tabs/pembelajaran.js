@@ -36,7 +36,7 @@ let daftarPembelajaran = [];
 function shownAssignments() {
   return filterRows(daftarPembelajaran, {
     mapel: byId('filterMapel').value,
-    kelas: byId('saringKelas').value,
+    kelas: byId('filterKelas').value,
     search: byId('searchPem').value,
   });
 }
@@ -62,7 +62,7 @@ async function loadAssignments(search) {
   daftarPembelajaran = asList(loaded.answer);
   const { mapel, kelas } = filterValues(daftarPembelajaran);
   fillFilter(byId('filterMapel'), SUBJECT_ALL, mapel);
-  fillFilter(byId('saringKelas'), CLASS_ALL, kelas);
+  fillFilter(byId('filterKelas'), CLASS_ALL, kelas);
   if (search !== undefined) applyFilters();
   else table.show(daftarPembelajaran);
 }
@@ -103,7 +103,7 @@ function init() {
     emptyHtml: EMPTY_ROW,
   });
   byId('filterMapel').addEventListener('change', applyFilters);
-  byId('saringKelas').addEventListener('change', applyFilters);
+  byId('filterKelas').addEventListener('change', applyFilters);
   byId('searchPem').addEventListener('input', applyFilters);
   wireExport(byId('btnEksporPembelajaran'), () => [
     { judul: 'Data Pembelajaran', columns: PEMBELAJARAN_COLUMNS, rows: shownAssignments() },
