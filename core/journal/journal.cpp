@@ -12,7 +12,6 @@
 #include <system_error>
 #include <utility>
 
-
 namespace sorvanta {
 
 using nlohmann::json;
@@ -462,88 +461,105 @@ std::int64_t Journal::sizeOnDisk() const {
     return total;
 }
 
-std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
+template <class Closed, class Work>
+auto Journal::withFile(Closings closings, Closed&& closed, Work&& work) -> decltype(work()) {
     std::lock_guard lock(mu_);
+    if (closings == Closings::Write) writeClosings();
     reopenIfReplaced();
-    if (!db_) return 0;
-    try {
-        WriteTransaction tx(*kept_);
-        // Written and made durable with the new entry; left waiting if its
-        // transaction fails.
-        applyClosings();
-        Statement insert(
-            (*kept_)("INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, catatan, "
-                     "membatalkan, basis) VALUES (?9, ?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8)"));
-        insert.bind(1, h.waktu)
-            .bind(2, h.operasi)
-            .bind(3, h.judul)
-            .bind(4, h.argumen)
-            .bind(5, h.pengguna)
-            .bind(6, catatan)
-            .bind(7, h.membatalkan)
-            .bind(8, h.basis)
-            .bind(9, forcedId())
-            .run();
-        const std::int64_t id = sqlite3_last_insert_rowid(db_);
-        appendRows(*kept_, id, rows, 1);
-        tx.commit();
-        closings_.clear();
-        idsAfter_ = 0;
-        return id;
-    } catch (const std::exception& e) {
-        fail(e.what());
-        return 0;
-    }
+    if (!db_) return closed();
+    return work();
+}
+
+// Journal writes happen between the database's statements and its commit,
+// never inside a savepoint the write may still roll back to: an entry
+// records what the commit makes final (JournalCall and RowCapture keep to it).
+std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
+    return withFile(
+        Closings::Own, [&] { return std::int64_t{0}; },
+        [&]() -> std::int64_t {
+            try {
+                WriteTransaction tx(*kept_);
+                // Written and made durable with the new entry; left waiting if its
+                // transaction fails.
+                applyClosings();
+                Statement insert(
+                    (*kept_)("INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, catatan, "
+                             "membatalkan, basis) VALUES (?9, ?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8)"));
+                insert.bind(1, h.waktu)
+                    .bind(2, h.operasi)
+                    .bind(3, h.judul)
+                    .bind(4, h.argumen)
+                    .bind(5, h.pengguna)
+                    .bind(6, catatan)
+                    .bind(7, h.membatalkan)
+                    .bind(8, h.basis)
+                    .bind(9, forcedId())
+                    .run();
+                const std::int64_t id = sqlite3_last_insert_rowid(db_);
+                appendRows(*kept_, id, rows, 1);
+                tx.commit();
+                closings_.clear();
+                idsAfter_ = 0;
+                return id;
+            } catch (const std::exception& e) {
+                fail(e.what());
+                return 0;
+            }
+        });
 }
 
 std::int64_t Journal::append(std::int64_t id, const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
-    std::lock_guard lock(mu_);
-    writeClosings();
-    reopenIfReplaced();
-    if (!db_) return 0;
-    try {
-        WriteTransaction tx(*kept_);
-        {
-            // Gone with a replaced file: its rows must not land nowhere.
-            Statement exists((*kept_)("SELECT 1 FROM entri WHERE id = ?1"));
-            if (!exists.bind(1, id).step()) throw std::runtime_error("entri #" + std::to_string(id) + " tidak ada");
-        }
-        const std::int64_t first = appendRows(*kept_, id, rows);
-        addNote(*kept_, id, catatan);
-        tx.commit();
-        return first;
-    } catch (const std::exception& e) {
-        fail(e.what());
-        return 0;
-    }
+    return withFile(
+        Closings::Write, [&] { return std::int64_t{0}; },
+        [&]() -> std::int64_t {
+            try {
+                WriteTransaction tx(*kept_);
+                {
+                    // Gone with a replaced file: its rows must not land nowhere.
+                    Statement exists((*kept_)("SELECT 1 FROM entri WHERE id = ?1"));
+                    if (!exists.bind(1, id).step())
+                        throw std::runtime_error("entri #" + std::to_string(id) + " tidak ada");
+                }
+                const std::int64_t first = appendRows(*kept_, id, rows);
+                addNote(*kept_, id, catatan);
+                tx.commit();
+                return first;
+            } catch (const std::exception& e) {
+                fail(e.what());
+                return 0;
+            }
+        });
 }
 
 bool Journal::dropRows(std::int64_t id, std::int64_t from) {
-    std::lock_guard lock(mu_);
-    writeClosings();
-    reopenIfReplaced();
-    if (!db_) return false;
-    try {
-        Statement(db_, "DELETE FROM baris WHERE entri_id = ?1 AND urutan >= ?2").bind(1, id).bind(2, from).run();
-        return true;
-    } catch (const std::exception& e) {
-        fail(e.what());
-        return false;
-    }
+    return withFile(
+        Closings::Write, [&] { return false; },
+        [&] {
+            try {
+                Statement(db_, "DELETE FROM baris WHERE entri_id = ?1 AND urutan >= ?2")
+                    .bind(1, id)
+                    .bind(2, from)
+                    .run();
+                return true;
+            } catch (const std::exception& e) {
+                fail(e.what());
+                return false;
+            }
+        });
 }
 
 bool Journal::note(std::int64_t id, const std::string& catatan) {
-    std::lock_guard lock(mu_);
-    writeClosings();
-    reopenIfReplaced();
-    if (!db_) return false;
-    try {
-        addNote(*kept_, id, catatan);
-        return true;
-    } catch (const std::exception& e) {
-        fail(e.what());
-        return false;
-    }
+    return withFile(
+        Closings::Write, [&] { return false; },
+        [&] {
+            try {
+                addNote(*kept_, id, catatan);
+                return true;
+            } catch (const std::exception& e) {
+                fail(e.what());
+                return false;
+            }
+        });
 }
 
 void Journal::finish(std::int64_t id, const std::string& status, const std::string& pesan) {
@@ -601,149 +617,161 @@ void Journal::writeClosings() {
 }
 
 std::int64_t Journal::record(const Header& h, const std::string& status, const std::string& pesan) {
-    std::lock_guard lock(mu_);
-    writeClosings();
-    reopenIfReplaced();
-    if (!db_) return 0;
-    try {
-        Statement(db_,
-                  "INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, pesan, membatalkan, "
-                  "basis) VALUES (?10, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
-            .bind(1, h.waktu)
-            .bind(2, h.operasi)
-            .bind(3, h.judul)
-            .bind(4, h.argumen)
-            .bind(5, h.pengguna)
-            .bind(6, status)
-            .bind(7, pesan)
-            .bind(8, h.membatalkan)
-            .bind(9, h.basis)
-            .bind(10, forcedId())
-            .run();
-        idsAfter_ = 0;
-        return sqlite3_last_insert_rowid(db_);
-    } catch (const std::exception& e) {
-        fail(e.what());
-        return 0;
-    }
+    return withFile(
+        Closings::Write, [&] { return std::int64_t{0}; },
+        [&]() -> std::int64_t {
+            try {
+                Statement(
+                    db_,
+                    "INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, pesan, membatalkan, "
+                    "basis) VALUES (?10, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+                    .bind(1, h.waktu)
+                    .bind(2, h.operasi)
+                    .bind(3, h.judul)
+                    .bind(4, h.argumen)
+                    .bind(5, h.pengguna)
+                    .bind(6, status)
+                    .bind(7, pesan)
+                    .bind(8, h.membatalkan)
+                    .bind(9, h.basis)
+                    .bind(10, forcedId())
+                    .run();
+                idsAfter_ = 0;
+                return sqlite3_last_insert_rowid(db_);
+            } catch (const std::exception& e) {
+                fail(e.what());
+                return 0;
+            }
+        });
 }
 
 RiwayatDaftar Journal::list(const SaringanRiwayat& filter) {
-    std::lock_guard lock(mu_);
-    writeClosings();
     RiwayatDaftar out;
     out.per_halaman = kJournalPageSize;
     out.halaman = std::max<std::int64_t>(1, filter.halaman);
     out.hari_simpan = days_;
-    out.pesan = reason_;
     out.jumlah_tidak_tercatat = unrecorded_;
-    if (!db_) return out;
-    out.tersedia = true;
-    out.ukuran_berkas = sizeOnDisk();
+    // Under the lock: why the file is not open, or "" when it is.
+    return withFile(
+        Closings::Write,
+        [&] {
+            out.pesan = reason_;
+            return out;
+        },
+        [&] {
+            out.pesan = reason_;
+            out.tersedia = true;
+            out.ukuran_berkas = sizeOnDisk();
 
-    static const std::string where =
-        R"( WHERE (?1 = '' OR e.operasi = ?1) AND (?2 = '' OR e.waktu >= ?2) AND (?3 = '' OR e.waktu < date(?3, '+1 day')))";
-    const std::string dari = dateOrEmpty(filter.dari);
-    const std::string sampai = dateOrEmpty(filter.sampai);
-    try {
-        Statement count(db_, ("SELECT COUNT(*) FROM entri e" + where).c_str());
-        count.bind(1, filter.operasi).bind(2, dari).bind(3, sampai);
-        if (count.step()) out.total = count.integer(0);
+            static const std::string where =
+                R"( WHERE (?1 = '' OR e.operasi = ?1) AND (?2 = '' OR e.waktu >= ?2) AND (?3 = '' OR e.waktu < date(?3, '+1 day')))";
+            const std::string dari = dateOrEmpty(filter.dari);
+            const std::string sampai = dateOrEmpty(filter.sampai);
+            try {
+                Statement count(db_, ("SELECT COUNT(*) FROM entri e" + where).c_str());
+                count.bind(1, filter.operasi).bind(2, dari).bind(3, sampai);
+                if (count.step()) out.total = count.integer(0);
 
-        Statement page(db_, (std::string("SELECT ") + kEntryColumns + " FROM entri e" + where +
-                             " ORDER BY e.id DESC LIMIT ?4 OFFSET ?5")
-                                .c_str());
-        page.bind(1, filter.operasi)
-            .bind(2, dari)
-            .bind(3, sampai)
-            .bind(4, kJournalPageSize)
-            .bind(5, (out.halaman - 1) * kJournalPageSize);
-        while (page.step()) {
-            RiwayatEntri e;
-            std::string catatan;
-            readEntry(page, e, catatan);
-            out.entri.push_back(std::move(e));
-        }
+                Statement page(db_, (std::string("SELECT ") + kEntryColumns + " FROM entri e" + where +
+                                     " ORDER BY e.id DESC LIMIT ?4 OFFSET ?5")
+                                        .c_str());
+                page.bind(1, filter.operasi)
+                    .bind(2, dari)
+                    .bind(3, sampai)
+                    .bind(4, kJournalPageSize)
+                    .bind(5, (out.halaman - 1) * kJournalPageSize);
+                while (page.step()) {
+                    RiwayatEntri e;
+                    std::string catatan;
+                    readEntry(page, e, catatan);
+                    out.entri.push_back(std::move(e));
+                }
 
-        Statement open(db_, "SELECT COUNT(*) FROM entri WHERE status = 'tidak_lengkap'");
-        if (open.step()) out.jumlah_tidak_lengkap = open.integer(0);
-    } catch (const std::exception& e) {
-        log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
-        out.entri.clear();
-        out.pesan = std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what();
-    }
-    return out;
+                Statement open(db_, "SELECT COUNT(*) FROM entri WHERE status = 'tidak_lengkap'");
+                if (open.step()) out.jumlah_tidak_lengkap = open.integer(0);
+            } catch (const std::exception& e) {
+                log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
+                out.entri.clear();
+                out.pesan = std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what();
+            }
+            return out;
+        });
 }
 
 std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
-    if (!db_) return std::nullopt;
-    std::lock_guard lock(mu_);
-    writeClosings();
-    try {
-        Statement one(db_,
-                      (std::string("SELECT ") + kEntryColumns + ", e.argumen FROM entri e WHERE e.id = ?1").c_str());
-        one.bind(1, id);
-        if (!one.step()) return std::nullopt;
-        RiwayatDetail d;
-        readEntry(one, d, d.catatan);
-        d.argumen = parsedOrNull(one.text(12));
+    return withFile(
+        Closings::Write, [&] { return std::optional<RiwayatDetail>{}; },
+        [&]() -> std::optional<RiwayatDetail> {
+            try {
+                Statement one(
+                    db_, (std::string("SELECT ") + kEntryColumns + ", e.argumen FROM entri e WHERE e.id = ?1").c_str());
+                one.bind(1, id);
+                if (!one.step()) return std::nullopt;
+                RiwayatDetail d;
+                readEntry(one, d, d.catatan);
+                d.argumen = parsedOrNull(one.text(12));
 
-        Statement rows(db_,
-                       "SELECT tabel, kunci, jenis, sebelum, sesudah, identitas FROM baris WHERE entri_id = ?1 "
-                       "ORDER BY urutan");
-        rows.bind(1, id);
-        while (rows.step()) {
-            d.baris.push_back({rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)),
-                               parsedOrNull(rows.text(4)), "", rows.text(5)});
-        }
-        return d;
-    } catch (const std::exception& e) {
-        log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
-        return std::nullopt;
-    }
+                Statement rows(db_,
+                               "SELECT tabel, kunci, jenis, sebelum, sesudah, identitas FROM baris WHERE entri_id = ?1 "
+                               "ORDER BY urutan");
+                rows.bind(1, id);
+                while (rows.step()) {
+                    d.baris.push_back({rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)),
+                                       parsedOrNull(rows.text(4)), "", rows.text(5)});
+                }
+                return d;
+            } catch (const std::exception& e) {
+                log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
+                return std::nullopt;
+            }
+        });
 }
 
 std::map<Journal::Row, Journal::Touch> Journal::newerTouches(std::int64_t after, const std::set<Row>& rows) {
     std::map<Row, Touch> out;
-    if (!db_ || rows.empty()) return out;
-    std::lock_guard lock(mu_);
-    writeClosings();
-    try {
-        // The newer entries' rows in order, one pass: the last touch of a row
-        // is its newest.
-        Statement st(db_,
-                     "SELECT b.tabel, b.kunci, e.id, e.operasi, e.waktu FROM baris b JOIN entri e ON e.id = b.entri_id "
-                     "WHERE b.entri_id > ?1 ORDER BY b.entri_id");
-        st.bind(1, after);
-        while (st.step()) {
-            Row row{st.text(0), st.text(1)};
-            if (rows.count(row)) out[std::move(row)] = Touch{st.integer(2), st.text(3), st.text(4)};
-        }
-    } catch (const std::exception&) {
-        out.clear();
-    }
-    return out;
+    if (rows.empty()) return out;
+    return withFile(
+        Closings::Write, [&] { return out; },
+        [&] {
+            try {
+                // The newer entries' rows in order, one pass: the last touch of a row
+                // is its newest.
+                Statement st(
+                    db_,
+                    "SELECT b.tabel, b.kunci, e.id, e.operasi, e.waktu FROM baris b JOIN entri e ON e.id = b.entri_id "
+                    "WHERE b.entri_id > ?1 ORDER BY b.entri_id");
+                st.bind(1, after);
+                while (st.step()) {
+                    Row row{st.text(0), st.text(1)};
+                    if (rows.count(row)) out[std::move(row)] = Touch{st.integer(2), st.text(3), st.text(4)};
+                }
+            } catch (const std::exception&) {
+                out.clear();
+            }
+            return out;
+        });
 }
 
 std::vector<std::int64_t> Journal::unsettled(const std::string& basis) {
     std::vector<std::int64_t> out;
-    if (!db_) return out;
-    std::lock_guard lock(mu_);
-    writeClosings();
-    try {
-        Statement st(db_, "SELECT id FROM entri WHERE status = 'tidak_lengkap' AND basis = ?1 ORDER BY id");
-        st.bind(1, basis);
-        while (st.step()) {
-            if (!settled_.count(st.integer(0))) out.push_back(st.integer(0));
-        }
-        if (out.empty()) {
-            std::lock_guard clean(cleanMu_);
-            cleanBases_.insert(basis);
-        }
-    } catch (const std::exception& e) {
-        log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
-    }
-    return out;
+    return withFile(
+        Closings::Write, [&] { return out; },
+        [&] {
+            try {
+                Statement st(db_, "SELECT id FROM entri WHERE status = 'tidak_lengkap' AND basis = ?1 ORDER BY id");
+                st.bind(1, basis);
+                while (st.step()) {
+                    if (!settled_.count(st.integer(0))) out.push_back(st.integer(0));
+                }
+                if (out.empty()) {
+                    std::lock_guard clean(cleanMu_);
+                    cleanBases_.insert(basis);
+                }
+            } catch (const std::exception& e) {
+                log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
+            }
+            return out;
+        });
 }
 
 bool Journal::mayHaveUnsettled(const std::string& basis) {
@@ -752,18 +780,21 @@ bool Journal::mayHaveUnsettled(const std::string& basis) {
 }
 
 void Journal::settle(std::int64_t id, bool applied) {
-    if (!db_) return;
-    std::lock_guard lock(mu_);
-    writeClosings();
-    settled_.insert(id);
-    if (applied) return;
-    try {
-        Statement(db_, "UPDATE entri SET status = 'tidak_diterapkan' WHERE id = ?1 AND status = 'tidak_lengkap'")
-            .bind(1, id)
-            .run();
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
+    withFile(
+        Closings::Write, [&] { return 0; },
+        [&] {
+            settled_.insert(id);
+            if (applied) return 0;
+            try {
+                Statement(db_,
+                          "UPDATE entri SET status = 'tidak_diterapkan' WHERE id = ?1 AND status = 'tidak_lengkap'")
+                    .bind(1, id)
+                    .run();
+            } catch (const std::exception& e) {
+                fail(e.what());
+            }
+            return 0;
+        });
 }
 
 }  // namespace sorvanta

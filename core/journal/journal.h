@@ -128,6 +128,14 @@ public:
     void settle(std::int64_t id, bool applied);
 
 private:
+    // Every public method's prologue, written once: under `mu_`, the waiting
+    // closings written (`ownClosings`: the caller writes them in its own
+    // transaction instead), a file replaced meanwhile opened again, then
+    // `work` while a file is open; `closed` answers when none is.
+    enum class Closings { Write, Own };
+    template <class Closed, class Work>
+    auto withFile(Closings closings, Closed&& closed, Work&& work) -> decltype(work());
+
     void fail(const std::string& what);
     // The closings waiting, as statements of the transaction under way;
     // under `mu_`.
