@@ -424,6 +424,7 @@ const std::vector<std::string> kTabelPindahKelas{"tabel_anggotakelas", "tabel_ca
 // The table in the order the history filter offers its writes.
 using Rows = std::vector<std::pair<std::string, Operation>>;
 
+// Long by nature: one row per operation, read as a table.
 Rows makeRows() {
     Rows t{
         {"GetAppInfo", op(&App::GetAppInfo, Access::Open)},

@@ -67,17 +67,10 @@ std::string ownName(const RiwayatBaris& row) {
     return "";
 }
 
-}  // namespace
-
-std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vector<RiwayatBaris>& rows) {
-    TableKeys keys;
-    try {
-        keys = TableKeys::of(tx);
-    } catch (const std::exception&) {
-    }
-
-    // Each row's owner: its key, a value it recorded, or (for an update that
-    // did not touch it) the row as it stands now.
+// Each row's owner: its key, a value it recorded, or (for an update that
+// did not touch it) the row as it stands now, read in one statement per table.
+std::vector<std::string> ownersOf(pqxx::transaction_base& tx, const TableKeys& keys,
+                                  const std::vector<RiwayatBaris>& rows) {
     std::vector<std::string> owners(rows.size());
     std::map<std::string, std::vector<std::string>> unknown;  // table -> keys
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -117,8 +110,12 @@ std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vec
         auto it = ownerByKey.find({rows[i].tabel, rows[i].kunci});
         if (it != ownerByKey.end()) owners[i] = it->second;
     }
+    return owners;
+}
 
-    // Every id of a known kind: the owners and the values of id columns.
+// Every id of a known kind, by kind: the owners and the values of id columns.
+std::map<std::string, std::set<std::string>> idsByKind(const std::vector<RiwayatBaris>& rows,
+                                                       const std::vector<std::string>& owners) {
     std::map<std::string, std::set<std::string>> ids;
     auto add = [&](const char* kind, const std::string& id) {
         if (kind && looksLikeUuid(id)) ids[kind].insert(id);
@@ -132,7 +129,12 @@ std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vec
             }
         }
     }
+    return ids;
+}
 
+// The names of those ids as the database holds them now, one statement per kind.
+std::map<std::string, std::string> namesNow(pqxx::transaction_base& tx,
+                                            std::map<std::string, std::set<std::string>>& ids) {
     std::map<std::string, std::string> names;
     for (const auto& k : kKinds) {
         std::set<std::string>& wanted = ids[k.kind];
@@ -151,6 +153,20 @@ std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vec
         } catch (const std::exception&) {
         }
     }
+    return names;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> nameRows(pqxx::transaction_base& tx, std::vector<RiwayatBaris>& rows) {
+    TableKeys keys;
+    try {
+        keys = TableKeys::of(tx);
+    } catch (const std::exception&) {
+    }
+    const std::vector<std::string> owners = ownersOf(tx, keys, rows);
+    auto ids = idsByKind(rows, owners);
+    std::map<std::string, std::string> names = namesNow(tx, ids);
 
     // A row the write deleted is gone from the database: the name it carried
     // names it, and the rows that belonged to it.

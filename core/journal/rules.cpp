@@ -155,6 +155,8 @@ std::vector<RiwayatBaris> wholeRowChanges(const std::string& table, std::vector<
     return out;
 }
 
+// Long because the cases of one row (inserted, updated, deleted, in any
+// sequence) are read best side by side.
 std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
     struct Net {
         bool existedBefore = false;

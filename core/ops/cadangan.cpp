@@ -374,6 +374,55 @@ std::optional<std::string> periksa(const Alat& alat, const fs::path& file, std::
     return run.out.substr(at + 8, end == std::string::npos ? std::string::npos : end - at - 8);
 }
 
+// Before a restore over the database: nobody else connected, and a backup of
+// the state now so the restore itself can be taken back. "" when ready, else
+// why not.
+std::string siapkanTimpa(App& app, Pool& pool, std::atomic<bool>& batal) {
+    std::string error;
+    auto lain =
+        readAll<std::string>(pool, error, kSqlKoneksiLain, firstColumn<std::string>, std::string(kNamaAplikasiKoneksi));
+    if (!lain) return "Koneksi lain ke database tidak dapat diperiksa: " + error;
+    if (!lain->empty()) {
+        std::string daftar;
+        for (const auto& l : *lain) daftar += (daftar.empty() ? "" : "; ") + l;
+        return "Database masih dipakai program lain: " + daftar +
+               ". Tutup program itu (aplikasi rapor, pgAdmin, …) lalu coba lagi.";
+    }
+    HasilCadangan dulu = buatCadangan(app, true, batal);
+    if (dulu.nama.empty())
+        return "Cadangan keadaan sekarang gagal, pemulihan tidak dijalankan: " + dulu.jawaban.message;
+    return "";
+}
+
+// A restore beside the database: a new, empty database of the first free
+// name, made like the server's own. Its name, or nothing with `error`.
+std::optional<std::string> buatBasisBaru(Pool& pool, const std::string& dbname, const Server& server,
+                                         std::string& error) {
+    const std::tm now = localCalendarNow();
+    std::string target;
+    for (int n = 1;; ++n) {
+        target = namaBasisPulih(dbname, now, n);
+        auto ada = readExists(pool, error, "SELECT EXISTS (SELECT 1 FROM pg_database WHERE datname = $1)", target);
+        if (!ada) {
+            error = "Database tujuan tidak dapat diperiksa: " + error;
+            return std::nullopt;
+        }
+        if (!*ada) break;
+    }
+    auto dibuat = tryRun(pool, error, [&](pqxx::connection& cx) {
+        pqxx::nontransaction tx(cx);
+        tx.exec("CREATE DATABASE " + tx.quote_name(target) + " TEMPLATE template0 ENCODING " +
+                tx.quote(server.encoding) + " LC_COLLATE " + tx.quote(server.collate) + " LC_CTYPE " +
+                tx.quote(server.ctype));
+        return true;
+    });
+    if (!dibuat) {
+        error = "Database " + target + " tidak dapat dibuat: " + error;
+        return std::nullopt;
+    }
+    return target;
+}
+
 }  // namespace
 
 ActionResponse App::PeriksaCadangan(const std::string& nama) {
@@ -435,35 +484,11 @@ ActionResponse App::PulihkanCadangan(const std::string& nama, const std::string&
     if (tujuan == "timpa") {
         if (konfirmasi != s.rapor.dbname)
             return {"error", "Ketik nama database (" + s.rapor.dbname + ") persis untuk memulihkan di atasnya."};
-        auto lain = readAll<std::string>(*pool, error, kSqlKoneksiLain, firstColumn<std::string>,
-                                         std::string(kNamaAplikasiKoneksi));
-        if (!lain) return {"error", "Koneksi lain ke database tidak dapat diperiksa: " + error};
-        if (!lain->empty()) {
-            std::string daftar;
-            for (const auto& l : *lain) daftar += (daftar.empty() ? "" : "; ") + l;
-            return {"error", "Database masih dipakai program lain: " + daftar +
-                                 ". Tutup program itu (aplikasi rapor, pgAdmin, …) lalu coba lagi."};
-        }
-        // The state now, so the restore itself can be taken back.
-        HasilCadangan dulu = buatCadangan(*this, true, cadanganBatal_);
-        if (dulu.nama.empty())
-            return {"error", "Cadangan keadaan sekarang gagal, pemulihan tidak dijalankan: " + dulu.jawaban.message};
+        if (std::string alasan = siapkanTimpa(*this, *pool, cadanganBatal_); !alasan.empty()) return {"error", alasan};
     } else {
-        const std::tm now = localCalendarNow();
-        for (int n = 1;; ++n) {
-            target = namaBasisPulih(s.rapor.dbname, now, n);
-            auto ada = readExists(*pool, error, "SELECT EXISTS (SELECT 1 FROM pg_database WHERE datname = $1)", target);
-            if (!ada) return {"error", "Database tujuan tidak dapat diperiksa: " + error};
-            if (!*ada) break;
-        }
-        auto dibuat = tryRun(*pool, error, [&](pqxx::connection& cx) {
-            pqxx::nontransaction tx(cx);
-            tx.exec("CREATE DATABASE " + tx.quote_name(target) + " TEMPLATE template0 ENCODING " +
-                    tx.quote(server->encoding) + " LC_COLLATE " + tx.quote(server->collate) + " LC_CTYPE " +
-                    tx.quote(server->ctype));
-            return true;
-        });
-        if (!dibuat) return {"error", "Database " + target + " tidak dapat dibuat: " + error};
+        auto baru = buatBasisBaru(*pool, s.rapor.dbname, *server, error);
+        if (!baru) return {"error", error};
+        target = *baru;
     }
 
     std::int64_t selesai = 0;

@@ -42,6 +42,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
+// One child's whole life in one place (start, both pipes, the stop, the
+// wait): split up, its descriptors would be shared across functions.
 ProgramRun runProgram(const ProgramCall& call) {
     ProgramRun run;
     int outPipe[2];

@@ -85,6 +85,8 @@ struct Pipe {
 
 }  // namespace
 
+// One child's whole life in one place (start, both pipes, the stop, the
+// wait): split up, its handles would be shared across functions.
 ProgramRun runProgram(const ProgramCall& call) {
     ProgramRun run;
     Pipe out;

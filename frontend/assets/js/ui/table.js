@@ -100,7 +100,8 @@ export function rowsHtml(items, rowHtml, start = 0, end = items.length) {
 // list is drawn first with the rows in view only, and with the whole window
 // SETTLE_MS after the last change. Scrolling draws the rows that come into
 // view, at most once per frame. message(html) puts one row (loading,
-// failure) into the table at once.
+// failure) into the table at once. Long because it is one closure over the
+// table's state; its steps are the short named functions inside.
 export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml, rowHeight = ROW_HEIGHT, win = window }) {
   const doc = win.document;
   const el = (id) => doc.getElementById(id);
