@@ -41,6 +41,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ops/data_murid.h"
+
 namespace {
 
 constexpr const char* kSemester = "20251";
@@ -270,8 +272,7 @@ int main(int argc, char** argv) {
         PGconn* cx = connect(raporDb ? raporDb : "dbraporkemdikbud25");
         if (figure == "murid-list") {
             // GetMuridList joins its two parts with one blank.
-            const std::string sql = statementOf("core/ops/murid.cpp", "kSqlMuridSemester") + " " +
-                                    statementOf("core/ops/murid.cpp", "kSqlUrutMurid");
+            const std::string& sql = sorvanta::sqlDaftarMurid(false);
             std::size_t bytes = 0;
             for (int i = -2; i < runs; ++i) {
                 double ms = millisecondsOf([&] {
@@ -290,9 +291,9 @@ int main(int argc, char** argv) {
             extra = ",\"field_bytes\":" + std::to_string(bytes);
         } else if (figure == "simpan") {
             const std::string file = "core/ops/murid.cpp";
-            expect(PQprepare(cx, "alamat", statementOf(file, "kSqlAlamatSiswa").c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "alamat", sorvanta::sqlTulisSiswa().c_str(), 0, nullptr), "prepare");
             expect(PQprepare(cx, "hitung", statementOf(file, "kSqlHitungPelengkap").c_str(), 0, nullptr), "prepare");
-            expect(PQprepare(cx, "ubah", statementOf(file, "kSqlUbahPelengkap").c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "ubah", sorvanta::sqlUbahPelengkap().c_str(), 0, nullptr), "prepare");
             // The first student of the list, with a complement row.
             PGresult* first = PQexec(cx,
                                      "SELECT s.peserta_didik_id::text, COALESCE(s.alamat_siswa, '') FROM tabel_siswa s "
@@ -309,7 +310,8 @@ int main(int argc, char** argv) {
                     expect(PQexecPrepared(cx, "alamat", 2, a, nullptr, nullptr, 0), "alamat");
                     const char* h[] = {id.c_str()};
                     expect(PQexecPrepared(cx, "hitung", 1, h, nullptr, nullptr, 0), "hitung");
-                    const char* u[] = {status, "2", "SD Negeri 1", "VII", "Jl. A", "0812", "", "", id.c_str()};
+                    const char* u[] = {status, "2",     "SD Negeri 1", "VII",     "Jl. A",
+                                       "0812", nullptr, nullptr,       id.c_str()};
                     expect(PQexecPrepared(cx, "ubah", 9, u, nullptr, nullptr, 0), "ubah");
                     run(cx, "COMMIT");
                 });
@@ -317,9 +319,9 @@ int main(int argc, char** argv) {
             }
         } else if (figure == "simpan-riwayat") {
             const std::string file = "core/ops/murid.cpp";
-            expect(PQprepare(cx, "alamat", statementOf(file, "kSqlAlamatSiswa").c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "alamat", sorvanta::sqlTulisSiswa().c_str(), 0, nullptr), "prepare");
             expect(PQprepare(cx, "hitung", statementOf(file, "kSqlHitungPelengkap").c_str(), 0, nullptr), "prepare");
-            expect(PQprepare(cx, "ubah", statementOf(file, "kSqlUbahPelengkap").c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "ubah", sorvanta::sqlUbahPelengkap().c_str(), 0, nullptr), "prepare");
             // Both rows in one statement, locked before and read after.
             const std::string siswa =
                 "SELECT 's' || peserta_didik_id::text, row_to_json(t)::text FROM tabel_siswa t WHERE peserta_didik_id "
@@ -349,7 +351,8 @@ int main(int argc, char** argv) {
                     const char* a[] = {alamat.c_str(), id.c_str()};
                     expect(PQexecPrepared(cx, "alamat", 2, a, nullptr, nullptr, 0), "alamat");
                     expect(PQexecPrepared(cx, "hitung", 1, h, nullptr, nullptr, 0), "hitung");
-                    const char* u[] = {status, "2", "SD Negeri 1", "VII", "Jl. A", "0812", "", "", id.c_str()};
+                    const char* u[] = {status, "2",     "SD Negeri 1", "VII",     "Jl. A",
+                                       "0812", nullptr, nullptr,       id.c_str()};
                     expect(PQexecPrepared(cx, "ubah", 9, u, nullptr, nullptr, 0), "ubah");
                     auto after = imagesOf(PQexecPrepared(cx, "sesudah", 1, h, nullptr, nullptr, 0), "sesudah");
                     commitJournaled(cx, journal, before, after);

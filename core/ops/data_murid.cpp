@@ -59,6 +59,45 @@ const std::string& kolomMuridSql() {
     return sql;
 }
 
+const std::string& sqlDaftarMurid(bool satuMurid) {
+    // The ORDER BY only decides which regular class a student in several of
+    // them is listed with (lowest grade, then class name).
+    auto build = [](const char* satu) {
+        return "SELECT DISTINCT ON (s.peserta_didik_id) s.peserta_didik_id::text, COALESCE(s.nm_siswa, '-'), "
+               "COALESCE(s.nis, '-'), COALESCE(s.nisn, '-'), COALESCE(s.jenis_kelamin, ''), "
+               "COALESCE(k.rombongan_belajar_id::text, ''), COALESCE(k.nm_kelas, '-'), "
+               "COALESCE(k.tingkat_pendidikan_id, 0), " +
+               kolomMuridSql() +
+               " FROM tabel_anggotakelas a JOIN tabel_siswa s ON a.peserta_didik_id = s.peserta_didik_id "
+               "JOIN tabel_kelas k ON a.rombongan_belajar_id = k.rombongan_belajar_id "
+               "LEFT JOIN tabel_siswa_pelengkap p ON s.peserta_didik_id = p.peserta_didik_id "
+               "WHERE a.semester_id = $1 AND k.jenis_rombel = 1" +
+               satu + " ORDER BY s.peserta_didik_id, k.tingkat_pendidikan_id ASC, k.nm_kelas ASC, s.nm_siswa ASC";
+    };
+    static const std::string semua = build("");
+    static const std::string satu = build(" AND s.peserta_didik_id = $2::uuid");
+    return satuMurid ? satu : semua;
+}
+
+const std::string& sqlTulisSiswa() {
+    static const std::string sql = [] {
+        std::size_t jumlah = 0;
+        const std::string set = sqlSet(true, jumlah);
+        return "UPDATE tabel_siswa SET " + set + " WHERE peserta_didik_id = $" + std::to_string(jumlah + 1) + "::uuid";
+    }();
+    return sql;
+}
+
+const std::string& sqlUbahPelengkap() {
+    static const std::string sql = [] {
+        std::size_t jumlah = 0;
+        const std::string set = sqlSet(false, jumlah);
+        return "UPDATE tabel_siswa_pelengkap SET " + set + " WHERE peserta_didik_id = $" + std::to_string(jumlah + 1) +
+               "::uuid";
+    }();
+    return sql;
+}
+
 DataMurid bacaDataMurid(const pqxx::row& row, std::size_t awal) {
     DataMurid data;
     for (std::size_t i = 0; i < kJumlahKolomMurid; ++i)
@@ -67,26 +106,15 @@ DataMurid bacaDataMurid(const pqxx::row& row, std::size_t awal) {
 }
 
 std::size_t tulisSiswa(pqxx::work& tx, const std::string& id, const DataMurid& data) {
-    static const std::string sql = [] {
-        std::size_t jumlah = 0;
-        const std::string set = sqlSet(true, jumlah);
-        return "UPDATE tabel_siswa SET " + set + " WHERE peserta_didik_id = $" + std::to_string(jumlah + 1) + "::uuid";
-    }();
     const auto nilai = parameter(data, true, id);
-    return execPrepared(tx, "murid_tulis_siswa", sql.c_str(), pqxx::prepare::make_dynamic_params(nilai))
+    return execPrepared(tx, "murid_tulis_siswa", sqlTulisSiswa().c_str(), pqxx::prepare::make_dynamic_params(nilai))
         .affected_rows();
 }
 
 void tulisPelengkap(pqxx::work& tx, RowCapture& capture, const std::string& id, const DataMurid& data, bool ada) {
     const auto nilai = parameter(data, false, id);
     if (ada) {
-        static const std::string sql = [] {
-            std::size_t jumlah = 0;
-            const std::string set = sqlSet(false, jumlah);
-            return "UPDATE tabel_siswa_pelengkap SET " + set + " WHERE peserta_didik_id = $" +
-                   std::to_string(jumlah + 1) + "::uuid";
-        }();
-        execPrepared(tx, "murid_ubah_pelengkap", sql.c_str(), pqxx::prepare::make_dynamic_params(nilai));
+        execPrepared(tx, "murid_ubah_pelengkap", sqlUbahPelengkap().c_str(), pqxx::prepare::make_dynamic_params(nilai));
         return;
     }
     static const std::string sql = [] {
@@ -107,7 +135,8 @@ void tulisPelengkap(pqxx::work& tx, RowCapture& capture, const std::string& id, 
         execPrepared(tx, "murid_tambah_pelengkap", sql.c_str(), pqxx::prepare::make_dynamic_params(nilai));
         return;
     }
-    capture.inserted("tabel_siswa_pelengkap", tx.exec_params(sql + returning, pqxx::prepare::make_dynamic_params(nilai)));
+    capture.inserted("tabel_siswa_pelengkap",
+                     tx.exec_params(sql + returning, pqxx::prepare::make_dynamic_params(nilai)));
 }
 
 }  // namespace sorvanta

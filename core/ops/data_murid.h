@@ -19,6 +19,16 @@ namespace sorvanta {
 // "COALESCE(s.alamat_siswa, ''), COALESCE(p.status_dalam_kel, ''), ...".
 const std::string& kolomMuridSql();
 
+// GetMuridList's statement ($1 the semester): one row per student of a
+// regular class, its editable fields from column 8 on; with `satuMurid`, the
+// one student $2 (GetMurid).
+const std::string& sqlDaftarMurid(bool satuMurid);
+
+// The statements of the two writes below, as they prepare them: the fields
+// of their table in the list's order, then the student's id.
+const std::string& sqlTulisSiswa();
+const std::string& sqlUbahPelengkap();
+
 // The fields read from `row`, the first of them at column `awal`.
 DataMurid bacaDataMurid(const pqxx::row& row, std::size_t awal);
 

@@ -10,31 +10,8 @@ namespace sorvanta {
 
 namespace {
 
-// One row per student; the ORDER BY only decides which regular class a
-// student in several of them is listed with (lowest grade, then class name).
-// The statement is written in parts so that one student's row can be read by
-// the same text with one more condition; the editable fields come from their
-// list.
-const std::string& sqlMuridSemester() {
-    static const std::string sql =
-        "SELECT DISTINCT ON (s.peserta_didik_id) s.peserta_didik_id::text, COALESCE(s.nm_siswa, '-'), "
-        "COALESCE(s.nis, '-'), COALESCE(s.nisn, '-'), COALESCE(s.jenis_kelamin, ''), "
-        "COALESCE(k.rombongan_belajar_id::text, ''), COALESCE(k.nm_kelas, '-'), "
-        "COALESCE(k.tingkat_pendidikan_id, 0), " +
-        kolomMuridSql() +
-        " FROM tabel_anggotakelas a JOIN tabel_siswa s ON a.peserta_didik_id = s.peserta_didik_id "
-        "JOIN tabel_kelas k ON a.rombongan_belajar_id = k.rombongan_belajar_id "
-        "LEFT JOIN tabel_siswa_pelengkap p ON s.peserta_didik_id = p.peserta_didik_id "
-        "WHERE a.semester_id = $1 AND k.jenis_rombel = 1";
-    return sql;
-}
-constexpr const char* kSqlSatuMurid = R"(AND s.peserta_didik_id = $2::uuid)";
-constexpr const char* kSqlUrutMurid =
-    R"(ORDER BY s.peserta_didik_id, k.tingkat_pendidikan_id ASC, k.nm_kelas ASC, s.nm_siswa ASC)";
-
 constexpr const char* kSqlHitungPelengkap =
     R"(SELECT COUNT(*) FROM tabel_siswa_pelengkap WHERE peserta_didik_id = $1::uuid)";
-
 
 // The fields the student has now, once per complement row, read only when
 // the save sends a choice outside its list.
@@ -47,7 +24,6 @@ const std::string& sqlDataTersimpan() {
 
 // The rows the save can change, locked and read first for the journal.
 constexpr const char* kSqlCakupanSiswa = R"(t.peserta_didik_id = $1::uuid)";
-
 
 // One list row; the statement has already turned every NULL into text.
 MuridItem muridDariBaris(const pqxx::row& b) {
@@ -69,9 +45,8 @@ MuridItem muridDariBaris(const pqxx::row& b) {
 // On failure: [] and one "GetMuridList error: ..." line.
 std::vector<MuridItem> App::GetMuridList(const std::string& semesterId) {
     if (!db()) return {};
-    static const std::string sql = joinSql({sqlMuridSemester().c_str(), kSqlUrutMurid});
-    auto daftar = readList<MuridItem>(db(), ListFailure::toLog("GetMuridList error: ", errorLog()), sql, muridDariBaris,
-                                      semesterAtauAktif(semesterId));
+    auto daftar = readList<MuridItem>(db(), ListFailure::toLog("GetMuridList error: ", errorLog()),
+                                      sqlDaftarMurid(false), muridDariBaris, semesterAtauAktif(semesterId));
     urutkanMurid(daftar);
     return daftar;
 }
@@ -82,9 +57,8 @@ std::vector<MuridItem> App::GetMuridList(const std::string& semesterId) {
 // On failure: [] and one "GetMurid error: ..." line.
 std::vector<MuridItem> App::GetMurid(const std::string& semesterId, const std::string& pesertaDidikId) {
     if (!db()) return {};
-    static const std::string sql = joinSql({sqlMuridSemester().c_str(), kSqlSatuMurid, kSqlUrutMurid});
-    return readList<MuridItem>(db(), ListFailure::toLog("GetMurid error: ", errorLog()), sql, muridDariBaris,
-                               semesterAtauAktif(semesterId), pesertaDidikId);
+    return readList<MuridItem>(db(), ListFailure::toLog("GetMurid error: ", errorLog()), sqlDaftarMurid(true),
+                               muridDariBaris, semesterAtauAktif(semesterId), pesertaDidikId);
 }
 
 // Never fails: the list is the program's own.
