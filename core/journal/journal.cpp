@@ -472,7 +472,9 @@ auto Journal::withFile(Closings closings, Closed&& closed, Work&& work) -> declt
 
 // Journal writes happen between the database's statements and its commit,
 // never inside a savepoint the write may still roll back to: an entry
-// records what the commit makes final (JournalCall and RowCapture keep to it).
+// records what the commit makes final. The types keep to it: rows reach the
+// journal through commitRecorded (core/journal/capture.h), which takes the
+// outer transaction (pqxx::work), never a subtransaction.
 std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& rows, const std::string& catatan) {
     return withFile(
         Closings::Own, [&] { return std::int64_t{0}; },
