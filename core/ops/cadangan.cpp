@@ -253,9 +253,18 @@ static HasilCadangan buatCadangan(App& app, bool otomatis, std::atomic<bool>& ba
                           ukuranTeks(static_cast<std::int64_t>(ruang.available)) + " di \"" + pathText(folder) + "\"."},
             ""};
 
-    const std::tm now = localCalendarNow();
-    const std::string nama = namaBerkasCadangan(s.rapor.dbname, now);
-    const fs::path file = folder / pathFromText(nama);
+    // A name no backup has yet: two made within one second (the backup a
+    // restore makes first, say) must not replace one another, so the later
+    // one takes the next free second.
+    std::tm now = localCalendarNow();
+    std::string nama = namaBerkasCadangan(s.rapor.dbname, now);
+    fs::path file = folder / pathFromText(nama);
+    while (fs::exists(file, ec) || fs::exists(fs::path(file).concat(kSufiksSebagian), ec)) {
+        ++now.tm_sec;
+        std::mktime(&now);
+        nama = namaBerkasCadangan(s.rapor.dbname, now);
+        file = folder / pathFromText(nama);
+    }
     const fs::path sementara = fs::path(file).concat(kSufiksSebagian);
     if (!makeOwnerOnly(sementara, true))
         return {{"error", "Berkas cadangan \"" + pathText(sementara) + "\" tidak dapat dibuat."}, ""};

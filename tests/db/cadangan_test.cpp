@@ -12,6 +12,7 @@
 
 #include "core/operations.h"
 #include "core/ops/cadangan_rules.h"
+#include "core/platform/local_time.h"
 #include "db_fixture.h"
 
 using namespace sorvanta;
@@ -227,6 +228,28 @@ TEST_F(UjiCadangan, BerkasRusakDitolakPemeriksaan) {
     EXPECT_EQ(app().PeriksaCadangan("../sorvanta.conf").status, "error");
     EXPECT_EQ(app().HapusCadangan("../" + asli).status, "error");
     EXPECT_TRUE(fs::exists(folder() / asli));
+}
+
+// A backup made within the same second as another (the one a restore makes
+// first, on a fast machine) never replaces it: it takes the next free name.
+TEST_F(UjiCadangan, CadanganSedetikTidakMenimpaYangLain) {
+    fs::create_directories(folder());
+    std::vector<std::string> ada;
+    std::tm t = localCalendarNow();
+    for (int i = 0; i < 3; ++i, ++t.tm_sec, std::mktime(&t)) {
+        ada.push_back(namaBerkasCadangan(dbname_, t));
+        std::ofstream(folder() / ada.back()) << "cadangan lain " << i;
+    }
+    ASSERT_EQ(cadangkan().status, "success");
+    for (std::size_t i = 0; i < ada.size(); ++i) {
+        std::ifstream in(folder() / ada[i]);
+        std::string isi;
+        std::getline(in, isi);
+        EXPECT_EQ(isi, "cadangan lain " + std::to_string(i)) << ada[i];
+    }
+    std::size_t dumps = 0;
+    for (const auto& nama : berkas()) dumps += nama.size() > 5 && nama.ends_with(".dump");
+    EXPECT_EQ(dumps, ada.size() + 1);
 }
 
 // Only the newest automatic backups are kept; one made by hand stays.

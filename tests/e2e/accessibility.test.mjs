@@ -14,8 +14,15 @@ const { test } = fixtureSuite('aksesibilitas', {
   },
 });
 
-// Audits what is shown and fails with the problems found.
+// Audits what is shown and fails with the problems found, once every fade
+// and slide has ended: a colour half-way through a transition is no colour
+// the user reads, and on a loaded machine the transitions run late.
 async function audit() {
+  await app.page.waitForFunction(() =>
+    document
+      .getAnimations()
+      .every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity),
+  );
   await app.frame();
   const problems = await app.accessibilityProblems();
   assert.deepEqual(problems, [], JSON.stringify(problems, null, 2));
