@@ -33,15 +33,17 @@ std::vector<std::optional<std::string>> parameter(const DataMurid& data, bool ta
     return out;
 }
 
-// "a = $1, b = $2" over one table's fields; `jumlah` gets how many.
-std::string sqlSet(bool tabelSiswa, std::size_t& jumlah) {
-    std::string out;
-    jumlah = 0;
+// "UPDATE <table> SET a = $1, b = $2 WHERE peserta_didik_id = $3::uuid" over
+// the fields of tabel_siswa or of the complement row.
+std::string sqlUbah(bool tabelSiswa) {
+    std::string set;
+    std::size_t jumlah = 0;
     for (const KolomMurid& kolom : kKolomMurid) {
         if (diTabelSiswa(kolom) != tabelSiswa) continue;
-        out += (out.empty() ? "" : ", ") + std::string(kolom.kunci) + " = $" + std::to_string(++jumlah);
+        set += (set.empty() ? "" : ", ") + std::string(kolom.kunci) + " = $" + std::to_string(++jumlah);
     }
-    return out;
+    return std::string("UPDATE ") + (tabelSiswa ? "tabel_siswa" : "tabel_siswa_pelengkap") + " SET " + set +
+           " WHERE peserta_didik_id = $" + std::to_string(jumlah + 1) + "::uuid";
 }
 
 }  // namespace
@@ -80,21 +82,12 @@ const std::string& sqlDaftarMurid(bool satuMurid) {
 }
 
 const std::string& sqlTulisSiswa() {
-    static const std::string sql = [] {
-        std::size_t jumlah = 0;
-        const std::string set = sqlSet(true, jumlah);
-        return "UPDATE tabel_siswa SET " + set + " WHERE peserta_didik_id = $" + std::to_string(jumlah + 1) + "::uuid";
-    }();
+    static const std::string sql = sqlUbah(true);
     return sql;
 }
 
 const std::string& sqlUbahPelengkap() {
-    static const std::string sql = [] {
-        std::size_t jumlah = 0;
-        const std::string set = sqlSet(false, jumlah);
-        return "UPDATE tabel_siswa_pelengkap SET " + set + " WHERE peserta_didik_id = $" + std::to_string(jumlah + 1) +
-               "::uuid";
-    }();
+    static const std::string sql = sqlUbah(false);
     return sql;
 }
 
