@@ -27,15 +27,15 @@ inline constexpr std::size_t kPanjangTeksMaks = 1000;
 // dialog, the sheets and the export call it; tabel: tabel_siswa or
 // tabel_siswa_pelengkap; jenis: Teks, AnakKe (a whole number 0-999),
 // Telepon or Pilihan (one of `pilihan`); wajib: the report card needs it.
-#define SORVANTA_KOLOM_MURID(X)                                                                                    \
-    X(alamat_siswa, "Alamat Siswa", tabel_siswa, Teks, {}, true)                                                   \
+#define SORVANTA_KOLOM_MURID(X)                                                                                     \
+    X(alamat_siswa, "Alamat Siswa", tabel_siswa, Teks, {}, true)                                                    \
     X(status_dalam_kel, "Status dalam Keluarga", tabel_siswa_pelengkap, Pilihan, kPilihanStatusDalamKeluarga, true) \
-    X(anak_ke, "Anak Ke", tabel_siswa_pelengkap, AnakKe, {}, false)                                                \
-    X(sekolah_asal, "Sekolah Asal", tabel_siswa_pelengkap, Teks, {}, false)                                        \
-    X(diterima_kelas, "Diterima di Kelas", tabel_siswa_pelengkap, Pilihan, kPilihanDiterimaDiKelas, true)          \
-    X(alamat_ortu, "Alamat Orang Tua", tabel_siswa_pelengkap, Teks, {}, true)                                      \
-    X(telepon_ortu, "Telepon Orang Tua", tabel_siswa_pelengkap, Telepon, {}, false)                                \
-    X(alamat_wali, "Alamat Wali", tabel_siswa_pelengkap, Teks, {}, false)                                          \
+    X(anak_ke, "Anak Ke", tabel_siswa_pelengkap, AnakKe, {}, false)                                                 \
+    X(sekolah_asal, "Sekolah Asal", tabel_siswa_pelengkap, Teks, {}, false)                                         \
+    X(diterima_kelas, "Diterima di Kelas", tabel_siswa_pelengkap, Pilihan, kPilihanDiterimaDiKelas, true)           \
+    X(alamat_ortu, "Alamat Orang Tua", tabel_siswa_pelengkap, Teks, {}, true)                                       \
+    X(telepon_ortu, "Telepon Orang Tua", tabel_siswa_pelengkap, Telepon, {}, false)                                 \
+    X(alamat_wali, "Alamat Wali", tabel_siswa_pelengkap, Teks, {}, false)                                           \
     X(telepon_wali, "Telepon Wali", tabel_siswa_pelengkap, Telepon, {}, false)
 
 // One field of the list; `panjang`: the characters it takes at most.
@@ -56,6 +56,10 @@ inline constexpr KolomMurid kKolomMurid[] = {SORVANTA_KOLOM_MURID(SORVANTA_KOLOM
 #undef SORVANTA_KOLOM_MURID_ENTRI
 
 inline constexpr std::size_t kJumlahKolomMurid = std::size(kKolomMurid);
+
+// Whether the field is a column of the student's own row (tabel_siswa)
+// rather than of the complement row.
+inline bool diTabelSiswa(const KolomMurid& kolom) { return std::string_view(kolom.tabel) == "tabel_siswa"; }
 
 // The field of that JSON name, or nullptr.
 inline const KolomMurid* kolomMurid(std::string_view kunci) {

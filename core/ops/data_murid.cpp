@@ -10,10 +10,6 @@ namespace sorvanta {
 
 namespace {
 
-constexpr std::string_view kTabelSiswa = "tabel_siswa";
-
-bool diTabelSiswa(const KolomMurid& kolom) { return kolom.tabel == kTabelSiswa; }
-
 // The statement's parameters for the fields of one table, in the list's
 // order, then the student's id.
 std::vector<std::optional<std::string>> parameter(const DataMurid& data, bool tabelSiswa, const std::string& id) {

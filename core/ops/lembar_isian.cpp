@@ -74,7 +74,8 @@ Keadaan bacaKeadaan(pqxx::transaction_base& tx, const std::string& semesterId, c
     }
     for (const auto& row : tx.exec_params(kSqlKelasMurid, semesterId, array)) {
         auto it = k.murid.find(row[0].as<std::string>());
-        if (it != k.murid.end()) it->second.kelas[row[1].as<std::string>()] = utf8FromAnyBytes(row[2].as<std::string>());
+        if (it != k.murid.end())
+            it->second.kelas[row[1].as<std::string>()] = utf8FromAnyBytes(row[2].as<std::string>());
     }
     std::vector<std::string> kolom;
     for (const auto& c : kKolomMurid) kolom.push_back(c.kunci);
@@ -109,8 +110,7 @@ DataMurid dataMurid(const std::map<std::string, std::string>& nilai) {
 bool berubahDi(bool tabelSiswa, const std::map<std::string, std::string>& baru,
                const std::map<std::string, std::string>& lama) {
     for (const KolomMurid& kolom : kKolomMurid) {
-        if ((kolom.tabel == std::string_view("tabel_siswa")) == tabelSiswa && baru.at(kolom.kunci) != lama.at(kolom.kunci))
-            return true;
+        if (diTabelSiswa(kolom) == tabelSiswa && baru.at(kolom.kunci) != lama.at(kolom.kunci)) return true;
     }
     return false;
 }

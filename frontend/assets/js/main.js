@@ -25,11 +25,14 @@ async function startUp() {
   pageLog('INFO', 'Halaman siap, menunggu bridge backend...');
   await waitForBridge();
   pageLog('INFO', 'Bridge backend ditemukan, memasang event listener...');
+  // The student's fields, needed only after a login: asked for beside the rest.
+  callApp('GetKolomMurid').then(setKolomMurid, (err) =>
+    pageLog('ERROR', `Gagal mengambil daftar kolom murid: ${errorText(err)}`),
+  );
 
   try {
     const info = await callApp('GetAppInfo');
     setVersionLabels(info.version);
-    setKolomMurid(await callApp('GetKolomMurid'));
   } catch (err) {
     pageLog('ERROR', `Gagal mengambil info aplikasi: ${errorText(err)}`);
   }

@@ -83,12 +83,13 @@ function readDataSheet(sheet) {
   const header = sheet.getRow(DATA_HEADER_ROW).values.map((v) => plain(v));
   const column = (key) => header.indexOf(key);
   const exported = new Map();
+  const fields = kolomIsian().filter((f) => column(f.key) > 0);
   for (let r = DATA_HEADER_ROW + 1; r <= sheet.rowCount; r++) {
     const row = sheet.getRow(r);
     const id = plain(row.getCell(column('peserta_didik_id')).value);
     if (!id) continue;
     const values = {};
-    for (const f of kolomIsian()) if (column(f.key) > 0) values[f.key] = plain(row.getCell(column(f.key)).value);
+    for (const f of fields) values[f.key] = plain(row.getCell(column(f.key)).value);
     exported.set(id, { kelas: plain(row.getCell(column('rombongan_belajar_id')).value), values });
   }
   return {
