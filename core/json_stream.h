@@ -107,15 +107,44 @@ std::string encodeJson(const R& result, std::size_t* repaired = nullptr) {
 
 }  // namespace sorvanta
 
-#define SORVANTA_JSON_STREAM_FIELD(field)                                                            \
+#define SORVANTA_JSON_STREAM_FIELD(field)                                                    \
     JsonField<Record>{#field, [](std::string& out, const Record& r, std::size_t& repaired) { \
-                          appendJsonValue(out, r.field, repaired);                                   \
+                          appendJsonValue(out, r.field, repaired);                           \
                       }},
 
-// Declares to_json / from_json (as NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE) and
-// the streamed fields of `Type`, from one list of field names.
+// A record's to_json / from_json, from its list of field names (as
+// NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE, or ..._WITH_DEFAULT where a missing key
+// keeps the member's default). Everywhere they are only declared; the one
+// file that defines SORVANTA_JSON_DEFINITIONS before including the records
+// (core/records.cpp) defines them: their bodies instantiate much of the json
+// library, which every file including the records would compile again.
+#ifdef SORVANTA_JSON_DEFINITIONS
+#define SORVANTA_JSON(Type, ...)                                                   \
+    void to_json(nlohmann::json& nlohmann_json_j, const Type& nlohmann_json_t) {   \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))   \
+    }                                                                              \
+    void from_json(const nlohmann::json& nlohmann_json_j, Type& nlohmann_json_t) { \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM, __VA_ARGS__)) \
+    }
+#define SORVANTA_JSON_WITH_DEFAULT(Type, ...)                                                   \
+    void to_json(nlohmann::json& nlohmann_json_j, const Type& nlohmann_json_t) {                \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__))                \
+    }                                                                                           \
+    void from_json(const nlohmann::json& nlohmann_json_j, Type& nlohmann_json_t) {              \
+        Type nlohmann_json_default_obj;                                                         \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_FROM_WITH_DEFAULT, __VA_ARGS__)) \
+    }
+#else
+#define SORVANTA_JSON(Type, ...)                \
+    void to_json(nlohmann::json&, const Type&); \
+    void from_json(const nlohmann::json&, Type&);
+#define SORVANTA_JSON_WITH_DEFAULT SORVANTA_JSON
+#endif
+
+// SORVANTA_JSON and the streamed fields of `Type`, from one list of field
+// names.
 #define SORVANTA_JSON_RECORD(Type, ...)                                                                      \
-    NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Type, __VA_ARGS__)                                                    \
+    SORVANTA_JSON(Type, __VA_ARGS__)                                                                         \
     inline const auto& jsonStreamFields(const Type*) {                                                       \
         using Record = Type;                                                                                 \
         static const auto fields = sortedJsonFields(                                                         \

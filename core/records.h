@@ -18,21 +18,21 @@ namespace sorvanta {
 struct AppInfo {
     std::string version;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AppInfo, version)
+SORVANTA_JSON(AppInfo, version)
 
 // The answer of every operation that changes data.
 struct ActionResponse {
     std::string status;  // "success", "error" or "warning"
     std::string message;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ActionResponse, status, message)
+SORVANTA_JSON(ActionResponse, status, message)
 
 // One entry of a pick list.
 struct SelectOption {
     std::string id;
     std::string nama;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(SelectOption, id, nama)
+SORVANTA_JSON(SelectOption, id, nama)
 
 struct LoginResponse {
     std::string title;
@@ -42,7 +42,7 @@ struct LoginResponse {
     std::string level;
     std::string semester_id;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LoginResponse, title, type, message, user, level, semester_id)
+SORVANTA_JSON(LoginResponse, title, type, message, user, level, semester_id)
 
 }  // namespace sorvanta
 
@@ -61,8 +61,8 @@ struct DashboardStats {
     std::string alamat;
     std::string semester_id;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DashboardStats, total_guru, total_siswa, total_rombel, total_pem, nama_sekolah, npsn,
-                                   nama_ks, nip_ks, alamat, semester_id)
+SORVANTA_JSON(DashboardStats, total_guru, total_siswa, total_rombel, total_pem, nama_sekolah, npsn, nama_ks, nip_ks,
+              alamat, semester_id)
 
 // The student's editable fields (core/kolom_murid.h) as texts, "" for NULL.
 struct DataMurid {
@@ -100,14 +100,13 @@ struct KolomMuridItem {
     bool wajib = false;
     std::int64_t panjang = 0;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KolomMuridItem, kunci, label, tabel, jenis, pilihan, wajib, panjang)
+SORVANTA_JSON(KolomMuridItem, kunci, label, tabel, jenis, pilihan, wajib, panjang)
 
 // One student's edits; a key missing from the page's object reads as "".
 struct MuridUpdateRequest : DataMurid {
     std::string peserta_didik_id;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MuridUpdateRequest,
-                                                peserta_didik_id SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_NAMA))
+SORVANTA_JSON_WITH_DEFAULT(MuridUpdateRequest, peserta_didik_id SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_NAMA))
 
 }  // namespace sorvanta
 
@@ -129,8 +128,8 @@ struct GuruItem {
     bool is_lokal = false;
     std::string status_teks;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(GuruItem, ptk_id, nama, nip, nuptk, jenis_kelamin, jenis_ptk_id, status_keaktifan_id,
-                                   soft_delete, gelar_depan, gelar_belakang, nama_lengkap, is_lokal, status_teks)
+SORVANTA_JSON(GuruItem, ptk_id, nama, nip, nuptk, jenis_kelamin, jenis_ptk_id, status_keaktifan_id, soft_delete,
+              gelar_depan, gelar_belakang, nama_lengkap, is_lokal, status_teks)
 
 // One class of a semester with its homeroom teacher and member count.
 struct KelasItem {
@@ -146,8 +145,8 @@ struct KelasItem {
     std::string nama_walas_lengkap;
     std::int64_t jml_siswa = 0;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KelasItem, rombongan_belajar_id, nama_rombel, jenis_rombel, tingkat, nama_kurikulum,
-                                   nama_guru, ptk_id, gelar_depan, gelar_belakang, nama_walas_lengkap, jml_siswa)
+SORVANTA_JSON(KelasItem, rombongan_belajar_id, nama_rombel, jenis_rombel, tingkat, nama_kurikulum, nama_guru, ptk_id,
+              gelar_depan, gelar_belakang, nama_walas_lengkap, jml_siswa)
 
 // One subject taught in one class, with its teacher.
 struct PembelajaranItem {
@@ -163,9 +162,8 @@ struct PembelajaranItem {
     std::string gelar_belakang;
     std::string nama_guru_lengkap;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PembelajaranItem, pembelajaran_id, rombongan_belajar_id, nama_mata_pelajaran,
-                                   ptk_terdaftar_id, nm_kelas, tingkat, ptk_id, nama_guru, gelar_depan, gelar_belakang,
-                                   nama_guru_lengkap)
+SORVANTA_JSON(PembelajaranItem, pembelajaran_id, rombongan_belajar_id, nama_mata_pelajaran, ptk_terdaftar_id, nm_kelas,
+              tingkat, ptk_id, nama_guru, gelar_depan, gelar_belakang, nama_guru_lengkap)
 
 // One member of a regular class; every field is text.
 struct AnggotaKelasItem {
@@ -180,8 +178,8 @@ struct AnggotaKelasItem {
     std::string nm_kelas;
     std::string tingkat;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AnggotaKelasItem, anggota_rombel_id, peserta_didik_id, rombongan_belajar_id,
-                                   semester_id, nm_siswa, nis, nisn, jenis_kelamin, nm_kelas, tingkat)
+SORVANTA_JSON(AnggotaKelasItem, anggota_rombel_id, peserta_didik_id, rombongan_belajar_id, semester_id, nm_siswa, nis,
+              nisn, jenis_kelamin, nm_kelas, tingkat)
 
 // The answer of the Dapodik connection check.
 struct DapodikStatus {
@@ -189,7 +187,7 @@ struct DapodikStatus {
     std::string pesan;
     std::int64_t total_alamat = 0;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DapodikStatus, terhubung, pesan, total_alamat)
+SORVANTA_JSON(DapodikStatus, terhubung, pesan, total_alamat)
 
 // The payload of each "tarik-alamat-progress" event.
 struct TarikAlamatProgress {
@@ -198,7 +196,7 @@ struct TarikAlamatProgress {
     std::int64_t total = 0;
     std::string pesan;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(TarikAlamatProgress, persen, berhasil, total, pesan)
+SORVANTA_JSON(TarikAlamatProgress, persen, berhasil, total, pesan)
 
 }  // namespace sorvanta
 
@@ -211,7 +209,7 @@ struct ContohKesiapan {
     std::string kelas;
     std::string rincian;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ContohKesiapan, id, nama, kelas, rincian)
+SORVANTA_JSON(ContohKesiapan, id, nama, kelas, rincian)
 
 // One check of the report-card readiness: how many rows it found, up to 50
 // examples, and the tab that repairs them ("" when none can).
@@ -225,7 +223,7 @@ struct KesiapanItem {
     std::string tab;
     std::string error;  // "" unless the check's statement failed
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KesiapanItem, kode, judul, keterangan, tingkat, jumlah, contoh, tab, error)
+SORVANTA_JSON(KesiapanItem, kode, judul, keterangan, tingkat, jumlah, contoh, tab, error)
 
 // Connection values of one database as the page sends them to test or
 // save; a key missing from the page's object reads as empty.
@@ -237,7 +235,7 @@ struct PermintaanKoneksi {
     std::string password;  // empty: the stored one
     std::string dbname;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PermintaanKoneksi, basis, host, port, user, password, dbname)
+SORVANTA_JSON_WITH_DEFAULT(PermintaanKoneksi, basis, host, port, user, password, dbname)
 
 // Connection values of one database as the page may see them: never the
 // password, only whether one is stored.
@@ -249,7 +247,7 @@ struct PengaturanBasis {
     bool password_tersimpan = false;
     std::vector<std::string> dari_env;  // fields set by the environment: "host", "port", ...
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanBasis, host, port, user, dbname, password_tersimpan, dari_env)
+SORVANTA_JSON(PengaturanBasis, host, port, user, dbname, password_tersimpan, dari_env)
 
 // PostgreSQL's client programs as found: their paths and version, or why
 // none can be used.
@@ -259,7 +257,7 @@ struct AlatPostgres {
     std::string versi;
     std::string pesan;  // empty when both were found and are new enough
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(AlatPostgres, pg_dump, pg_restore, versi, pesan)
+SORVANTA_JSON(AlatPostgres, pg_dump, pg_restore, versi, pesan)
 
 // The connection settings of both databases and whether the report-card
 // database can be reached now; `alasan` says why not in plain words and
@@ -274,8 +272,7 @@ struct PengaturanKoneksi {
     std::string pesan_server;
     AlatPostgres alat_cadangan;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanKoneksi, rapor, dapodik, penyimpanan, terhubung, alasan, pesan_server,
-                                   alat_cadangan)
+SORVANTA_JSON(PengaturanKoneksi, rapor, dapodik, penyimpanan, terhubung, alasan, pesan_server, alat_cadangan)
 
 // One backup of the report-card database in the data folder's cadangan/.
 struct CadanganItem {
@@ -287,7 +284,7 @@ struct CadanganItem {
     std::string versi;        // the program's version that made it
     bool otomatis = false;    // taken before a wide write or a restore, not by hand
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CadanganItem, nama, waktu, ukuran, basis, semester, versi, otomatis)
+SORVANTA_JSON_WITH_DEFAULT(CadanganItem, nama, waktu, ukuran, basis, semester, versi, otomatis)
 
 // The backups tab: the backups newest first, the tools, the folder, the
 // retention and age settings, whether a backup is due before a wide write,
@@ -301,8 +298,7 @@ struct DaftarCadangan {
     bool perlu_cadangan = false;
     bool berjalan = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(DaftarCadangan, cadangan, alat, folder, simpan_otomatis, batas_jam, perlu_cadangan,
-                                   berjalan)
+SORVANTA_JSON(DaftarCadangan, cadangan, alat, folder, simpan_otomatis, batas_jam, perlu_cadangan, berjalan)
 
 // The paper exported workbooks print on ("F4" or "A4"), and whether the
 // environment sets it (then a saved choice does not apply).
@@ -310,7 +306,7 @@ struct PengaturanCetak {
     std::string kertas;
     bool dari_env = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PengaturanCetak, kertas, dari_env)
+SORVANTA_JSON(PengaturanCetak, kertas, dari_env)
 
 }  // namespace sorvanta
 
@@ -324,7 +320,7 @@ struct SaringanRiwayat {
     std::string sampai;
     std::int64_t halaman = 1;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SaringanRiwayat, operasi, dari, sampai, halaman)
+SORVANTA_JSON_WITH_DEFAULT(SaringanRiwayat, operasi, dari, sampai, halaman)
 
 // One entry of the change journal as the list shows it. `status` is
 // "menunggu" (still running), "berhasil", "gagal" or "tidak_lengkap" (the
@@ -343,8 +339,8 @@ struct RiwayatEntri {
     std::int64_t dibatalkan_oleh = 0;  // the entry that undid this one, 0 for none
     std::string basis;                 // the database it changed, "host:port/dbname"
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatEntri, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan,
-                                   pengguna, pesan, membatalkan, dibatalkan_oleh, basis)
+SORVANTA_JSON(RiwayatEntri, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan, pengguna, pesan,
+              membatalkan, dibatalkan_oleh, basis)
 
 // One page of the journal, newest first, with what the tab says about the
 // journal itself.
@@ -361,8 +357,8 @@ struct RiwayatDaftar {
     // Writes of this run whose change the journal could not record.
     std::int64_t jumlah_tidak_tercatat = 0;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDaftar, total, entri, halaman, per_halaman, tersedia, pesan, ukuran_berkas,
-                                   hari_simpan, jumlah_tidak_lengkap, jumlah_tidak_tercatat)
+SORVANTA_JSON(RiwayatDaftar, total, entri, halaman, per_halaman, tersedia, pesan, ukuran_berkas, hari_simpan,
+              jumlah_tidak_lengkap, jumlah_tidak_tercatat)
 
 // What the history tab offers and names: the journaled writes (id: the
 // operation, nama: its label) and the written tables (id: the table, nama:
@@ -371,7 +367,7 @@ struct KatalogRiwayat {
     std::vector<SelectOption> operasi;
     std::vector<SelectOption> tabel;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(KatalogRiwayat, operasi, tabel)
+SORVANTA_JSON(KatalogRiwayat, operasi, tabel)
 
 // One row a write changed: its table and key, whether it was inserted,
 // updated or deleted, and column values as JSON objects (every column of an
@@ -389,7 +385,7 @@ struct RiwayatBaris {
     // of an older journal file, which recorded single keys only.
     std::string identitas;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatBaris, tabel, kunci, jenis, sebelum, sesudah, nama, identitas)
+SORVANTA_JSON(RiwayatBaris, tabel, kunci, jenis, sebelum, sesudah, nama, identitas)
 
 // One entry with its arguments and rows. `nama` gives the readable name of
 // every student, teacher, class, registration, membership and assignment id
@@ -402,9 +398,8 @@ struct RiwayatDetail : RiwayatEntri {
     std::map<std::string, std::string> nama;
     std::int64_t baris_dipulihkan = 0;  // rows an undo would restore (a row changed twice counts once)
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(RiwayatDetail, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan,
-                                   pengguna, pesan, membatalkan, dibatalkan_oleh, basis, basis_lain, argumen, catatan,
-                                   baris, nama, baris_dipulihkan)
+SORVANTA_JSON(RiwayatDetail, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan, pengguna, pesan,
+              membatalkan, dibatalkan_oleh, basis, basis_lain, argumen, catatan, baris, nama, baris_dipulihkan)
 
 }  // namespace sorvanta
 
@@ -419,7 +414,7 @@ struct IsianSel {
     std::string teks;
     bool angka = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianSel, teks, angka)
+SORVANTA_JSON(IsianSel, teks, angka)
 
 // One student row of a sheet: the id from its hidden column, the class of
 // the export, where it stands (sheet and row, for messages), the cells of
@@ -456,7 +451,7 @@ struct IsianPerubahan {
     std::string ekspor;
     bool konflik = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianPerubahan, kolom, lama, baru, ekspor, konflik)
+SORVANTA_JSON(IsianPerubahan, kolom, lama, baru, ekspor, konflik)
 
 // One field of a preview row the user applies: the student, the field (JSON
 // name), the database's value the preview showed, and, for a conflict,
@@ -467,7 +462,7 @@ struct IsianPilihan {
     std::string lama;
     bool pakai_lembar = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianPilihan, peserta_didik_id, kolom, lama, pakai_lembar)
+SORVANTA_JSON(IsianPilihan, peserta_didik_id, kolom, lama, pakai_lembar)
 
 // One row of the preview. `status`: "ubah" (fields change), "tetap"
 // (nothing to change) or "tolak" (refused, `alasan` says why).
@@ -482,8 +477,8 @@ struct IsianPratinjauBaris {
     std::vector<std::string> peringatan;
     std::vector<IsianPerubahan> perubahan;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianPratinjauBaris, peserta_didik_id, nm_siswa, nm_kelas, lembar, baris, status,
-                                   alasan, peringatan, perubahan)
+SORVANTA_JSON(IsianPratinjauBaris, peserta_didik_id, nm_siswa, nm_kelas, lembar, baris, status, alasan, peringatan,
+              perubahan)
 
 // The preview: "success" with its rows, or "error" with a plain message
 // (another school or semester, nothing recognisable) and no rows.
@@ -496,7 +491,6 @@ struct IsianPratinjau {
     std::int64_t jumlah_konflik = 0;
     std::int64_t jumlah_peringatan = 0;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(IsianPratinjau, status, message, baris, jumlah_ubah, jumlah_tolak, jumlah_konflik,
-                                   jumlah_peringatan)
+SORVANTA_JSON(IsianPratinjau, status, message, baris, jumlah_ubah, jumlah_tolak, jumlah_konflik, jumlah_peringatan)
 
 }  // namespace sorvanta
