@@ -73,8 +73,8 @@ TEST_F(UjiPembelajaran, DaftarFixture) {
     // Class by class, each class's twelve subjects in rank order.
     const char* kelas[] = {"7a", "7b", "8a", "8b", "9a"};
     for (int i = 0; i < 60; ++i) {
-        char nn[3];
-        std::snprintf(nn, sizeof nn, "%02d", i % 12 + 1);
+        const int nomor = i % 12 + 1;
+        const std::string nn = (nomor < 10 ? "0" : "") + std::to_string(nomor);
         EXPECT_EQ(daftar[i].pembelajaran_id, idPem(kelas[i / 12], nn)) << i;
         EXPECT_EQ(daftar[i].rombongan_belajar_id, idKelas(kelas[i / 12])) << i;
     }
