@@ -14,7 +14,7 @@ import { parseArgs } from 'node:util';
 import { displayEnv, freePort, testDbEnv, tempDir } from '../tests/e2e/harness.mjs';
 import { AppPage } from '../tests/e2e/page.mjs';
 import { pssOfTree, runToEnd, sleep, startWatched, summary } from './lib/measure.mjs';
-import { BATCH, bridgeCalls, installProbes, keystrokes, muridListCalls, openStudentTab, saves } from './lib/page-figures.mjs';
+import { BATCH, LIST_TABS, bridgeCalls, installProbes, keystrokes, muridListCalls, saves, tabOpening, tabReopenings } from './lib/page-figures.mjs';
 
 const { values: opt } = parseArgs({
   options: {
@@ -60,7 +60,9 @@ const baseEnv = (extra = {}) => ({
 const figures = [];
 const log = (line) => process.stderr.write(`bench: ${line}\n`);
 
-function figure(id, name, unit, samples, baseline, { target = null, stat = 'median', note = '' } = {}) {
+// `target`: the most the ratio to the baseline may be; `limit`: the most
+// the median may be, for a figure without a baseline.
+function figure(id, name, unit, samples, baseline, { target = null, limit = null, stat = 'median', note = '' } = {}) {
   const value = summary(samples);
   const base = baseline && baseline.samples ? summary(baseline.samples) : baseline && baseline.value ? baseline.value : null;
   const ratio = value && base ? value[stat] / base[stat] : null;
@@ -74,7 +76,8 @@ function figure(id, name, unit, samples, baseline, { target = null, stat = 'medi
     baseline: base ? { name: baseline.name, value: base, samples: baseline.samples } : null,
     ratio,
     target,
-    met: ratio !== null && target !== null ? ratio <= target : null,
+    limit,
+    met: ratio !== null && target !== null ? ratio <= target : limit !== null && value ? value.median <= limit : null,
     note,
   });
 }
@@ -103,7 +106,7 @@ async function startTimes() {
     }
   }
   figure('start', 'start → login view interactive (pick lists filled)', 'ms', ours,
-    { name: 'minimal web-view window → loadFinished', samples: bare }, { target: 1.3 });
+    { name: 'minimal web-view window → loadFinished', samples: bare }, { target: 1.2 });
 }
 
 // Memory after a short rest: the engine settles for a moment after a load.
@@ -130,24 +133,32 @@ async function minimalWindowMemory(count) {
 
 // ---- Page sessions ------------------------------------------------------------
 
+// The page figures' school: 3,000 students (bench/run); the keystroke is
+// also taken on the 2,000 students of the large school, for comparison.
+const PAGE_SCHOOL = { SORVANTA_RAPOR_DBNAME: 'dbrapor_3000' };
+
 async function pageSessions() {
-  const acc = { login: [], list: [], bridge: { ours: [], bare: [] }, murid: { ours: [], bare: [] }, keys: { ours: [], bare: [] }, tabs: [], saves: [] };
+  const acc = {
+    login: [], list: [], bridge: { ours: [], bare: [] }, murid: { ours: [], bare: [] }, keys: { ours: [], bare: [] },
+    keys2000: { ours: [], bare: [] }, first: {}, again: {}, saves: [],
+  };
+  const add = (target, key, samples) => (target[key] ||= []).push(...samples);
   let rows = 0;
   let bytes = 0;
   for (let s = 0; s < RUNS.sessions; s++) {
     log(`page session ${s + 1}/${RUNS.sessions}`);
-    const app = await AppPage.start({ display: opt.display, env: DB_ENV });
+    const app = await AppPage.start({ display: opt.display, env: { ...DB_ENV, ...PAGE_SCHOOL } });
     try {
       await app.login({ semesterId: SEMESTER });
       app.detach();
       acc.login.push(await restingPss(app.prog.pid));
       await app.reattach();
-      await app.openTab('murid');
+      await installProbes(app.page);
+      add(acc.first, 'murid', [await tabOpening(app, 'murid')]);
       app.detach();
       acc.list.push(await restingPss(app.prog.pid));
       await app.reattach();
 
-      await installProbes(app.page);
       const b = await bridgeCalls(app.page, RUNS.bridge);
       acc.bridge.ours.push(...b.ours);
       acc.bridge.bare.push(...b.bare);
@@ -159,10 +170,24 @@ async function pageSessions() {
       const k = await keystrokes(app.page, RUNS.keyCycles);
       acc.keys.ours.push(...k.ours);
       acc.keys.bare.push(...k.bare);
-      acc.tabs.push(...(await openStudentTab(app, RUNS.tabs)));
+      for (const key of LIST_TABS.slice(1)) add(acc.first, key, [await tabOpening(app, key)]);
+      for (const key of LIST_TABS) add(acc.again, key, await tabReopenings(app, key, RUNS.tabs));
+      await app.openTab('murid');
       acc.saves.push(...(await saves(app, RUNS.saves)));
     } finally {
       await app.stop();
+    }
+
+    const small = await AppPage.start({ display: opt.display, env: DB_ENV });
+    try {
+      await small.login({ semesterId: SEMESTER });
+      await small.openTab('murid');
+      await installProbes(small.page);
+      const k = await keystrokes(small.page, RUNS.keyCycles);
+      acc.keys2000.ours.push(...k.ours);
+      acc.keys2000.bare.push(...k.bare);
+    } finally {
+      await small.stop();
     }
   }
   return { ...acc, rows, bytes };
@@ -204,7 +229,7 @@ const JOURNALED_BASELINE = 'the same statements journaled by hand: images before
 
 async function backendFigures(page) {
   log('GetMuridList backend');
-  const list = await paired('murid-list', RUNS.backendList);
+  const list = await paired('murid-list', RUNS.backendList, [], PAGE_SCHOOL);
   figure('list-backend', `GetMuridList, ${list.ours.rows} students: backend alone (answer JSON included)`, 'ms', list.ours.samples,
     { name: 'the same statement, bare libpq', samples: list.bare.samples }, { target: 1.5 });
 
@@ -331,6 +356,7 @@ function print(meta) {
       const verdict = f.target === null ? 'reported' : f.met ? `target ≤ ${f.target} × met` : `target ≤ ${f.target} × MISSED`;
       lines.push(`  ratio (${f.stat === 'p99' ? 'p99' : 'median'}): ${f.ratio.toFixed(2)} ×  (${verdict})`);
     }
+    if (f.limit !== null) lines.push(`  target: median ≤ ${f.limit} ${f.unit} ${f.met ? 'met' : 'MISSED'}`);
     if (f.detail) lines.push(`  ${f.detail}`);
     if (f.note) lines.push(`  note: ${f.note}`);
   }
@@ -356,19 +382,24 @@ async function main() {
   const bareMb = bareMemory.map((r) => r.total);
   for (const [id, name, readings] of [
     ['memory-login', 'memory (PSS, program + web engine) after login', page.login],
-    ['memory-list', 'memory (PSS, program + web engine) with the 2,000-student list shown', page.list],
+    ['memory-list', `memory (PSS, program + web engine) with the ${page.rows.toLocaleString('en')}-student list shown`, page.list],
   ]) {
-    figure(id, name, 'MiB', readings.map((r) => r.total), { name: 'minimal web-view window, loaded and idle', samples: bareMb }, { target: 1.4 });
+    figure(id, name, 'MiB', readings.map((r) => r.total), { name: 'minimal web-view window, loaded and idle', samples: bareMb }, { target: 1.3 });
     figures[figures.length - 1].detail = `by process (MiB, median): ${byKindText(readings)}; minimal window: ${byKindText(bareMemory)}`;
   }
   for (const stat of ['median', 'p99']) {
     figure(`bridge-${stat === 'median' ? 'p50' : 'p99'}`, `small bridge call page → core → page, ${stat === 'median' ? 'p50' : 'p99'} (samples: means of ${BATCH} calls in a row)`, 'ms',
       page.bridge.ours, { name: 'bare echo object on the same web channel', samples: page.bridge.bare }, { target: 1.3, stat });
   }
-  figure('keystroke', 'student search keystroke → next painted frame, 2,000 rows', 'ms', page.keys.ours,
+  figure('keystroke', `student search keystroke → next painted frame, ${page.rows.toLocaleString('en')} rows`, 'ms', page.keys.ours,
     { name: 'keystroke in an input with no handler on the same page', samples: page.keys.bare }, { target: 2 });
-  figure('tab-open', 'open the student tab → table drawn', 'ms', page.tabs, null);
-  figure('save-page', 'save as the page does it (save, refresh, redraw)', 'ms', page.saves, null);
+  figure('keystroke-2000', 'student search keystroke → next painted frame, 2,000 rows', 'ms', page.keys2000.ours,
+    { name: 'keystroke in an input with no handler on the same page', samples: page.keys2000.bare }, { target: 2 });
+  for (const key of LIST_TABS) {
+    figure(`tab-first-${key}`, `first opening of the ${key} tab → table drawn`, 'ms', page.first[key], null, { limit: 100 });
+    figure(`tab-again-${key}`, `opening the ${key} tab again → table drawn`, 'ms', page.again[key], null, { limit: 50 });
+  }
+  figure('save-page', 'save as the page does it (save, row in place, redraw)', 'ms', page.saves, null, { limit: 100 });
 
   await backendFigures(page);
 

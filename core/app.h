@@ -70,7 +70,7 @@ public:
     // Student records (ops/murid.cpp).
     std::vector<MuridItem> GetMuridList(const std::string& semesterId);
     std::vector<MuridItem> GetMurid(const std::string& semesterId, const std::string& pesertaDidikId);
-    ActionResponse UpdateDataMurid(const MuridUpdateRequest& req);
+    JawabanSimpanMurid UpdateDataMurid(const MuridUpdateRequest& req);
     std::vector<KolomMuridItem> GetKolomMurid();
     IsianPratinjau PratinjauLembarIsian(const std::string& semesterId, const std::string& sekolahId,
                                         const LembarIsian& lembar);
@@ -198,6 +198,9 @@ public:
     std::string semesterAtauAktif(const std::string& semesterId);
 
 private:
+    // UpdateDataMurid's write, before the saved row is read.
+    ActionResponse simpanDataMurid(const MuridUpdateRequest& req);
+
     // Makes a pool on the current report-card settings the one operations
     // use; the pool it replaces is retired, never destroyed before exit.
     // Pings the new pool and logs the outcome.

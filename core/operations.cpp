@@ -267,20 +267,15 @@ struct Decoder<std::vector<IsianPilihan>> {
     }
 };
 
-// What an operation that needs a login answers while nobody is logged in.
+// What an operation that needs a login answers while nobody is logged in:
+// an answer with a status says so in it.
 template <class R>
 R refusedAnswer() {
-    return R{};
-}
-template <>
-ActionResponse refusedAnswer<ActionResponse>() {
-    return {"error", kPesanSesiBerakhir};
-}
-template <>
-IsianPratinjau refusedAnswer<IsianPratinjau>() {
-    IsianPratinjau refused;
-    refused.status = "error";
-    refused.message = kPesanSesiBerakhir;
+    R refused{};
+    if constexpr (requires { refused.status = refused.message = ""; }) {
+        refused.status = "error";
+        refused.message = kPesanSesiBerakhir;
+    }
     return refused;
 }
 
@@ -371,7 +366,7 @@ CallResult runWith(App& app, R (App::*fn)(A...), const Operation& operation, std
     if constexpr (std::is_void_v<R>) {
         if (!refuse) (app.*fn)(std::get<I>(values)...);
         return {true, ""};
-    } else if constexpr (std::is_same_v<R, ActionResponse>) {
+    } else if constexpr (std::is_base_of_v<ActionResponse, R>) {
         if (refuse) return answered(app, name, refusedAnswer<R>());
         if (!operation.journal) return answered(app, name, (app.*fn)(std::get<I>(values)...));
         Journal::Header header = journalHeader(app, name, *operation.journal, args);
@@ -400,10 +395,11 @@ Operation op(R (App::*fn)(A...), Access access, Duration duration = Duration::Sh
             }};
 }
 
-// A write the journal records; every one answers an ActionResponse and
-// needs an administrator.
-template <class... A>
-Operation journaled(ActionResponse (App::*fn)(A...), JournalInfo info, Duration duration = Duration::Short) {
+// A write the journal records; every one answers an ActionResponse (or a
+// record made from one) and needs an administrator.
+template <class R, class... A>
+    requires std::is_base_of_v<ActionResponse, R>
+Operation journaled(R (App::*fn)(A...), JournalInfo info, Duration duration = Duration::Short) {
     Operation o = op(fn, Access::Admin, duration);
     o.journal = std::move(info);
     return o;

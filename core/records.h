@@ -103,10 +103,23 @@ struct KolomMuridItem {
 SORVANTA_JSON(KolomMuridItem, kunci, label, tabel, jenis, pilihan, wajib, panjang)
 
 // One student's edits; a key missing from the page's object reads as "".
+// `semester_id` is the semester of the list the page shows (the active one
+// when empty): the answer's row is read in it.
 struct MuridUpdateRequest : DataMurid {
     std::string peserta_didik_id;
+    std::string semester_id;
 };
-SORVANTA_JSON_WITH_DEFAULT(MuridUpdateRequest, peserta_didik_id SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_NAMA))
+SORVANTA_JSON_WITH_DEFAULT(MuridUpdateRequest,
+                           peserta_didik_id, semester_id SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_NAMA))
+
+// The answer of a student's save: after a success, `murid` holds the
+// student's row exactly as GetMuridList lists it in the request's semester,
+// so that the page puts it in place without fetching the list again; it is
+// empty when the student is not listed there or could not be read.
+struct JawabanSimpanMurid : ActionResponse {
+    std::vector<MuridItem> murid;
+};
+SORVANTA_JSON(JawabanSimpanMurid, status, message, murid)
 
 }  // namespace sorvanta
 

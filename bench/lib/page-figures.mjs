@@ -112,7 +112,7 @@ export async function muridListCalls(page, semesterId, count) {
 
 const KEYS = ['a', 'd', 'i', 'Backspace', 'Backspace', 'Backspace'];
 
-// Key to next painted frame in the student search (2,000 rows behind it)
+// Key to next painted frame in the student search (the whole list behind it)
 // against an input with no handler placed on the same page.
 export async function keystrokes(page, cycles) {
   await page.evaluate(() => {
@@ -154,24 +154,35 @@ export async function keystrokes(page, cycles) {
   return { ours, bare };
 }
 
-// Opening the student tab from the dashboard until the loaded list is drawn.
-export async function openStudentTab(app, count) {
+// The list tabs whose first drawing is measured.
+export const LIST_TABS = ['murid', 'guru', 'kelas', 'pembelajaran', 'riwayat'];
+
+// One click on a tab's navigation entry until the frame that shows its
+// table with rows (no loading row) has been painted: the last list kept in
+// view, or the answer of the first load. Then waits for the load to end.
+export async function tabOpening(app, key) {
+  const ms = await app.page.evaluate(async (k) => {
+    const pane = document.getElementById(`pane-${k}`);
+    const ready = () => pane.style.display !== 'none' && pane.querySelector('tbody tr td') && !pane.querySelector('tbody .spinner-border');
+    const t0 = performance.now();
+    document.getElementById(`nav-${k}`).click();
+    await new Promise((resolve) => {
+      const check = () => (ready() ? resolve() : requestAnimationFrame(check));
+      requestAnimationFrame(check);
+    });
+    return (await window.__bench.afterPaint()) - t0;
+  }, key);
+  await app.untilLoaded(`#pane-${key}`, key);
+  return ms;
+}
+
+// Opening a tab opened before, from the dashboard, `count` times.
+export async function tabReopenings(app, key, count) {
   const out = [];
   for (let i = 0; i < count; i++) {
     await app.openTab('dashboard');
     await app.page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
-    out.push(
-      await app.page.evaluate(async () => {
-        const body = document.getElementById('tbodyMurid');
-        const drawn = window.__bench.drawnWhen(
-          body,
-          () => !body.querySelector('.spinner-border') && body.querySelector('.btn-edit-murid'),
-        );
-        const t0 = performance.now();
-        document.getElementById('nav-murid').click();
-        return (await drawn) - t0;
-      }),
-    );
+    out.push(await tabOpening(app, key));
   }
   return out;
 }

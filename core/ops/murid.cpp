@@ -64,11 +64,17 @@ std::vector<MuridItem> App::GetMurid(const std::string& semesterId, const std::s
 // Never fails: the list is the program's own.
 std::vector<KolomMuridItem> App::GetKolomMurid() { return daftarKolomMurid(); }
 
+JawabanSimpanMurid App::UpdateDataMurid(const MuridUpdateRequest& req) {
+    JawabanSimpanMurid hasil{simpanDataMurid(req), {}};
+    if (hasil.status == "success") hasil.murid = GetMurid(req.semester_id, trimAsciiSpace(req.peserta_didik_id));
+    return hasil;
+}
+
 // On failure: "error" with the message of the check or step that failed
 // ("Data murid tidak ditemukan." for an id of no student; the field named
 // for a text too long or a choice outside its list); nothing is logged and
 // the transaction leaves no trace.
-ActionResponse App::UpdateDataMurid(const MuridUpdateRequest& req) {
+ActionResponse App::simpanDataMurid(const MuridUpdateRequest& req) {
     if (!db()) return {"error", kDbTidakTerhubung};
     const std::string id = trimAsciiSpace(req.peserta_didik_id);
     if (id.empty()) return {"error", "ID murid tidak valid."};

@@ -212,6 +212,32 @@ TEST_F(UjiMurid, SimpanPertamaMembuatKeduaMengubah) {
               kunci);
 }
 
+// A save answers with the student's row as the list of the request's
+// semester shows it after the save; nothing when the student is not listed
+// there, or when the save failed.
+TEST_F(UjiMurid, SimpanMenjawabBarisnya) {
+    const std::string id = idSiswa("09");
+    MuridUpdateRequest r = permintaan(id);
+    r.alamat_siswa = "Jl. Jawaban 1";
+    r.semester_id = "20251";
+    const JawabanSimpanMurid hasil = app().UpdateDataMurid(r);
+    ASSERT_EQ(hasil.status, "success");
+    ASSERT_EQ(hasil.murid.size(), 1u);
+    EXPECT_EQ(hasil.murid[0].alamat_siswa, "Jl. Jawaban 1");
+    EXPECT_EQ(nlohmann::json(hasil.murid[0]), nlohmann::json(app().GetMurid("20251", id).at(0)));
+    EXPECT_EQ(nlohmann::json(hasil).at("murid").size(), 1u);
+
+    r.semester_id = "20241";
+    EXPECT_EQ(app().UpdateDataMurid(r).status, "success");
+    EXPECT_TRUE(app().UpdateDataMurid(r).murid.empty()) << "not listed in that semester";
+
+    r.semester_id = "20251";
+    r.anak_ke = "bukan angka";
+    const JawabanSimpanMurid gagal = app().UpdateDataMurid(r);
+    EXPECT_EQ(gagal.status, "error");
+    EXPECT_TRUE(gagal.murid.empty());
+}
+
 // How the typed child order lands in anak_ke (an existing row is updated).
 struct KasusAnakKeDb {
     const char* nama;

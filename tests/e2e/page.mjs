@@ -347,13 +347,21 @@ export class AppPage {
   // ---- Tabs and tables ------------------------------------------------------
 
   // Clicks the tab's navigation entry and waits until its loader has drawn:
-  // no spinner left in the pane and the frame after it painted.
+  // no spinner and no busy table left in the pane (a list shown again stays
+  // in view, busy, while it loads) and the frame after it painted.
   async openTab(key) {
     await this.page.click(`#nav-${key}`);
+    await this.untilLoaded(`#pane-${key}`, key);
+  }
+
+  // Waits until nothing in `scope` is loading (and, given `key`, that tab is
+  // the active one), then for the frame after it.
+  async untilLoaded(scope, key = null) {
     await this.page.waitForFunction(
-      (k) => document.getElementById(`nav-${k}`).classList.contains('active') &&
-        !document.querySelector(`#pane-${k} tbody .spinner-border`),
+      (s, k) => (!k || document.getElementById(`nav-${k}`).classList.contains('active')) &&
+        !document.querySelector(`${s} tbody .spinner-border, ${s} tbody[aria-busy]`),
       {},
+      scope,
       key,
     );
     await this.frame();

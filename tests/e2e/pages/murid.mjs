@@ -118,15 +118,16 @@ export class Murid extends TabPage {
     );
   }
 
-  // Watches the table for its loading row; stop() tells whether it was seen.
+  // Watches the table for a load (its loading row, or its list kept busy);
+  // stop() tells whether one was seen.
   async watchLoading() {
     const watch = await this.page.evaluateHandle((table) => {
       const tbody = document.querySelector(table);
       const seen = { loading: false };
       seen.observer = new MutationObserver(() => {
-        if (tbody.querySelector('.spinner-border')) seen.loading = true;
+        if (tbody.querySelector('.spinner-border') || tbody.hasAttribute('aria-busy')) seen.loading = true;
       });
-      seen.observer.observe(tbody, { childList: true, subtree: true });
+      seen.observer.observe(tbody, { childList: true, subtree: true, attributes: true, attributeFilter: ['aria-busy'] });
       return seen;
     }, this.selector('table'));
     return { stop: () => watch.evaluate((seen) => (seen.observer.disconnect(), seen.loading)) };

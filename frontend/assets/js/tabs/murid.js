@@ -91,18 +91,13 @@ async function loadStudents() {
 }
 
 // After a save only the saved student's row can have changed (the save
-// writes nothing else): that row is read again from the database and put in
-// its place, instead of fetching and drawing the whole list (about 1 MB in a
-// large school). Should it belong elsewhere now, or not be readable, the
-// whole list is loaded as after any other write.
-async function refreshStudent(id) {
-  let rows;
-  try {
-    rows = await callApp('GetMurid', pageState.semesterId, id);
-  } catch {
-    return loadStudents();
-  }
-  const list = Array.isArray(rows) && rows.length === 1 ? replaceStudent(daftarMurid, rows[0]) : null;
+// writes nothing else): the save's answer carries that row as the list shows
+// it, and it is put in its place instead of fetching and drawing the whole
+// list (about 1 MB in a large school). Should it belong elsewhere now, or be
+// missing, the whole list is loaded as after any other write.
+function showSaved(answer) {
+  const rows = asList(answer && answer.murid);
+  const list = rows.length === 1 ? replaceStudent(daftarMurid, rows[0]) : null;
   if (!list) return loadStudents();
   daftarMurid = list;
   applyFilters();
@@ -172,13 +167,13 @@ function copyAddress() {
 
 async function saveEdit(event) {
   event.preventDefault();
-  const request = updateRequest((id) => byId(id).value);
+  const request = { ...updateRequest((id) => byId(id).value), semester_id: pageState.semesterId };
   await whileBusy(byId('btnSimpanEditMurid'), 'Menyimpan...', () =>
     reportWrite(
       () => callApp('UpdateDataMurid', request),
-      () => {
+      (answer) => {
+        showSaved(answer);
         modal('modalEditMurid', 'hide');
-        refreshStudent(request.peserta_didik_id);
       },
     ),
   );

@@ -73,20 +73,21 @@ export async function confirmDialog(options) {
 }
 
 // Runs one write and reports its answer as every tab does: "Berhasil" with the
-// backend's message (then `onSuccess`); "Perhatian" in a dialog that stays
-// until closed for a "warning" (something was written, or may have been:
-// what to check is in the message; then `onSuccess`, so the tab shows the
-// database as it is); "Gagal" with it for any other status; "Error" when the
-// call itself failed, its text after `errorPrefix`.
+// backend's message; "Perhatian" in a dialog that stays until closed for a
+// "warning" (something was written, or may have been: what to check is in
+// the message); "Gagal" with it for any other status; "Error" when the call
+// itself failed, its text after `errorPrefix`. After a success or a warning
+// `onSuccess(answer)` runs first, so the tab shows the database as it is
+// before the notice is drawn.
 export async function reportWrite(call, onSuccess = () => {}, { errorPrefix = 'Terjadi kesalahan sistem: ' } = {}) {
   try {
     const answer = (await call()) || {};
     if (answer.status === 'success') {
+      onSuccess(answer);
       toast('Berhasil', answer.message, 'success');
-      onSuccess();
     } else if (answer.status === 'warning') {
+      onSuccess(answer);
       alertDialog('Perhatian', answer.message, 'warning');
-      onSuccess();
     } else {
       toast('Gagal', answer.message, 'error');
     }

@@ -112,6 +112,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
   let stale = false; // the list changed since the last draw
   let widen = false; // the rows in view are drawn; the whole window is due
   let settle = null; // the timer that asks for the whole window
+  let shownAt = 0; // when the list was given
 
   const shown = () => el(body) && el(body).getClientRects().length > 0;
 
@@ -198,9 +199,19 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     // `remeasure`: the page above the table may have moved (a new load).
     show(list, { remeasure = true } = {}) {
       items = Array.isArray(list) ? list : [];
+      shownAt = win.performance.now();
       if (remeasure) anchor = null;
       stale = true;
       request();
+    },
+    // While the list is loaded again it stays in view, its body marked busy
+    // (aria-busy), and dimmed when it is older than STALE_MS.
+    busy(on) {
+      const tbody = el(body);
+      if (!tbody) return;
+      if (on) tbody.setAttribute('aria-busy', 'true');
+      else tbody.removeAttribute('aria-busy');
+      tbody.classList.toggle('sv-stale', on && win.performance.now() - shownAt > STALE_MS);
     },
     message(html) {
       if (frame !== null) win.cancelAnimationFrame(frame);
@@ -220,16 +231,24 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
 // An answer that should be a list, as one: anything else is an empty list.
 export const asList = (answer) => (Array.isArray(answer) ? answer : []);
 
-// The list loader of every list tab: `table` (a windowedTable) shows
-// `loadingRow` while `call` runs. A failed call puts `failedRow(text)` into
-// the table and resolves null, so the tab keeps the list it held; otherwise
-// it resolves { answer } and the tab draws the answer itself.
+// How old a list may be before a load dims it (table.busy).
+export const STALE_MS = 3000;
+
+// The list loader of every list tab. While `call` runs, `table` (a
+// windowedTable) keeps the list it shows, marked busy, so that a tab opened
+// again shows its last list at once; a table without one shows `loadingRow`.
+// A failed call puts `failedRow(text)` into the table and resolves null, so
+// the tab keeps the list it held; otherwise it resolves { answer } and the
+// tab draws the answer itself.
 export async function loadList(table, { loadingRow, failedRow }, call) {
-  table.message(loadingRow);
+  if (table.items.length) table.busy(true);
+  else table.message(loadingRow);
   try {
     return { answer: await call() };
   } catch (err) {
     table.message(failedRow(errorText(err)));
     return null;
+  } finally {
+    table.busy(false);
   }
 }
