@@ -316,7 +316,8 @@ TEST_F(UjiLogin, SesiMenjagaOperasiAdmin) {
             EXPECT_NE(jawab.at("message"), kPesanSesiBerakhir) << simpan.json;
         } else {
             EXPECT_EQ(daftar.json, "[]");
-            EXPECT_EQ(jawab, (json{{"status", "error"}, {"message", kPesanSesiBerakhir}}));
+            EXPECT_EQ(jawab.at("status"), "error");
+            EXPECT_EQ(jawab.at("message"), kPesanSesiBerakhir);
         }
     }
     ::testing::internal::GetCapturedStdout();

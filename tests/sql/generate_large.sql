@@ -1,5 +1,6 @@
--- Large school for the report-card database: 2,000 students (N with
--- -v murid=N) in 60 regular classes of semester 20251 (grades 7 to 9, twenty classes each, named
+-- Large school for the report-card database: 2,000 students (N with the
+-- setting sorvanta.murid=N, PGOPTIONS='-c sorvanta.murid=N') in 60 regular
+-- classes of semester 20251 (grades 7 to 9, twenty classes each, named
 -- "VII-01" to "IX-20"), 120 teachers registered for 2025 (112 from Dapodik,
 -- 8 local ones: 4 active, 4 pending), a homeroom teacher on every class and
 -- fifteen teaching assignments per class.
@@ -19,11 +20,6 @@
 --   membership  md5('anggota-20251-' || i)::uuid
 --   complement  for every i not divisible by 10
 --   address     NULL when i is divisible by 25
-
-\if :{?murid}
-\else
-\set murid 2000
-\endif
 
 BEGIN;
 
@@ -104,7 +100,7 @@ SELECT md5('siswa-' || i)::uuid,
        CASE WHEN i % 25 = 0 THEN NULL
             ELSE (ARRAY['Jl. Siliwangi','Jl. Pajajaran','Jl. Ciptomangunkusumo','Kp. Sukajadi','Kp. Margaluyu',
                         'Jl. Merdeka','Jl. Veteran','Perum Banjar Indah'])[1 + i % 8] || ' No. ' || (1 + i % 99) END
-FROM generate_series(1, :murid) AS i
+FROM generate_series(1, COALESCE(NULLIF(current_setting('sorvanta.murid', true), '')::int, 2000)) AS i
 CROSS JOIN LATERAL (
     SELECT (ARRAY['Aditya','Bayu','Cahya','Dinda','Elsa','Farhan','Galih','Hana','Ilham','Jihan',
                   'Kevin','Laila','Mila','Nabil','Octa','Pandu','Qori','Rizal','Sinta','Tegar',
@@ -128,7 +124,7 @@ SELECT md5('pelengkap-' || i)::uuid,
        CASE WHEN i % 3 = 0 THEN NULL ELSE 'Kp. Sukajadi RT ' || lpad((1 + i % 9)::text, 3, '0') || '/' || lpad((1 + i % 5)::text, 3, '0') END,
        '0812' || lpad((i * 104729 % 100000000)::text, 8, '0'),
        NULL, NULL
-FROM generate_series(1, :murid) AS i
+FROM generate_series(1, COALESCE(NULLIF(current_setting('sorvanta.murid', true), '')::int, 2000)) AS i
 WHERE i % 10 <> 0
 ON CONFLICT (pelengkap_siswa_id) DO NOTHING;
 
@@ -138,7 +134,7 @@ SELECT md5('anggota-20251-' || i)::uuid,
        '20251',
        md5('kelas-20251-' || ((i - 1) % 60 + 1))::uuid,
        1
-FROM generate_series(1, :murid) AS i
+FROM generate_series(1, COALESCE(NULLIF(current_setting('sorvanta.murid', true), '')::int, 2000)) AS i
 ON CONFLICT (anggota_rombel_id) DO NOTHING;
 
 -- Fifteen subjects in every class (900 assignments); the teacher rotates
@@ -198,7 +194,7 @@ SELECT i,
        md5('anggota-20251-' || i)::uuid AS anggota,
        md5('kelas-20251-' || ((i - 1) % 60 + 1))::uuid AS kelas,
        (i - 1) % 60 + 1 AS k
-FROM generate_series(1, :murid) AS i;
+FROM generate_series(1, COALESCE(NULLIF(current_setting('sorvanta.murid', true), '')::int, 2000)) AS i;
 
 INSERT INTO tabel_cat_wali (id_cat_wali, peserta_didik_id, semester_id, rombongan_belajar_id, catatan)
 SELECT md5('cat-wali-20251-' || i)::uuid, siswa, '20251', kelas,
