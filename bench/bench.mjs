@@ -45,7 +45,7 @@ const LARGE_PULL = { SORVANTA_RAPOR_DBNAME: 'dbrapor_10000', SORVANTA_DAPODIK_DB
 
 // How many times each figure is taken.
 const RUNS = QUICK
-  ? { starts: 2, sessions: 1, bridge: 200, list: 3, keyCycles: 1, tabs: 2, saves: 2, backendList: 6, encode: 6, simpan: 20, bulk: 1, pull: 1, backup: 2, rounds: 1 }
+  ? { starts: 2, sessions: 1, bridge: 200, list: 3, keyCycles: 1, tabs: 1, saves: 2, backendList: 6, encode: 6, simpan: 20, bulk: 1, pull: 1, backup: 2, rounds: 1 }
   : { starts: 8, sessions: 3, bridge: 2000, list: 12, keyCycles: 5, tabs: 8, saves: 8, backendList: 40, encode: 40, simpan: 300, bulk: 8, pull: 2, backup: 8, rounds: 4 };
 
 const baseEnv = (extra = {}) => ({
@@ -178,6 +178,8 @@ async function pageSessions() {
       await app.stop();
     }
 
+    // The quick pass has run this code once already.
+    if (QUICK) continue;
     const small = await AppPage.start({ display: opt.display, env: DB_ENV });
     try {
       await small.login({ semesterId: SEMESTER });
@@ -393,8 +395,12 @@ async function main() {
   }
   figure('keystroke', `student search keystroke → next painted frame, ${page.rows.toLocaleString('en')} rows`, 'ms', page.keys.ours,
     { name: 'keystroke in an input with no handler on the same page', samples: page.keys.bare }, { target: 2 });
-  figure('keystroke-2000', 'student search keystroke → next painted frame, 2,000 rows', 'ms', page.keys2000.ours,
-    { name: 'keystroke in an input with no handler on the same page', samples: page.keys2000.bare }, { target: 2 });
+  const keys2000 = 'student search keystroke → next painted frame, 2,000 rows';
+  if (!page.keys2000.ours.length) skipped('keystroke-2000', keys2000, 'not taken in the quick pass');
+  else {
+    figure('keystroke-2000', keys2000, 'ms', page.keys2000.ours,
+      { name: 'keystroke in an input with no handler on the same page', samples: page.keys2000.bare }, { target: 2 });
+  }
   for (const key of LIST_TABS) {
     figure(`tab-first-${key}`, `first opening of the ${key} tab → table drawn`, 'ms', page.first[key], null, { limit: 100 });
     figure(`tab-again-${key}`, `opening the ${key} tab again → table drawn`, 'ms', page.again[key], null, { limit: 50 });
