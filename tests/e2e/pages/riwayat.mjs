@@ -26,11 +26,7 @@ export class Riwayat extends TabPage {
   // Opens the tab and waits until its entries are drawn.
   async open() {
     await super.open();
-    await this.page.waitForFunction(
-      (table) => !document.querySelector(`${table} .spinner-border, ${table}[aria-busy]`),
-      {},
-      this.selector('table'),
-    );
+    await this.app.untilLoaded(`#pane-${this.name}`);
   }
 
   // Opens the detail of an entry (the newest one shown without an id).
