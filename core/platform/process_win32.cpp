@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kErrTail = 16 * 1024;
 
 // UTF-8 as UTF-16, never through the ANSI code page.
-std::wstring wide(const std::string& s) { return pathFromText(s).wstring(); }
+std::wstring utf16(const std::string& s) { return pathFromText(s).wstring(); }
 
 // One argument as the C runtime splits a command line back: quoted, with
 // the backslashes before a quote (or the closing quote) doubled.
@@ -51,11 +51,11 @@ std::wstring environmentBlock(const std::vector<std::pair<std::string, std::stri
     for (const wchar_t* p = block; p && *p; p += wcslen(p) + 1) entries.emplace_back(p);
     if (block) FreeEnvironmentStringsW(block);
     for (const auto& [name, value] : extra) {
-        const std::wstring key = upper(wide(name)) + L"=";
+        const std::wstring key = upper(utf16(name)) + L"=";
         entries.erase(std::remove_if(entries.begin(), entries.end(),
                                      [&](const std::wstring& e) { return upper(e.substr(0, key.size())) == key; }),
                       entries.end());
-        entries.push_back(wide(name) + L"=" + wide(value));
+        entries.push_back(utf16(name) + L"=" + utf16(value));
     }
     std::sort(entries.begin(), entries.end(),
               [](const std::wstring& a, const std::wstring& b) { return upper(a) < upper(b); });
@@ -115,7 +115,7 @@ ProgramRun runProgram(const ProgramCall& call) {
     }
 
     std::wstring commandLine = quoted(call.program.wstring());
-    for (const auto& arg : call.args) commandLine += L" " + quoted(wide(arg));
+    for (const auto& arg : call.args) commandLine += L" " + quoted(utf16(arg));
     std::wstring env = environmentBlock(call.env);
     STARTUPINFOW si{};
     si.cb = sizeof si;

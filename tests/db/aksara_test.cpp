@@ -16,8 +16,8 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kZahra = "a1000000-0000-4000-8000-000000000001";
-const std::string kSekolah = "5e000000-0000-4000-8000-000000000001";
+using uji::kSekolah;
+using uji::kZahra;
 const std::string kKelas7A = "ce000000-0000-4000-8000-20251000007a";
 const std::string kKelas8A = "ce000000-0000-4000-8000-20251000008a";
 const std::string kAnggotaZahra = "a2000000-0000-4000-8000-202510010001";

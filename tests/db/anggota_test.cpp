@@ -13,16 +13,11 @@ using namespace sorvanta;
 
 namespace {
 
-// Fixture ids (see the legend of tests/sql/rapor_seed.sql).
-std::string idKelas(const std::string& kode, const std::string& semester = "20251") {
-    return "ce000000-0000-4000-8000-" + semester + "00000" + kode;
-}
-std::string idAnggota(const std::string& nn, const std::string& semester = "20251", const std::string& slot = "001") {
-    return "a2000000-0000-4000-8000-" + semester + slot + "00" + nn;
-}
+using uji::idAnggota;
+using uji::idKelas;
 
 // The six report tables with their row-id column.
-const std::pair<const char*, const char*> kTabelRapor[] = {
+const std::pair<const char*, const char*> kTabelDanIdRapor[] = {
     {"tabel_cat_wali", "id_cat_wali"},
     {"tabel_nilai_formatif", "id_nilai_formatif"},
     {"tabel_sumatif_pas", "id_sumatif_pas"},
@@ -46,7 +41,7 @@ protected:
     }
     // The class id of one report row, found by its id in whichever table holds it.
     std::string kelasRapor(const std::string& rowId) {
-        for (const auto& [tabel, kolom] : kTabelRapor) {
+        for (const auto& [tabel, kolom] : kTabelDanIdRapor) {
             auto r = sql(std::string("SELECT rombongan_belajar_id FROM ") + tabel + " WHERE " + kolom + " = '" + rowId +
                          "'");
             if (!r.empty()) return r[0][0].c_str();
@@ -57,7 +52,7 @@ protected:
     // failed move changed nothing.
     std::string sidik() {
         std::string q = "SELECT md5(string_agg(t, ',' ORDER BY t)) FROM (SELECT a::text AS t FROM tabel_anggotakelas a";
-        for (const auto& [tabel, kolom] : kTabelRapor)
+        for (const auto& [tabel, kolom] : kTabelDanIdRapor)
             q += std::string(" UNION ALL SELECT x::text FROM ") + tabel + " x";
         return nilai(q + ") semua");
     }
@@ -93,16 +88,16 @@ TEST_F(UjiAnggota, DaftarKelasUrutNamaDanIsiBaris) {
     EXPECT_EQ(isiLog().find("[ERROR]"), std::string::npos);
 }
 
-struct KasusDaftar {
+struct KasusDaftarAnggota {
     const char* nama;
     const char* semester;
     std::string kelas;
     std::size_t jumlah;
     bool logError;  // the database refuses the class id
 };
-void PrintTo(const KasusDaftar& k, std::ostream* os) { *os << k.nama; }
+void PrintTo(const KasusDaftarAnggota& k, std::ostream* os) { *os << k.nama; }
 
-const KasusDaftar kKasusDaftar[] = {
+const KasusDaftarAnggota kKasusDaftarAnggotaAnggota[] = {
     // 09's second membership sits in 8A.
     {"kelas_8a_dengan_anggota_kedua", "20251", idKelas("8a"), 6, false},
     {"semester_kosong_berarti_aktif", "", idKelas("9a"), 6, false},
@@ -112,7 +107,7 @@ const KasusDaftar kKasusDaftar[] = {
     {"id_kelas_kosong", "20251", "", 0, true},
 };
 
-class DaftarAnggota : public UjiAnggota, public ::testing::WithParamInterface<KasusDaftar> {};
+class DaftarAnggota : public UjiAnggota, public ::testing::WithParamInterface<KasusDaftarAnggota> {};
 
 TEST_P(DaftarAnggota, Jumlah) {
     const auto& k = GetParam();
@@ -122,7 +117,7 @@ TEST_P(DaftarAnggota, Jumlah) {
     EXPECT_EQ(isiLog().find("[ERROR] GetAnggotaKelas error: ") != std::string::npos, k.logError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Anggota, DaftarAnggota, ::testing::ValuesIn(kKasusDaftar),
+INSTANTIATE_TEST_SUITE_P(Anggota, DaftarAnggota, ::testing::ValuesIn(kKasusDaftarAnggotaAnggota),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // A membership whose student or class row is gone is not listed.
@@ -355,7 +350,7 @@ TEST_F(UjiAnggota, NamaKelasTujuanKosong) {
 // 01, 02 and 03 are moved in that order; 01's rows are written before the
 // failure and must be gone again. The first failure ends the call, so the
 // refusals that the aborted transaction would give for 03 never happen.
-struct KasusGagal {
+struct KasusGagalAnggota {
     const char* nama;
     const char* pemicu;  // test-only trigger; "" for none
     std::string tujuan;
@@ -363,12 +358,12 @@ struct KasusGagal {
     std::string pesan;
     std::string logError;  // the one "[ERROR]" line expected, "" for none
 };
-void PrintTo(const KasusGagal& k, std::ostream* os) { *os << k.nama; }
+void PrintTo(const KasusGagalAnggota& k, std::ostream* os) { *os << k.nama; }
 
 const std::string kGagalSimpan = "Gagal menyimpan perubahan ke database: ";
 const std::vector<std::string> kTigaMurid = {idAnggota("01"), idAnggota("02"), idAnggota("03")};
 
-const KasusGagal kKasusGagal[] = {
+const KasusGagalAnggota kKasusGagalAnggota[] = {
     {"tabel_rapor_menolak",
      "CREATE TRIGGER uji BEFORE UPDATE ON tabel_ptspas FOR EACH ROW "
      "WHEN (OLD.anggota_rombel_id = 'a2000000-0000-4000-8000-202510010002') EXECUTE FUNCTION uji_tolak()",
@@ -396,7 +391,7 @@ const KasusGagal kKasusGagal[] = {
      idKelas("8b"), kTigaMurid, kGagalSimpan + "uji: ditolak", ""},
 };
 
-class PindahGagal : public UjiAnggota, public ::testing::WithParamInterface<KasusGagal> {};
+class PindahGagal : public UjiAnggota, public ::testing::WithParamInterface<KasusGagalAnggota> {};
 
 TEST_P(PindahGagal, TidakAdaYangBerubah) {
     const auto& k = GetParam();
@@ -421,7 +416,7 @@ TEST_P(PindahGagal, TidakAdaYangBerubah) {
     EXPECT_EQ(lagi.message, "Berhasil memindahkan 1 murid ke 9A.");
 }
 
-INSTANTIATE_TEST_SUITE_P(Anggota, PindahGagal, ::testing::ValuesIn(kKasusGagal),
+INSTANTIATE_TEST_SUITE_P(Anggota, PindahGagal, ::testing::ValuesIn(kKasusGagalAnggota),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // ---- the large school ------------------------------------------------------
@@ -446,7 +441,7 @@ TEST_F(UjiSekolahBesar, PindahSatuKelasEmpatPuluhMurid) {
     const std::string siswaPindahan =
         "(SELECT peserta_didik_id FROM tabel_anggotakelas WHERE anggota_rombel_id IN " + pindahan + ")";
     std::string persiapan;
-    for (const auto& [tabel, kolom] : kTabelRapor) {
+    for (const auto& [tabel, kolom] : kTabelDanIdRapor) {
         const bool perSiswa = std::string(tabel) == "tabel_cat_wali" || std::string(tabel) == "tabel_nilai_formatif" ||
                               std::string(tabel) == "tabel_sumatif_pas";
         persiapan += std::string("UPDATE ") + tabel + " SET rombongan_belajar_id = " + kelasBesar(1) + " WHERE " +
@@ -465,7 +460,7 @@ TEST_F(UjiSekolahBesar, PindahSatuKelasEmpatPuluhMurid) {
     ASSERT_EQ(ids.size(), 40u);
     auto jumlahRapor = [&](int k) {
         long long n = 0;
-        for (const auto& [tabel, kolom] : kTabelRapor)
+        for (const auto& [tabel, kolom] : kTabelDanIdRapor)
             n += std::stoll(
                 nilai(std::string("SELECT COUNT(*) FROM ") + tabel + " WHERE rombongan_belajar_id = " + kelasBesar(k)));
         return n;
@@ -477,7 +472,7 @@ TEST_F(UjiSekolahBesar, PindahSatuKelasEmpatPuluhMurid) {
     // Each of the six report updates finds its rows through an index.
     const std::string siswa =
         nilai("SELECT peserta_didik_id FROM tabel_anggotakelas WHERE anggota_rombel_id = '" + ids[0] + "'");
-    for (const auto& [tabel, kolom] : kTabelRapor) {
+    for (const auto& [tabel, kolom] : kTabelDanIdRapor) {
         const bool perSiswa = std::string(tabel) == "tabel_cat_wali" || std::string(tabel) == "tabel_nilai_formatif" ||
                               std::string(tabel) == "tabel_sumatif_pas";
         std::string rencana;

@@ -25,7 +25,7 @@ constexpr const char* kKejadian = "tarik-alamat-progress";
 constexpr const char* kTidakTerhubung =
     "Dapodik tidak terhubung (tidak terpasang di komputer yang sama dengan Wirantu).";
 
-std::string idSiswa(const std::string& nn) { return "a1000000-0000-4000-8000-0000000000" + nn; }
+using uji::idSiswa;
 
 json progres(std::int64_t persen, std::int64_t berhasil, std::int64_t total, const std::string& pesan) {
     return json(TarikAlamatProgress{persen, berhasil, total, pesan});

@@ -27,6 +27,22 @@ Daftar pasangan(const std::vector<sorvanta::SelectOption>& opsi);
 inline const Daftar kSemesterFixture = {
     {"20251", "2025/2026 Ganjil"}, {"20242", "2024/2025 Genap"}, {"20241", "2024/2025 Ganjil"}};
 
+// Fixture ids (the legend of tests/sql/rapor_seed.sql): a student, teacher,
+// class or class member by its number, the school with its name, and Zahra,
+// student 01.
+inline std::string idSiswa(const std::string& nn) { return "a1000000-0000-4000-8000-0000000000" + nn; }
+inline std::string idGuru(const std::string& tt) { return "b1000000-0000-4000-8000-0000000000" + tt; }
+inline std::string idKelas(const std::string& kode, const std::string& semester = "20251") {
+    return "ce000000-0000-4000-8000-" + semester + "00000" + kode;
+}
+inline std::string idAnggota(const std::string& nn, const std::string& semester = "20251",
+                             const std::string& slot = "001") {
+    return "a2000000-0000-4000-8000-" + semester + slot + "00" + nn;
+}
+inline const std::string kSekolah = "5e000000-0000-4000-8000-000000000001";
+inline const std::string kNamaSekolah = "SMP Negeri 2 Karangsari";
+inline const std::string kZahra = "a1000000-0000-4000-8000-000000000001";
+
 // SORVANTA_* and PG* values of the cluster's env file.
 const std::map<std::string, std::string>& envCluster();
 

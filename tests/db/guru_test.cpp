@@ -11,7 +11,7 @@ using namespace sorvanta;
 namespace {
 
 // Fixture teachers T01-T13; see the top of tests/sql/rapor_seed.sql.
-std::string idGuru(const std::string& tt) { return "b1000000-0000-4000-8000-0000000000" + tt; }
+using uji::idGuru;
 
 const char* kBukanPending = "Data tidak ditemukan atau guru belum berstatus Pending.";
 
@@ -56,20 +56,20 @@ protected:
 
 // ---- GetGuruList -----------------------------------------------------------
 
-struct KasusDaftar {
+struct KasusDaftarGuru {
     const char* nama;
     const char* semester;
     bool denganPending;
     std::vector<std::string> hasil;
 };
 // Test names in ctest show the case, not the bytes of the record.
-void PrintTo(const KasusDaftar& k, std::ostream* os) { *os << k.nama; }
+void PrintTo(const KasusDaftarGuru& k, std::ostream* os) { *os << k.nama; }
 
 const std::vector<std::string> kDaftar2025 = {"Agus Firmansyah", "Bambang Hermawan",  "Dewi Sartika",
                                               "Fitri Handayani", "Lestari Handayani", "Nur Aini",
                                               "Rina Marlina",    "Siti Nurjanah",     "Suryanto"};
 
-const KasusDaftar kKasusDaftar[] = {
+const KasusDaftarGuru kKasusDaftarGuru[] = {
     // T07 (2024 only), T08 (kind 11), T09 (soft-deleted) and T12 (pending)
     // are left out; T02 (two registrations) is listed once.
     {"tahun_2025_tanpa_pending", "20251", false, kDaftar2025},
@@ -92,14 +92,14 @@ const KasusDaftar kKasusDaftar[] = {
      {"Fitri Handayani", "Lestari Handayani", "Nur Aini", "Siti Nurjanah"}},
 };
 
-class DaftarGuru : public UjiGuru, public ::testing::WithParamInterface<KasusDaftar> {};
+class DaftarGuru : public UjiGuru, public ::testing::WithParamInterface<KasusDaftarGuru> {};
 
 TEST_P(DaftarGuru, UrutNama) {
     const auto& k = GetParam();
     EXPECT_EQ(namaDaftar(app().GetGuruList(k.semester, k.denganPending)), k.hasil);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guru, DaftarGuru, ::testing::ValuesIn(kKasusDaftar),
+INSTANTIATE_TEST_SUITE_P(Guru, DaftarGuru, ::testing::ValuesIn(kKasusDaftarGuru),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 TEST_F(UjiGuru, IsiBarisDaftar) {
@@ -284,15 +284,15 @@ INSTANTIATE_TEST_SUITE_P(Guru, TambahGuruDitolak, ::testing::ValuesIn(kKasusTola
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // Failures inside the transaction: each leaves the three tables as they were.
-struct KasusGagal {
+struct KasusGagalGuru {
     const char* nama;
     const char* siapkan;  // SQL that breaks one step (uji_tolak() exists)
     const char* tanggal;
     const char* pesan;
 };
-void PrintTo(const KasusGagal& k, std::ostream* os) { *os << k.nama; }
+void PrintTo(const KasusGagalGuru& k, std::ostream* os) { *os << k.nama; }
 
-const KasusGagal kKasusGagalTambah[] = {
+const KasusGagalGuru kKasusGagalGuruTambah[] = {
     // The duplicate check cannot read such a date and counts 0.
     {"tanggal_tidak_sah", "", "2024-02-30", "Gagal insert PTK: date/time field value out of range: \"2024-02-30\""},
     // The birth date is not trimmed: blanks are not empty, and the insert
@@ -316,7 +316,7 @@ const KasusGagal kKasusGagalTambah[] = {
      "1990-01-01", "Gagal commit: uji: ditolak"},
 };
 
-class TambahGuruGagal : public UjiGuru, public ::testing::WithParamInterface<KasusGagal> {};
+class TambahGuruGagal : public UjiGuru, public ::testing::WithParamInterface<KasusGagalGuru> {};
 
 TEST_P(TambahGuruGagal, TidakAdaYangTertulis) {
     const auto& k = GetParam();
@@ -329,7 +329,7 @@ TEST_P(TambahGuruGagal, TidakAdaYangTertulis) {
     EXPECT_EQ(sidik(), sebelum);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guru, TambahGuruGagal, ::testing::ValuesIn(kKasusGagalTambah),
+INSTANTIATE_TEST_SUITE_P(Guru, TambahGuruGagal, ::testing::ValuesIn(kKasusGagalGuruTambah),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // Two adds of one teacher at the same moment. The first add's INSERT sleeps
@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(Guru, HapusDitolak, ::testing::ValuesIn(kKasusHapusTola
 
 // A test-only trigger refuses one of the three deletes or the commit: the
 // rows the earlier deletes removed must all be back.
-const KasusGagal kKasusGagalHapus[] = {
+const KasusGagalGuru kKasusGagalGuruHapus[] = {
     {"hapus_terdaftar",
      "CREATE TRIGGER uji BEFORE DELETE ON tabel_ptk_terdaftar FOR EACH ROW EXECUTE FUNCTION uji_tolak()", "",
      "Gagal menghapus: uji: ditolak"},
@@ -541,7 +541,7 @@ const KasusGagal kKasusGagalHapus[] = {
      "", "Gagal menghapus: uji: ditolak"},
 };
 
-class HapusGagal : public UjiGuru, public ::testing::WithParamInterface<KasusGagal> {};
+class HapusGagal : public UjiGuru, public ::testing::WithParamInterface<KasusGagalGuru> {};
 
 TEST_P(HapusGagal, SemuaAtauTidakSama) {
     fungsiTolak();
@@ -553,7 +553,7 @@ TEST_P(HapusGagal, SemuaAtauTidakSama) {
     EXPECT_EQ(sidik(), sebelum);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guru, HapusGagal, ::testing::ValuesIn(kKasusGagalHapus),
+INSTANTIATE_TEST_SUITE_P(Guru, HapusGagal, ::testing::ValuesIn(kKasusGagalGuruHapus),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // The teacher is activated after the check but before the deletes: another

@@ -8,10 +8,8 @@ using namespace sorvanta;
 
 namespace {
 
-std::string idKelas(const std::string& kode, const std::string& semester = "20251") {
-    return "ce000000-0000-4000-8000-" + semester + "00000" + kode;
-}
-std::string idGuru(const std::string& tt) { return "b1000000-0000-4000-8000-0000000000" + tt; }
+using uji::idGuru;
+using uji::idKelas;
 
 class UjiKelas : public uji::DbTest {
 protected:

@@ -15,7 +15,7 @@ using namespace sorvanta;
 
 namespace {
 
-const std::string kZahra = "a1000000-0000-4000-8000-000000000001";
+using uji::kZahra;
 const std::string kAhmad = "a1000000-0000-4000-8000-000000000002";
 const std::string k7A = "ce000000-0000-4000-8000-20251000007a";
 const std::string k7B = "ce000000-0000-4000-8000-20251000007b";

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSekolah = "SMP Negeri 2 Karangsari";
+using uji::kNamaSekolah;
 
 class ConnectionTest : public uji::DbTest {
 protected:
@@ -252,7 +252,7 @@ TEST_F(ConnectionTest, SavingTheRightPasswordReconnectsWithoutRestart) {
               "Pengaturan koneksi Database Wirantu disimpan. Kata sandi disimpan di berkas pengaturan yang hanya "
               "dapat dibaca pemilik akun, karena penyimpanan kredensial sistem tidak tersedia.");
     EXPECT_EQ(uji::pasangan(app2.GetSekolah()).size(), 1u);
-    EXPECT_EQ(app2.GetSekolah()[0].nama, kSekolah);
+    EXPECT_EQ(app2.GetSekolah()[0].nama, kNamaSekolah);
     auto status = app2.GetPengaturanKoneksi();
     EXPECT_TRUE(status.terhubung);
     EXPECT_TRUE(status.rapor.password_tersimpan);
@@ -302,7 +302,7 @@ TEST_F(ConnectionTest, PoolReplacedWhileACallRunsOnTheOldOne) {
     EXPECT_EQ(app().GetSekolah()[0].nama, "SMP Negeri 9 Sukamaju");
 
     slow.join();
-    EXPECT_EQ(slowResult, kSekolah) << "the call in flight finished on the old database";
+    EXPECT_EQ(slowResult, kNamaSekolah) << "the call in flight finished on the old database";
     EXPECT_EQ(old->openCount(), 0u) << "a connection coming back to a retired pool is closed";
     EXPECT_EQ(old->idleCount(), 0u);
 }

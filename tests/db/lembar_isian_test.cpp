@@ -16,7 +16,7 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kSekolah = "5e000000-0000-4000-8000-000000000001";
+using uji::kSekolah;
 std::string siswa(const std::string& nn) { return "a1000000-0000-4000-8000-0000000000" + nn; }
 std::string kelas(const std::string& nama) { return "ce000000-0000-4000-8000-20251000" + nama; }
 

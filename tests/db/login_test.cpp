@@ -15,8 +15,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kSekolahId = "5e000000-0000-4000-8000-000000000001";
-constexpr const char* kNamaSekolah = "SMP Negeri 2 Karangsari";
+using uji::kNamaSekolah;
+using uji::kSekolah;
 
 // The log's entries without their time: "[LEVEL] message", from the first
 // entry that starts a login on.
@@ -207,7 +207,7 @@ class LoginPerKasus : public uji::DbTest, public ::testing::WithParamInterface<K
 TEST_P(LoginPerKasus, JawabanDanLog) {
     const auto& k = GetParam();
     ::testing::internal::CaptureStdout();
-    LoginResponse r = app().DoLogin(k.user, k.password, k.semester, kSekolahId, kNamaSekolah);
+    LoginResponse r = app().DoLogin(k.user, k.password, k.semester, kSekolah, kNamaSekolah);
     const std::string keluaran = ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(json(r).dump(), json(k.harapan).dump());
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Login, LoginPerKasus, ::testing::ValuesIn(kKasusLogin),
 TEST_F(UjiLogin, TanpaPool) {
     auto tanpa = appTanpaPool();
     ::testing::internal::CaptureStdout();
-    LoginResponse r = tanpa->DoLogin("admin", "Rahasia#2025", "20251", kSekolahId, kNamaSekolah);
+    LoginResponse r = tanpa->DoLogin("admin", "Rahasia#2025", "20251", kSekolah, kNamaSekolah);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(json(r).dump(), json(kBelumSiap).dump());
     EXPECT_EQ(entriLogin(isiLog()),
@@ -244,7 +244,7 @@ TEST_F(UjiLogin, TanpaPool) {
 TEST_F(UjiLogin, KueriGagal) {
     sql("ALTER TABLE user_login RENAME TO user_login_lama");
     ::testing::internal::CaptureStdout();
-    LoginResponse r = app().DoLogin("admin", "Rahasia#2025", "20251", kSekolahId, kNamaSekolah);
+    LoginResponse r = app().DoLogin("admin", "Rahasia#2025", "20251", kSekolah, kNamaSekolah);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(json(r).dump(), json(kSalah).dump());
     EXPECT_EQ(entriLogin(isiLog()),
@@ -257,8 +257,8 @@ TEST_F(UjiLogin, NilaiIsActiveLain) {
     sql("UPDATE user_login SET is_active = 2 WHERE userid = 'admin'");
     sql("UPDATE user_login SET is_active = NULL WHERE userid = 'operator'");
     ::testing::internal::CaptureStdout();
-    LoginResponse dua = app().DoLogin("admin", "Rahasia#2025", "20251", kSekolahId, kNamaSekolah);
-    LoginResponse kosong = app().DoLogin("operator", "Operator2025", "20251", kSekolahId, kNamaSekolah);
+    LoginResponse dua = app().DoLogin("admin", "Rahasia#2025", "20251", kSekolah, kNamaSekolah);
+    LoginResponse kosong = app().DoLogin("operator", "Operator2025", "20251", kSekolah, kNamaSekolah);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(json(dua).dump(), json(kTidakAktif).dump());
     EXPECT_EQ(json(kosong).dump(), json(kSalah).dump());

@@ -26,10 +26,10 @@ protected:
     }
 };
 
-const std::string kZahra = "a1000000-0000-4000-8000-000000000001";
+using uji::kZahra;
 const std::string kNul = std::string("A\0B", 3);
 
-json permintaan(const std::string& kolom) {
+json permintaanDenganNul(const std::string& kolom) {
     json r = {{"peserta_didik_id", kZahra}, {"alamat_siswa", "Jl. Melati"}, {"anak_ke", "1"}};
     r[kolom] = "Jl. " + kNul;
     return r;
@@ -46,7 +46,7 @@ std::vector<KasusNul> kasusNul() {
     std::vector<KasusNul> out;
     for (const char* kolom : {"peserta_didik_id", "alamat_siswa", "status_dalam_kel", "anak_ke", "sekolah_asal",
                               "diterima_kelas", "alamat_ortu", "telepon_ortu", "alamat_wali", "telepon_wali"}) {
-        out.push_back({std::string("simpan_murid_") + kolom, "UpdateDataMurid", json::array({permintaan(kolom)})});
+        out.push_back({std::string("simpan_murid_") + kolom, "UpdateDataMurid", json::array({permintaanDenganNul(kolom)})});
     }
     out.push_back({"id_murid_dengan_ekor", "UpdateDataMurid",
                    json::array({{{"peserta_didik_id", kZahra + std::string("\0junk", 5)}}})});

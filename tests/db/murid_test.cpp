@@ -13,8 +13,7 @@ using namespace sorvanta;
 
 namespace {
 
-const std::string kIdPrefix = "a1000000-0000-4000-8000-0000000000";
-std::string idSiswa(const std::string& nn) { return kIdPrefix + nn; }
+using uji::idSiswa;
 
 class UjiMurid : public uji::DbTest {
 protected:
@@ -71,7 +70,7 @@ TEST_F(UjiMurid, DaftarFixtureDalamUrutanByte) {
                                               "26", "21", "22", "23", "24", "25"};  // 9A
     auto daftar = app().GetMuridList("20251");
     std::vector<std::string> ids;
-    for (const auto& m : daftar) ids.push_back(m.peserta_didik_id.substr(kIdPrefix.size()));
+    for (const auto& m : daftar) ids.push_back(m.peserta_didik_id.substr(idSiswa("").size()));
     EXPECT_EQ(ids, harapan);
 }
 
@@ -409,16 +408,16 @@ INSTANTIATE_TEST_SUITE_P(Murid, BatasKolom, ::testing::ValuesIn(kKasusBatas),
 
 // Failures inside the transaction: each leaves both tables as they were and
 // writes no log line.
-struct KasusGagal {
+struct KasusGagalMurid {
     const char* nama;
     const char* siapkan;  // SQL that breaks one step
     const char* id;
     const char* teleponOrtu;
     const char* pesan;
 };
-void PrintTo(const KasusGagal& k, std::ostream* os) { *os << k.nama; }
+void PrintTo(const KasusGagalMurid& k, std::ostream* os) { *os << k.nama; }
 
-const KasusGagal kKasusGagal[] = {
+const KasusGagalMurid kKasusGagalMurid[] = {
     {"id_bukan_uuid", "", "abc", "0812", "Gagal memperbarui alamat siswa: invalid input syntax for type uuid: \"abc\""},
     {"periksa_pelengkap", "ALTER TABLE tabel_siswa_pelengkap RENAME TO tabel_siswa_pelengkap_hilang",
      "a1000000-0000-4000-8000-000000000001", "0812",
@@ -438,7 +437,7 @@ const KasusGagal kKasusGagal[] = {
      "a1000000-0000-4000-8000-000000000005", "0812", "Gagal menyimpan perubahan: uji: commit ditolak"},
 };
 
-class MuridGagal : public UjiMurid, public ::testing::WithParamInterface<KasusGagal> {};
+class MuridGagal : public UjiMurid, public ::testing::WithParamInterface<KasusGagalMurid> {};
 
 TEST_P(MuridGagal, TidakAdaYangBerubah) {
     const auto& k = GetParam();
@@ -454,7 +453,7 @@ TEST_P(MuridGagal, TidakAdaYangBerubah) {
     EXPECT_EQ(isiLog().find("berhasil diperbarui"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Murid, MuridGagal, ::testing::ValuesIn(kKasusGagal),
+INSTANTIATE_TEST_SUITE_P(Murid, MuridGagal, ::testing::ValuesIn(kKasusGagalMurid),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // ---- two saves of one student at the same moment ---------------------------

@@ -106,7 +106,7 @@ const std::map<std::string, std::string> kLainnya = {
     {"UjiGema", "test-only"},
 };
 
-struct Daftar {
+struct DaftarOperasi {
     Panggilan panggilan;
     const char* rusak;  // the table renamed away so that the statement fails
     const char* baris;  // the line reporting it on standard output
@@ -114,7 +114,7 @@ struct Daftar {
 };
 
 // Every list the page can call: [] and one line reporting the failure.
-const Daftar kDaftar[] = {
+const DaftarOperasi kDaftar[] = {
     {{"GetSekolah", json::array()},
      "tabel_sekolah",
      "Error Kueri Sekolah: relation \"tabel_sekolah\" does not exist",

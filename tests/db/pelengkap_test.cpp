@@ -7,7 +7,7 @@ using namespace sorvanta;
 
 namespace {
 
-std::string idSiswa(const std::string& nn) { return "a1000000-0000-4000-8000-0000000000" + nn; }
+using uji::idSiswa;
 
 class UjiPelengkap : public uji::DbTest {
 protected:
@@ -140,15 +140,15 @@ INSTANTIATE_TEST_SUITE_P(Pelengkap, UjiIsiAlamatOrtu, ::testing::ValuesIn(kKasus
 
 // A test-only trigger refuses one step; the rows the earlier steps created or
 // changed must all be gone again.
-struct KasusGagal {
+struct KasusGagalPelengkap {
     const char* nama;
     bool perbaiki;       // PerbaikiPelengkap, else IsiAlamatOrtu with timpa true
     const char* pemicu;  // CREATE TRIGGER ... EXECUTE FUNCTION uji_tolak()
     const char* pesan;
 };
-void PrintTo(const KasusGagal& k, std::ostream* os) { *os << k.nama; }
+void PrintTo(const KasusGagalPelengkap& k, std::ostream* os) { *os << k.nama; }
 
-const KasusGagal kKasusGagal[] = {
+const KasusGagalPelengkap kKasusGagalPelengkap[] = {
     {"perbaiki_siapkan_baris", true,
      "CREATE TRIGGER uji BEFORE INSERT ON tabel_siswa_pelengkap FOR EACH ROW EXECUTE FUNCTION uji_tolak()",
      "Gagal menyiapkan baris pelengkap: uji: ditolak"},
@@ -178,7 +178,7 @@ const KasusGagal kKasusGagal[] = {
      "Gagal menyimpan perubahan: uji: ditolak"},
 };
 
-class PelengkapGagal : public UjiPelengkap, public ::testing::WithParamInterface<KasusGagal> {};
+class PelengkapGagal : public UjiPelengkap, public ::testing::WithParamInterface<KasusGagalPelengkap> {};
 
 TEST_P(PelengkapGagal, TidakAdaYangBerubah) {
     const auto& k = GetParam();
@@ -197,7 +197,7 @@ TEST_P(PelengkapGagal, TidakAdaYangBerubah) {
     EXPECT_EQ(log.find("IsiAlamatOrtu"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pelengkap, PelengkapGagal, ::testing::ValuesIn(kKasusGagal),
+INSTANTIATE_TEST_SUITE_P(Pelengkap, PelengkapGagal, ::testing::ValuesIn(kKasusGagalPelengkap),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 }  // namespace

@@ -14,14 +14,14 @@ using namespace sorvanta;
 
 namespace {
 
-std::string idGuru(const std::string& tt) { return "b1000000-0000-4000-8000-0000000000" + tt; }
-std::string idKelas(const std::string& kode) { return "ce000000-0000-4000-8000-2025100000" + kode; }
+using uji::idGuru;
+using uji::idKelas;
 // Assignment NN (01-12, in rank order) of a 20251 class.
 std::string idPem(const std::string& kode, const std::string& nn) {
     return "b4000000-0000-4000-8000-20251" + kode + "000" + nn;
 }
 
-const std::string kSekolah = "5e000000-0000-4000-8000-000000000001";
+using uji::kSekolah;
 const std::string kBerhasil = "Guru pengampu mata pelajaran berhasil diperbarui.";
 
 class UjiPembelajaran : public uji::DbTest {
@@ -356,16 +356,16 @@ TEST_F(UjiPembelajaran, PembelajaranTidakAdaTetapBerhasil) {
 // Failures: each answers "error" and leaves the assignment and the
 // registrations as they were. When no registration can be found or made the
 // assignment keeps its teacher; it is never cleared in silence.
-struct KasusGagal {
+struct KasusGagalPembelajaran {
     const char* nama;
     const char* siapkan;
     const char* pembelajaran;
     const char* guru;
     const char* pesan;  // the whole message, or its start when it ends in "..."
 };
-void PrintTo(const KasusGagal& k, std::ostream* os) { *os << k.nama; }
+void PrintTo(const KasusGagalPembelajaran& k, std::ostream* os) { *os << k.nama; }
 
-const KasusGagal kKasusGagal[] = {
+const KasusGagalPembelajaran kKasusGagalPembelajaran[] = {
     {"pembelajaran_kosong", "", "", "b1000000-0000-4000-8000-000000000006", "ID Pembelajaran tidak boleh kosong."},
     {"pembelajaran_kosong_guru_kosong", "", "", "", "ID Pembelajaran tidak boleh kosong."},
     {"guru_bukan_uuid", "", "b4000000-0000-4000-8000-202517a00004", "abc",
@@ -398,7 +398,7 @@ const KasusGagal kKasusGagal[] = {
      "b4000000-0000-4000-8000-202517a00004", "", "Gagal update guru pembelajaran: uji: ubah ditolak"},
 };
 
-class UpdateGuruMapelGagal : public UjiPembelajaran, public ::testing::WithParamInterface<KasusGagal> {};
+class UpdateGuruMapelGagal : public UjiPembelajaran, public ::testing::WithParamInterface<KasusGagalPembelajaran> {};
 
 TEST_P(UpdateGuruMapelGagal, TidakAdaYangBerubah) {
     const auto& k = GetParam();
@@ -415,7 +415,7 @@ TEST_P(UpdateGuruMapelGagal, TidakAdaYangBerubah) {
     EXPECT_EQ(pem(idPem("7a", "04")), "b3000000-0000-4000-8000-202500000001|1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Pembelajaran, UpdateGuruMapelGagal, ::testing::ValuesIn(kKasusGagal),
+INSTANTIATE_TEST_SUITE_P(Pembelajaran, UpdateGuruMapelGagal, ::testing::ValuesIn(kKasusGagalPembelajaran),
                          [](const auto& info) { return std::string(info.param.nama); });
 
 // The registration is committed on its own: a failing assignment update

@@ -41,11 +41,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string idSiswa(const std::string& nn) { return "a1000000-0000-4000-8000-0000000000" + nn; }
+using uji::idAnggota;
+using uji::idGuru;
+using uji::idKelas;
+using uji::idSiswa;
 std::string idPelengkap(const std::string& nn) { return "a3000000-0000-4000-8000-0000000000" + nn; }
-std::string idGuru(const std::string& tt) { return "b1000000-0000-4000-8000-0000000000" + tt; }
-std::string idKelas(const std::string& kode) { return "ce000000-0000-4000-8000-2025100000" + kode; }
-std::string idAnggota(const std::string& nn) { return "a2000000-0000-4000-8000-20251001" + std::string("00") + nn; }
 std::string idPembelajaran(const std::string& kelas, const std::string& nn) {
     return "b4000000-0000-4000-8000-20251" + kelas + "000" + nn;
 }
