@@ -94,6 +94,42 @@ export function rowsHtml(items, rowHtml, start = 0, end = items.length) {
   return html;
 }
 
+// Puts the rows of `html` into `tbody`, keeping the rows and cells already
+// there: a cell whose markup is the same stays as it is, and one that holds
+// only text gets the new text. New elements cost the web view a style pass
+// each, and a keystroke in a search would otherwise make a screenful of rows
+// and badges anew. Cells with form controls are made anew (their state is
+// not in the markup compared), as is any row of another shape.
+function patchRows(doc, tbody, html) {
+  const template = doc.createElement('template');
+  template.innerHTML = html;
+  const fresh = [...template.content.children];
+  const old = [...tbody.children];
+  for (let i = 0; i < fresh.length; i++) {
+    if (i >= old.length) tbody.append(fresh[i]);
+    else if (!patchRow(old[i], fresh[i])) old[i].replaceWith(fresh[i]);
+  }
+  for (let i = fresh.length; i < old.length; i++) old[i].remove();
+}
+
+const sameAttributes = (a, b) =>
+  a.attributes.length === b.attributes.length && [...b.attributes].every((at) => a.getAttribute(at.name) === at.value);
+
+// Whether row `to` could be brought into row `row` cell by cell (done then).
+function patchRow(row, to) {
+  if (row.tagName !== 'TR' || to.tagName !== 'TR' || row.cells.length !== to.cells.length || !sameAttributes(row, to)) return false;
+  for (let j = 0; j < to.cells.length; j++) {
+    const cell = row.cells[j];
+    const want = to.cells[j];
+    if (!sameAttributes(cell, want)) return false;
+    if (cell.innerHTML === want.innerHTML && !want.querySelector('input, select, textarea')) continue;
+    const only = cell.childNodes.length === 1 && want.childNodes.length === 1;
+    if (only && cell.firstChild.nodeType === 3 && want.firstChild.nodeType === 3) cell.firstChild.data = want.firstChild.data;
+    else cell.replaceChildren(...want.childNodes);
+  }
+  return true;
+}
+
 // A table whose body is drawn from a list: three tbody elements (spacer
 // above, rows, spacer below) named by their ids. show(items) draws the list
 // at the next animation frame; several calls before it draw once. A long
@@ -118,7 +154,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
 
   function setParts(html, top = '', bottom = '') {
     el(above).innerHTML = top;
-    el(body).innerHTML = html;
+    patchRows(doc, el(body), html);
     el(below).innerHTML = bottom;
   }
 
