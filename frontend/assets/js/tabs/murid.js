@@ -7,7 +7,7 @@ import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
 import { modal } from '../ui/modal.js';
 import { backupDue, confirmWideWrite } from '../ui/backup.js';
-import { alertDialog, confirmChoice, hasDialogs, reportWrite, toast } from '../ui/notify.js';
+import { afterNextPaint, alertDialog, confirmChoice, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { pageState } from '../ui/state.js';
 import { asList, loadList, windowedTable } from '../ui/table.js';
 import { registerTab } from '../ui/tabs.js';
@@ -173,7 +173,8 @@ async function saveEdit(event) {
       () => callApp('UpdateDataMurid', request),
       (answer) => {
         showSaved(answer);
-        modal('modalEditMurid', 'hide');
+        // The row first: closing the dialog restyles all of its fields.
+        afterNextPaint().then(() => modal('modalEditMurid', 'hide'));
       },
     ),
   );

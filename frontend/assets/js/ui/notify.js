@@ -72,6 +72,11 @@ export async function confirmDialog(options) {
   return Boolean(result && result.isConfirmed);
 }
 
+// Resolves once the next frame has been painted. A notice drawn in the same
+// frame as the tab's change would make the change wait for the notice.
+export const afterNextPaint = () =>
+  new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
 // Runs one write and reports its answer as every tab does: "Berhasil" with the
 // backend's message; "Perhatian" in a dialog that stays until closed for a
 // "warning" (something was written, or may have been: what to check is in
@@ -84,9 +89,11 @@ export async function reportWrite(call, onSuccess = () => {}, { errorPrefix = 'T
     const answer = (await call()) || {};
     if (answer.status === 'success') {
       onSuccess(answer);
+      await afterNextPaint();
       toast('Berhasil', answer.message, 'success');
     } else if (answer.status === 'warning') {
       onSuccess(answer);
+      await afterNextPaint();
       alertDialog('Perhatian', answer.message, 'warning');
     } else {
       toast('Gagal', answer.message, 'error');
