@@ -117,21 +117,21 @@ test('a busy button is given back whatever the call does', async (t) => {
 
 test('the list loader: the loading row or the list kept busy, then the answer or the failure row', async (t) => {
   const rows = { loadingRow: 'memuat', failedRow: (text) => `gagal: ${text}` };
-  const table = (items) => {
+  const table = (listed) => {
     const shown = [];
-    return { shown, items, message: (html) => shown.push(html), busy: (on) => shown.push(on ? 'sibuk' : 'selesai') };
+    return { shown, listed, message: (html) => shown.push(html), busy: (on) => shown.push(on ? 'sibuk' : 'selesai') };
   };
   const cases = [
-    ['an answer', [], () => Promise.resolve([1, 2]), { answer: [1, 2] }, ['memuat', 'selesai']],
-    ['an empty answer is still an answer', [], () => Promise.resolve(null), { answer: null }, ['memuat', 'selesai']],
-    ['a rejected call', [], () => Promise.reject(new Error('putus')), null, ['memuat', 'gagal: putus', 'selesai']],
-    ['a call that throws', [], () => { throw 'bukan objek'; }, null, ['memuat', 'gagal: bukan objek', 'selesai']],
-    ['a list shown stays while it loads', [7], () => Promise.resolve([8]), { answer: [8] }, ['sibuk', 'selesai']],
-    ['a kept list gives way to the failure', [7], () => Promise.reject(new Error('putus')), null, ['sibuk', 'gagal: putus', 'selesai']],
+    ['an answer', false, () => Promise.resolve([1, 2]), { answer: [1, 2] }, ['memuat', 'selesai']],
+    ['an empty answer is still an answer', false, () => Promise.resolve(null), { answer: null }, ['memuat', 'selesai']],
+    ['a rejected call', false, () => Promise.reject(new Error('putus')), null, ['memuat', 'gagal: putus', 'selesai']],
+    ['a call that throws', false, () => { throw 'bukan objek'; }, null, ['memuat', 'gagal: bukan objek', 'selesai']],
+    ['a list shown (an empty one too) stays while it loads', true, () => Promise.resolve([8]), { answer: [8] }, ['sibuk', 'selesai']],
+    ['a kept list gives way to the failure', true, () => Promise.reject(new Error('putus')), null, ['sibuk', 'gagal: putus', 'selesai']],
   ];
-  for (const [name, items, call, expected, shown] of cases) {
+  for (const [name, listed, call, expected, shown] of cases) {
     await t.test(name, async () => {
-      const target = table(items);
+      const target = table(listed);
       assert.deepEqual(await loadList(target, rows, call), expected);
       assert.deepEqual(target.shown, shown);
     });

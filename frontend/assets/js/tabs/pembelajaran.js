@@ -121,4 +121,4 @@ function show({ filter } = {}) {
   return loadAssignments(filter?.search);
 }
 
-registerTab('pembelajaran', { init, show });
+registerTab('pembelajaran', { init, show, hide: () => table?.trim() });

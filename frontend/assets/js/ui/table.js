@@ -134,14 +134,16 @@ function patchRow(row, to) {
 // above, rows, spacer below) named by their ids. show(items) draws the list
 // at the next animation frame; several calls before it draw once. A long
 // list is drawn first with the rows in view only, and with the whole window
-// SETTLE_MS after the last change. Scrolling draws the rows that come into
-// view, at most once per frame. message(html) puts one row (loading,
-// failure) into the table at once. Long because it is one closure over the
+// SETTLE_MS after the last change (never while hidden). Scrolling draws the
+// rows that come into view, at most once per frame. message(html) puts one
+// row (loading, failure) into the table at once; trim() keeps the rows in
+// view only, before the table is hidden. Long because it is one closure over the
 // table's state; its steps are the short named functions inside.
 export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml, rowHeight = ROW_HEIGHT, win = window }) {
   const doc = win.document;
   const el = (id) => doc.getElementById(id);
   let items = [];
+  let listed = false; // a list (even an empty one) is drawn, not a message
   let drawn = { start: 0, end: 0 };
   let anchor = null; // document y of the first row; measured once per list
   let frame = null; // the callback waiting for the next animation frame
@@ -213,7 +215,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
         if (widen) request();
       }, SETTLE_MS);
     } else if (stale) draw();
-    else if (widen && settle === null) widenWindow();
+    else if (widen && settle === null && shown()) widenWindow();
     else if (items.length > WINDOW_ROWS && shown() && !windowCovers(drawn, items.length, view())) draw();
   }
 
@@ -235,6 +237,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     // `remeasure`: the page above the table may have moved (a new load).
     show(list, { remeasure = true } = {}) {
       items = Array.isArray(list) ? list : [];
+      listed = true;
       shownAt = win.performance.now();
       if (remeasure) anchor = null;
       stale = true;
@@ -255,11 +258,27 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
       stale = false;
       widen = false;
       items = [];
+      listed = false;
       drawn = { start: 0, end: 0 };
       setParts(html);
     },
+    // Before the table is put away (its tab left): only the rows in view
+    // stay, so that showing it again styles a screenful rather than the
+    // whole window; the window follows at the next draw or scroll.
+    trim() {
+      if (items.length <= WINDOW_ROWS || frame !== null || !shown()) return;
+      win.clearTimeout(settle);
+      settle = null;
+      draw(viewWindow);
+      widen = true;
+    },
     get items() {
       return items;
+    },
+    // Whether the table shows a list (an empty one too) rather than a
+    // message row.
+    get listed() {
+      return listed;
     },
   };
 }
@@ -271,13 +290,14 @@ export const asList = (answer) => (Array.isArray(answer) ? answer : []);
 export const STALE_MS = 3000;
 
 // The list loader of every list tab. While `call` runs, `table` (a
-// windowedTable) keeps the list it shows, marked busy, so that a tab opened
-// again shows its last list at once; a table without one shows `loadingRow`.
+// windowedTable) keeps the list it shows (an empty one too), marked busy, so
+// that a tab opened again shows its last list at once; a table without one
+// shows `loadingRow`.
 // A failed call puts `failedRow(text)` into the table and resolves null, so
 // the tab keeps the list it held; otherwise it resolves { answer } and the
 // tab draws the answer itself.
 export async function loadList(table, { loadingRow, failedRow }, call) {
-  if (table.items.length) table.busy(true);
+  if (table.listed) table.busy(true);
   else table.message(loadingRow);
   try {
     return { answer: await call() };

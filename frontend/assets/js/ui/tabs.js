@@ -4,10 +4,14 @@
 //   show(options)     loads and draws the tab, each time it is opened; the
 //                     options are what openTab passed (the filter the tab
 //                     accepts, see each tab);
+//   hide()            (optional) runs when another tab is opened, while its
+//                     pane is still shown (a long table keeps only the rows
+//                     in view: windowedTable's trim());
 //   afterLogin()      (optional) runs after every login.
 // No tab reaches into another tab's elements: it opens the other tab with
 // openTab(name, { filter }) or reloads it with reloadTab(name).
 const tabs = new Map();
+let current = null;
 
 export function registerTab(name, tab) {
   tabs.set(name, tab);
@@ -21,6 +25,8 @@ export function initTabs() {
 // with `options`, every time, also when the tab was already open. Resolves
 // when show() has finished.
 export async function openTab(name, options = {}) {
+  if (current !== name) tabs.get(current)?.hide?.();
+  current = name;
   for (const button of document.querySelectorAll('#v-pills-tab [data-tab]')) {
     const active = button.dataset.tab === name;
     button.classList.toggle('active', active);
