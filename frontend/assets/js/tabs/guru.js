@@ -170,4 +170,4 @@ function init() {
   byId('tbodyKelolaLokal').addEventListener('click', onLocalClick);
 }
 
-registerTab('guru', { init, show: loadTeachers, hide: () => table?.trim() });
+registerTab('guru', { init, show: loadTeachers, hide: () => table?.trim(), prefetch: true });

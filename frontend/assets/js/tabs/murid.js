@@ -393,4 +393,4 @@ function show({ filter } = {}) {
   return loadStudents();
 }
 
-registerTab('murid', { init, show, hide: () => table?.trim() });
+registerTab('murid', { init, show, hide: () => table?.trim(), prefetch: true });

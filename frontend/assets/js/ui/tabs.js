@@ -7,11 +7,16 @@
 //   hide()            (optional) runs when another tab is opened, while its
 //                     pane is still shown (a long table keeps only the rows
 //                     in view: windowedTable's trim());
-//   afterLogin()      (optional) runs after every login.
+//   afterLogin()      (optional) runs after every login;
+//   prefetch          true for a list tab: after a login, once every
+//                     afterLogin() has finished, such tabs load in the
+//                     background one after another (show({}) on the hidden
+//                     pane), so that a first opening shows a list at once.
 // No tab reaches into another tab's elements: it opens the other tab with
 // openTab(name, { filter }) or reloads it with reloadTab(name).
 const tabs = new Map();
 let current = null;
+let logins = 0;
 
 export function registerTab(name, tab) {
   tabs.set(name, tab);
@@ -48,9 +53,15 @@ export async function reloadTab(name) {
   if (tab) await tab.show({});
 }
 
-// Runs every tab's afterLogin().
-export function afterLogin() {
-  for (const tab of tabs.values()) tab.afterLogin?.();
+// Runs every tab's afterLogin(), then loads the prefetch tabs (see above);
+// a newer login stops the older one's.
+export async function afterLogin() {
+  const login = ++logins;
+  await Promise.allSettled([...tabs.values()].map((tab) => tab.afterLogin?.()));
+  for (const [name, tab] of tabs) {
+    if (login !== logins) return;
+    if (tab.prefetch && name !== current) await tab.show({}).catch(() => {});
+  }
 }
 
 export function wireTabSwitcher() {
