@@ -30,12 +30,13 @@ async function startUp() {
     pageLog('ERROR', `Gagal mengambil daftar kolom murid: ${errorText(err)}`),
   );
 
-  try {
-    const info = await callApp('GetAppInfo');
-    setVersionLabels(info.version);
-  } catch (err) {
-    pageLog('ERROR', `Gagal mengambil info aplikasi: ${errorText(err)}`);
-  }
+  // The pick lists are asked for first: the login view waits for them, and
+  // the rest is done while their answers come.
+  const lists = loadPickLists();
+  callApp('GetAppInfo').then(
+    (info) => setVersionLabels(info.version),
+    (err) => pageLog('ERROR', `Gagal mengambil info aplikasi: ${errorText(err)}`),
+  );
 
   startBackdrop();
   wirePasswordToggle();
@@ -45,7 +46,7 @@ async function startUp() {
   wireTabSwitcher();
   wireSettingsDialog();
 
-  await loadPickLists();
+  await lists;
   // From here on the login view says when the database cannot be reached,
   // and fills its lists again once it can.
   watchConnection(loadPickLists);
