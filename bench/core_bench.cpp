@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
             for (const char* key : {"peserta_didik_id", "alamat_siswa", "status_dalam_kel", "anak_ke", "sekolah_asal",
                                     "diterima_kelas", "alamat_ortu", "telepon_ortu", "alamat_wali", "telepon_wali"})
                 request[key] = first.at(key);
+            request["semester_id"] = kSemester;  // as the page sends it, for the row the save answers with
             for (int i = -2; i < runs; ++i) {
                 request["status_dalam_kel"] = (i % 2 == 0) ? "Anak Angkat" : "Anak Kandung";
                 double ms =

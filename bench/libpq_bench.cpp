@@ -5,7 +5,8 @@
 //
 //   murid-list    the student-list statement, every field of every row read
 //   simpan        the save's statements (BEGIN, address, count, complement
-//                 update, COMMIT), prepared once
+//                 update, COMMIT), then the saved student's list row, which
+//                 the save answers with; prepared once
 //   perbaiki      one set-based statement doing PerbaikiPelengkap's work
 //   isi-alamat    one set-based statement doing IsiAlamatOrtu's work
 //                 (both: one run more first, not kept, warms the connection)
@@ -125,6 +126,20 @@ void expect(PGresult* r, const char* what) {
 }
 
 void run(PGconn* cx, const char* sql) { expect(PQexec(cx, sql), sql); }
+
+// The saved student's row as the list shows it (statement "baris"), every
+// value looked at once: what the save answers with.
+void readSavedRow(PGconn* cx, const std::string& id) {
+    const char* values[] = {kSemester, id.c_str()};
+    PGresult* r = PQexecPrepared(cx, "baris", 2, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) expect(r, "baris");
+    const int rows = PQntuples(r);
+    std::size_t bytes = 0;
+    for (int col = 0; rows == 1 && col < PQnfields(r); ++col)
+        bytes += std::string_view(PQgetvalue(r, 0, col), PQgetlength(r, 0, col)).size();
+    PQclear(r);
+    if (rows != 1 || bytes == 0) throw std::runtime_error("baris: not the student's row");
+}
 
 double millisecondsOf(const std::function<void()>& f) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -294,6 +309,7 @@ int main(int argc, char** argv) {
             expect(PQprepare(cx, "alamat", sorvanta::sqlTulisSiswa().c_str(), 0, nullptr), "prepare");
             expect(PQprepare(cx, "hitung", statementOf(file, "kSqlHitungPelengkap").c_str(), 0, nullptr), "prepare");
             expect(PQprepare(cx, "ubah", sorvanta::sqlUbahPelengkap().c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "baris", sorvanta::sqlDaftarMurid(true).c_str(), 0, nullptr), "prepare");
             // The first student of the list, with a complement row.
             PGresult* first = PQexec(cx,
                                      "SELECT s.peserta_didik_id::text, COALESCE(s.alamat_siswa, '') FROM tabel_siswa s "
@@ -314,6 +330,7 @@ int main(int argc, char** argv) {
                                        "0812", nullptr, nullptr,       id.c_str()};
                     expect(PQexecPrepared(cx, "ubah", 9, u, nullptr, nullptr, 0), "ubah");
                     run(cx, "COMMIT");
+                    readSavedRow(cx, id);
                 });
                 if (i >= 0) samples.push_back(ms);
             }
@@ -322,6 +339,7 @@ int main(int argc, char** argv) {
             expect(PQprepare(cx, "alamat", sorvanta::sqlTulisSiswa().c_str(), 0, nullptr), "prepare");
             expect(PQprepare(cx, "hitung", statementOf(file, "kSqlHitungPelengkap").c_str(), 0, nullptr), "prepare");
             expect(PQprepare(cx, "ubah", sorvanta::sqlUbahPelengkap().c_str(), 0, nullptr), "prepare");
+            expect(PQprepare(cx, "baris", sorvanta::sqlDaftarMurid(true).c_str(), 0, nullptr), "prepare");
             // Both rows in one statement, locked before and read after.
             const std::string siswa =
                 "SELECT 's' || peserta_didik_id::text, row_to_json(t)::text FROM tabel_siswa t WHERE peserta_didik_id "
@@ -356,6 +374,7 @@ int main(int argc, char** argv) {
                     expect(PQexecPrepared(cx, "ubah", 9, u, nullptr, nullptr, 0), "ubah");
                     auto after = imagesOf(PQexecPrepared(cx, "sesudah", 1, h, nullptr, nullptr, 0), "sesudah");
                     commitJournaled(cx, journal, before, after);
+                    readSavedRow(cx, id);
                 });
                 if (i >= 0) samples.push_back(ms);
             }
