@@ -272,9 +272,6 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
       draw(viewWindow);
       widen = true;
     },
-    get items() {
-      return items;
-    },
     // Whether the table shows a list (an empty one too) rather than a
     // message row.
     get listed() {
