@@ -10,7 +10,7 @@ import { confirmDialog, fallbackNotice, hasDialogs, reportWrite, toast } from '.
 import { pageState } from '../ui/state.js';
 import { loadList, windowedTable } from '../ui/table.js';
 import { registerTab, reloadTab } from '../ui/tabs.js';
-import { daftarGuru, rememberTeachers } from '../ui/teachers.js';
+import { daftarGuru, rememberTeachers, teachersPreloaded } from '../ui/teachers.js';
 import { wireExport } from '../sheets/export.js';
 import { GURU_COLUMNS } from '../sheets/lists.js';
 import {
@@ -43,6 +43,13 @@ async function loadTeachers() {
   if (!loaded) return;
   rememberTeachers(loaded.answer);
   table.show(daftarGuru);
+}
+
+// After a login the table shows the list the login's preload fetched, the
+// same call this tab makes, instead of asking for it a second time.
+async function prefetch() {
+  if (await teachersPreloaded()) table?.show(daftarGuru);
+  else await loadTeachers();
 }
 
 function search() {
@@ -170,4 +177,4 @@ function init() {
   byId('tbodyKelolaLokal').addEventListener('click', onLocalClick);
 }
 
-registerTab('guru', { init, show: loadTeachers, hide: () => table?.trim(), prefetch: true });
+registerTab('guru', { init, show: loadTeachers, hide: () => table?.trim(), prefetch });

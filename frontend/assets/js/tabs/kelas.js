@@ -90,4 +90,4 @@ function show({ filter } = {}) {
   return loadClasses(filter?.search);
 }
 
-registerTab('kelas', { init, show, hide: () => table?.trim(), prefetch: true });
+registerTab('kelas', { init, show, hide: () => table?.trim(), prefetch: show });

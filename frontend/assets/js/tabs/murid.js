@@ -393,4 +393,4 @@ function show({ filter } = {}) {
   return loadStudents();
 }
 
-registerTab('murid', { init, show, hide: () => table?.trim(), prefetch: true });
+registerTab('murid', { init, show, hide: () => table?.trim(), prefetch: show });

@@ -121,4 +121,4 @@ function show({ filter } = {}) {
   return loadAssignments(filter?.search);
 }
 
-registerTab('pembelajaran', { init, show, hide: () => table?.trim(), prefetch: true });
+registerTab('pembelajaran', { init, show, hide: () => table?.trim(), prefetch: show });

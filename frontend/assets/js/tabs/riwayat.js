@@ -224,4 +224,4 @@ async function show() {
   return loadEntries();
 }
 
-registerTab('riwayat', { init, show, hide: () => table?.trim(), prefetch: true });
+registerTab('riwayat', { init, show, hide: () => table?.trim(), prefetch: show });

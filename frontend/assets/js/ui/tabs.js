@@ -8,10 +8,11 @@
 //                     pane is still shown (a long table keeps only the rows
 //                     in view: windowedTable's trim());
 //   afterLogin()      (optional) runs after every login;
-//   prefetch          true for a list tab: after a login, once every
-//                     afterLogin() has finished, such tabs load in the
-//                     background one after another (show({}) on the hidden
-//                     pane), so that a first opening shows a list at once.
+//   prefetch()        (optional) a list tab's background load: after a
+//                     login, once every afterLogin() has finished, such tabs
+//                     load one after another on their hidden panes (most
+//                     give their show), so that a first opening shows a
+//                     list at once.
 // No tab reaches into another tab's elements: it opens the other tab with
 // openTab(name, { filter }) or reloads it with reloadTab(name).
 const tabs = new Map();
@@ -60,7 +61,7 @@ export async function afterLogin() {
   await Promise.allSettled([...tabs.values()].map((tab) => tab.afterLogin?.()));
   for (const [name, tab] of tabs) {
     if (login !== logins) return;
-    if (tab.prefetch && name !== current) await tab.show({}).catch(() => {});
+    if (tab.prefetch && name !== current) await Promise.resolve(tab.prefetch()).catch(() => {});
   }
 }
 

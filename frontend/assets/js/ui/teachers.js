@@ -16,14 +16,24 @@ export function rememberTeachers(list) {
   daftarGuru = asList(list);
 }
 
+let preloaded = Promise.resolve(false);
+
 // Fills the teacher list after a login; a failure keeps what it held.
-export async function preloadTeachers() {
-  try {
-    rememberTeachers(await callApp('GetGuruList', pageState.semesterId, false));
-  } catch (err) {
-    pageLog('ERROR', `Gagal preload cache guru: ${errorText(err)}`);
-  }
+// teachersPreloaded() resolves whether the latest preload filled it.
+export function preloadTeachers() {
+  preloaded = (async () => {
+    try {
+      rememberTeachers(await callApp('GetGuruList', pageState.semesterId, false));
+      return true;
+    } catch (err) {
+      pageLog('ERROR', `Gagal preload cache guru: ${errorText(err)}`);
+      return false;
+    }
+  })();
+  return preloaded;
 }
+
+export const teachersPreloaded = () => preloaded;
 
 export const BELUM_DIATUR = 'Belum Diatur';
 
