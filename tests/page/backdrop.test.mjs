@@ -105,7 +105,13 @@ function fakePage({ loginHidden = false } = {}) {
     'login-plexus-canvas': { width: 0, height: 0, getContext: () => ctx },
   };
   const on = (target) => (name, fn) => { (listeners[`${target}:${name}`] ||= []).push(fn); };
+  const observers = [];
+  const changed = () => observers.forEach((fn) => fn([]));
   const win = {
+    MutationObserver: class {
+      constructor(fn) { this.fn = fn; }
+      observe() { observers.push(this.fn); }
+    },
     innerWidth: 1280,
     innerHeight: 800,
     addEventListener: on('window'),
@@ -121,7 +127,8 @@ function fakePage({ loginHidden = false } = {}) {
     ctx,
     elements,
     pending: () => frames.length,
-    hideLogin: () => { classes.delete('d-flex'); classes.add('d-none'); },
+    hideLogin: () => { classes.delete('d-flex'); classes.add('d-none'); changed(); },
+    showLogin: () => { classes.delete('d-none'); classes.add('d-flex'); changed(); },
     emit: (key, event = {}) => (listeners[key] || []).forEach((fn) => fn(event)),
     runFrames(limit = 1000) {
       let ran = 0;
@@ -184,6 +191,24 @@ test('network loop', async (t) => {
     page.emit('window:mousemove', { clientX: 10, clientY: 10 });
     assert.equal(requestedFrames(), before);
     assert.equal(page.elements['login-parallax-bg'].style.transform, undefined);
+  });
+
+  await t.test('the canvas is emptied while the login view is hidden and sized again when shown', () => {
+    const page = fakePage();
+    const canvas = page.elements['login-plexus-canvas'];
+    startPlexus(page.win, page.doc);
+    page.runFrames();
+    page.hideLogin();
+    assert.deepEqual([canvas.width, canvas.height], [0, 0]);
+    page.win.innerWidth = 1024;
+    page.emit('window:resize');
+    assert.equal(canvas.width, 0, 'a resize while hidden keeps it empty');
+    const before = requestedFrames();
+    page.showLogin();
+    assert.deepEqual([canvas.width, canvas.height], [1024, 800]);
+    assert.equal(requestedFrames() - before, 1);
+    assert.equal(page.runFrames(), 1);
+    assert.equal(page.pending(), 0);
   });
 
   await t.test('a running loop stops when the login view is hidden', () => {

@@ -1,6 +1,6 @@
-// The page script: installs the error hooks, loads the tabs (each registers
-// itself with ui/tabs.js), wires the login view and runs the start-up
-// routine once the document is parsed.
+// The page script: installs the error hooks, wires the login view and runs
+// the start-up routine once the document is parsed; the tabs (tabs/all.js)
+// are loaded once the login view is ready, and a login waits for them.
 import { startBackdrop } from './ui/backdrop.js';
 import { callApp, waitForBridge } from './ui/bridge.js';
 import { errorText } from './ui/errors.js';
@@ -11,15 +11,13 @@ import { setVersionLabels } from './ui/version.js';
 import { setKolomMurid } from './kolom-murid.js';
 import { loadPickLists, wireDonationButton, wireLoginForm, wireLogout, wirePasswordToggle } from './login.js';
 import { watchConnection, wireSettingsDialog } from './koneksi.js';
-import './tabs/dashboard.js';
-import './tabs/murid.js';
-import './tabs/guru.js';
-import './tabs/kelas.js';
-import './tabs/anggotakelas.js';
-import './tabs/pembelajaran.js';
-import './tabs/tarikalamat.js';
-import './tabs/riwayat.js';
-import './tabs/cadangan.js';
+
+let tabsLoaded = null;
+
+function loadTabs() {
+  tabsLoaded ||= import('./tabs/all.js').then(initTabs);
+  return tabsLoaded;
+}
 
 async function startUp() {
   pageLog('INFO', 'Halaman siap, menunggu bridge backend...');
@@ -40,13 +38,14 @@ async function startUp() {
 
   startBackdrop();
   wirePasswordToggle();
-  wireLoginForm(afterLogin);
+  wireLoginForm(() => loadTabs().then(afterLogin));
   wireLogout();
   wireDonationButton();
   wireTabSwitcher();
   wireSettingsDialog();
 
   await lists;
+  loadTabs().catch((err) => pageLog('ERROR', `Gagal memuat tab: ${errorText(err)}`));
   // From here on the login view says when the database cannot be reached,
   // and fills its lists again once it can.
   watchConnection(loadPickLists);
@@ -54,7 +53,6 @@ async function startUp() {
 
 installErrorHooks(window);
 applyTheme();
-initTabs();
 
 if (document.readyState === 'loading') {
   document.addEventListener('DOMContentLoaded', startUp, { once: true });

@@ -207,10 +207,30 @@ export function startPlexus(win = window, doc = document) {
     pointer.y = null;
   };
 
+  // The canvas's pixels (a window's worth, held twice by the web engine)
+  // are given back while the login view is hidden and made again when it
+  // is shown.
+  const release = () => {
+    canvas.width = 0;
+    canvas.height = 0;
+    particles = [];
+  };
+  const follow = () => {
+    if (hidden(view)) {
+      if (canvas.width) release();
+    } else if (!canvas.width) {
+      resize();
+      if (pending === null) pending = requestFrame(win, frame);
+    }
+  };
+
   resize();
   pending = requestFrame(win, frame);
 
-  win.addEventListener('resize', resize);
+  win.addEventListener('resize', () => {
+    if (!hidden(view)) resize();
+  });
+  new win.MutationObserver(follow).observe(view, { attributes: true, attributeFilter: ['class'] });
   win.addEventListener('mousemove', (event) => {
     if (hidden(view)) return;
     pointer.x = event.clientX;

@@ -94,12 +94,13 @@ export function rowsHtml(items, rowHtml, start = 0, end = items.length) {
   return html;
 }
 
-// Puts the rows of `html` into `tbody`, keeping the rows and cells already
-// there: a cell whose markup is the same stays as it is, and one that holds
-// only text gets the new text. New elements cost the web view a style pass
-// each, and a keystroke in a search would otherwise make a screenful of rows
-// and badges anew. Cells with form controls are made anew (their state is
-// not in the markup compared), as is any row of another shape.
+// Puts the rows of `html` into `tbody`, keeping the rows and the elements
+// in their cells already there: an element of the same tag keeps itself and
+// takes the new attributes, a text node takes the new text. New elements
+// cost the web view a style pass each, and a keystroke in a search would
+// otherwise make a screenful of rows, badges and buttons anew. Cells with
+// form controls are made anew (their state is not in the markup compared),
+// as is any row of another shape.
 function patchRows(doc, tbody, html) {
   const template = doc.createElement('template');
   template.innerHTML = html;
@@ -112,21 +113,54 @@ function patchRows(doc, tbody, html) {
   for (let i = fresh.length; i < old.length; i++) old[i].remove();
 }
 
-const sameAttributes = (a, b) =>
-  a.attributes.length === b.attributes.length && [...b.attributes].every((at) => a.getAttribute(at.name) === at.value);
-
 // Whether row `to` could be brought into row `row` cell by cell (done then).
 function patchRow(row, to) {
-  if (row.tagName !== 'TR' || to.tagName !== 'TR' || row.cells.length !== to.cells.length || !sameAttributes(row, to)) return false;
-  for (let j = 0; j < to.cells.length; j++) {
-    const cell = row.cells[j];
-    const want = to.cells[j];
-    if (!sameAttributes(cell, want)) return false;
-    if (cell.innerHTML === want.innerHTML && !want.querySelector('input, select, textarea')) continue;
-    const only = cell.childNodes.length === 1 && want.childNodes.length === 1;
-    if (only && cell.firstChild.nodeType === 3 && want.firstChild.nodeType === 3) cell.firstChild.data = want.firstChild.data;
-    else cell.replaceChildren(...want.childNodes);
+  if (row.tagName !== 'TR' || to.tagName !== 'TR' || row.cells.length !== to.cells.length) return false;
+  const cells = [...row.cells];
+  const wants = [...to.cells];
+  setAttributes(row, to);
+  cells.forEach((cell, j) => {
+    const want = wants[j];
+    if (cell.tagName !== want.tagName) cell.replaceWith(want);
+    else if (want.querySelector('input, select, textarea')) {
+      setAttributes(cell, want);
+      cell.replaceChildren(...want.childNodes);
+    } else patchNode(cell, want);
+  });
+  return true;
+}
+
+function setAttributes(node, want) {
+  for (const at of [...node.attributes]) if (!want.hasAttribute(at.name)) node.removeAttribute(at.name);
+  for (const at of want.attributes) if (node.getAttribute(at.name) !== at.value) node.setAttribute(at.name, at.value);
+}
+
+// Brings the children of `node` to those of `want`, node by node where the
+// two have the same shape.
+function patchChildren(node, want) {
+  const have = node.childNodes;
+  const next = [...want.childNodes];
+  if (have.length !== next.length) {
+    node.replaceChildren(...next);
+    return;
   }
+  next.forEach((w, i) => {
+    const n = have[i];
+    if (!patchNode(n, w)) n.replaceWith(w);
+  });
+}
+
+// Whether `node` could take the place of `want` (done then): text for
+// text, an element for one of the same tag.
+function patchNode(node, want) {
+  if (node.nodeType !== want.nodeType) return false;
+  if (node.nodeType === 3) {
+    if (node.data !== want.data) node.data = want.data;
+    return true;
+  }
+  if (node.nodeType !== 1 || node.tagName !== want.tagName) return false;
+  setAttributes(node, want);
+  patchChildren(node, want);
   return true;
 }
 
@@ -155,9 +189,9 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
   const shown = () => el(body) && el(body).getClientRects().length > 0;
 
   function setParts(html, top = '', bottom = '') {
-    el(above).innerHTML = top;
+    patchRows(doc, el(above), top);
     patchRows(doc, el(body), html);
-    el(below).innerHTML = bottom;
+    patchRows(doc, el(below), bottom);
   }
 
   function view() {
@@ -196,8 +230,8 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     }
     el(body).insertAdjacentHTML('afterbegin', rowsHtml(items, rowHtml, whole.start, drawn.start));
     el(body).insertAdjacentHTML('beforeend', rowsHtml(items, rowHtml, drawn.end, whole.end));
-    el(above).innerHTML = spacerHtml(columns, whole.start, rowHeight);
-    el(below).innerHTML = spacerHtml(columns, items.length - whole.end, rowHeight);
+    patchRows(doc, el(above), spacerHtml(columns, whole.start, rowHeight));
+    patchRows(doc, el(below), spacerHtml(columns, items.length - whole.end, rowHeight));
     drawn = whole;
   }
 
