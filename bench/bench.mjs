@@ -109,9 +109,11 @@ async function startTimes() {
     { name: 'minimal web-view window → loadFinished', samples: bare }, { target: 1.2 });
 }
 
-// Memory after a short rest: the engine settles for a moment after a load.
+// Memory at rest: after a change of view the web engine keeps the tiles of
+// what it drew before for about five seconds and collects the page's
+// garbage meanwhile, so the reading waits past that.
 async function restingPss(pid) {
-  await sleep(2500);
+  await sleep(6000);
   return pssOfTree(pid);
 }
 
