@@ -17,6 +17,9 @@
 #ifndef _WIN32
 #include "core/platform/title_bar_standin.h"
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -31,7 +34,20 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
+// glibc gives each thread that allocates a heap of its own, up to eight per
+// core, and each keeps the memory it once held: with ten call workers and
+// the web engine's threads, several megabytes more after a login than with
+// two heaps. The web engine's processes, started from this one, take the
+// same limit from the environment.
+void limitHeaps() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 2);
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX")) qputenv("MALLOC_ARENA_MAX", "2");
+#endif
+}
+
 int runShell(int argc, char** argv) {
+    limitHeaps();
     qInstallMessageHandler(qtMessage);
     AssetSchemeHandler::registerScheme();
     // The page speaks Indonesian: the web engine takes its locale (dates in

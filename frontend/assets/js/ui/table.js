@@ -86,31 +86,52 @@ export function spacerHtml(columns, rows, rowHeight = ROW_HEIGHT) {
   return `<tr aria-hidden="true"><td colspan="${columns}" style="height: ${height}px; padding: 0; border: 0; box-shadow: none;"></td></tr>`;
 }
 
-// Rows start..end-1 of `items` as markup, each numbered by its place in the
-// whole list.
-export function rowsHtml(items, rowHtml, start = 0, end = items.length) {
-  let html = '';
-  for (let i = start; i < end; i++) html += rowHtml(items[i], i + 1);
-  return html;
+// Rows start..end-1 of `items` as markup, one entry each, numbered by
+// their place in the whole list.
+export function rowList(items, rowHtml, start = 0, end = items.length) {
+  const rows = [];
+  for (let i = start; i < end; i++) rows.push(rowHtml(items[i], i + 1));
+  return rows;
 }
 
-// Puts the rows of `html` into `tbody`, keeping the rows and the elements
-// in their cells already there: an element of the same tag keeps itself and
-// takes the new attributes, a text node takes the new text. New elements
-// cost the web view a style pass each, and a keystroke in a search would
-// otherwise make a screenful of rows, badges and buttons anew. Cells with
-// form controls are made anew (their state is not in the markup compared),
-// as is any row of another shape.
-function patchRows(doc, tbody, html) {
-  const template = doc.createElement('template');
-  template.innerHTML = html;
-  const fresh = [...template.content.children];
+export const rowsHtml = (items, rowHtml, start, end) => rowList(items, rowHtml, start, end).join('');
+
+// A row of markup as a list of rows: none for an empty text.
+const asRows = (html) => (html ? [html] : []);
+
+// The markup each drawn row was last drawn from.
+const drawnFrom = new WeakMap();
+const FORM_CONTROL = /<(input|select|textarea)\b/;
+
+// Puts `rows` (markup, one row each) into `tbody`, keeping the rows and the
+// elements in their cells already there: a row drawn from the same markup
+// stays as it is, and in another an element of the same tag keeps itself
+// and takes the new attributes, a text node takes the new text. New
+// elements cost the web view a style pass each, and a keystroke in a search
+// would otherwise make a screenful of rows, badges and buttons anew. Cells
+// with form controls are made anew (their state is not in the markup
+// compared), as is any row of another shape.
+function patchRows(doc, tbody, rows) {
   const old = [...tbody.children];
-  for (let i = 0; i < fresh.length; i++) {
-    if (i >= old.length) tbody.append(fresh[i]);
-    else if (!patchRow(old[i], fresh[i])) old[i].replaceWith(fresh[i]);
+  const changed = rows.flatMap((markup, i) =>
+    i < old.length && drawnFrom.get(old[i]) === markup && !FORM_CONTROL.test(markup) ? [] : [i],
+  );
+  const template = doc.createElement('template');
+  template.innerHTML = changed.map((i) => rows[i]).join('');
+  const fresh = [...template.content.children];
+  if (fresh.length !== changed.length) {
+    // Markup that is not one row per entry: drawn anew as it is.
+    tbody.innerHTML = rows.join('');
+    return;
   }
-  for (let i = fresh.length; i < old.length; i++) old[i].remove();
+  changed.forEach((i, k) => {
+    let row = fresh[k];
+    if (i >= old.length) tbody.append(row);
+    else if (patchRow(old[i], row)) row = old[i];
+    else old[i].replaceWith(row);
+    drawnFrom.set(row, rows[i]);
+  });
+  for (let i = rows.length; i < old.length; i++) old[i].remove();
 }
 
 // Whether row `to` could be brought into row `row` cell by cell (done then).
@@ -188,10 +209,10 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
 
   const shown = () => el(body) && el(body).getClientRects().length > 0;
 
-  function setParts(html, top = '', bottom = '') {
-    patchRows(doc, el(above), top);
-    patchRows(doc, el(body), html);
-    patchRows(doc, el(below), bottom);
+  function setParts(rows, top = '', bottom = '') {
+    patchRows(doc, el(above), asRows(top));
+    patchRows(doc, el(body), rows);
+    patchRows(doc, el(below), asRows(bottom));
   }
 
   function view() {
@@ -204,14 +225,14 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     widen = false;
     if (!items.length) {
       drawn = { start: 0, end: 0 };
-      setParts(emptyHtml);
+      setParts(asRows(emptyHtml));
       return;
     }
     // A hidden table has no position yet: it starts at its first row.
     const place = items.length > WINDOW_ROWS && shown() ? view() : { top: 0, viewport: win.innerHeight, rowHeight };
     drawn = pick(items.length, place);
     setParts(
-      rowsHtml(items, rowHtml, drawn.start, drawn.end),
+      rowList(items, rowHtml, drawn.start, drawn.end),
       spacerHtml(columns, drawn.start, rowHeight),
       spacerHtml(columns, items.length - drawn.end, rowHeight),
     );
@@ -228,10 +249,16 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
       draw();
       return;
     }
-    el(body).insertAdjacentHTML('afterbegin', rowsHtml(items, rowHtml, whole.start, drawn.start));
-    el(body).insertAdjacentHTML('beforeend', rowsHtml(items, rowHtml, drawn.end, whole.end));
-    patchRows(doc, el(above), spacerHtml(columns, whole.start, rowHeight));
-    patchRows(doc, el(below), spacerHtml(columns, items.length - whole.end, rowHeight));
+    const before = rowList(items, rowHtml, whole.start, drawn.start);
+    const after = rowList(items, rowHtml, drawn.end, whole.end);
+    const tbody = el(body);
+    tbody.insertAdjacentHTML('afterbegin', before.join(''));
+    tbody.insertAdjacentHTML('beforeend', after.join(''));
+    const rows = tbody.children;
+    before.forEach((markup, i) => drawnFrom.set(rows[i], markup));
+    after.forEach((markup, i) => drawnFrom.set(rows[rows.length - after.length + i], markup));
+    patchRows(doc, el(above), asRows(spacerHtml(columns, whole.start, rowHeight)));
+    patchRows(doc, el(below), asRows(spacerHtml(columns, items.length - whole.end, rowHeight)));
     drawn = whole;
   }
 
@@ -294,7 +321,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
       items = [];
       listed = false;
       drawn = { start: 0, end: 0 };
-      setParts(html);
+      setParts(asRows(html));
     },
     // Before the table is put away (its tab left): only the rows in view
     // stay, so that showing it again styles a screenful rather than the
