@@ -67,12 +67,12 @@ test('rows drawn for a long table', async (t) => {
   }
 
   const views = [
-    ['table top in view: from the first row to the bottom edge and two more', 2000, at(300), { start: 0, end: 15 }],
-    ['scrolled into the middle: the rows in view and two on each side', 2000, at(-40000), { start: 998, end: 1022 }],
-    ['an odd first row starts one earlier', 2000, at(-40040), { start: 998, end: 1023 }],
-    ['at the end: up to the last row', 2000, at(-80000 + 600), { start: 1982, end: 2000 }],
+    ['table top in view: from the first row to the bottom edge', 2000, at(300), { start: 0, end: 13 }],
+    ['scrolled into the middle: the rows in view', 2000, at(-40000), { start: 1000, end: 1020 }],
+    ['an odd first row starts one earlier', 2000, at(-40040), { start: 1000, end: 1021 }],
+    ['at the end: up to the last row', 2000, at(-80000 + 600), { start: 1984, end: 2000 }],
     ['fewer rows than the view holds', 5, at(0), { start: 0, end: 5 }],
-    ['table far below the view: nothing in view yet', 2000, at(5000), { start: 0, end: 2 }],
+    ['table far below the view: nothing in view yet', 2000, at(5000), { start: 0, end: 0 }],
   ];
   for (const [name, count, view, expected] of views) {
     await t.test(`first draw of a changed list: ${name}`, () => assert.deepEqual(viewWindow(count, view), expected));

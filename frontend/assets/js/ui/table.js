@@ -55,18 +55,18 @@ export function rowWindow(count, view, size = WINDOW_ROWS) {
   return { start, end: Math.min(count, start + size + 1) };
 }
 
-// The rows in view and `margin` more on each side (start even, as above):
-// what a changed list shows first. Laying out a screenful of rows instead of
-// the whole window keeps a keystroke in a search quick; the window follows
-// once the list has been left alone for a moment.
-export const VIEW_MARGIN = 2;
+// The rows in view (start even, as above), the partly visible ones at the
+// edges included: what a changed list shows first. Laying out a screenful
+// of rows instead of the whole window keeps a keystroke in a search quick;
+// the window follows once the list has been left alone for a moment, or at
+// once when the page scrolls.
 export const SETTLE_MS = 250;
 
-export function viewWindow(count, view, margin = VIEW_MARGIN) {
+export function viewWindow(count, view) {
   const { first, last } = visibleRange(view);
-  let start = Math.max(0, Math.min(first - margin, count));
+  let start = Math.max(0, Math.min(first, count));
   start -= start % 2;
-  return { start, end: Math.min(count, Math.max(start, last + margin)) };
+  return { start, end: Math.min(count, Math.max(start, last)) };
 }
 
 // Whether the rows drawn still cover what the viewport shows, with a margin,
