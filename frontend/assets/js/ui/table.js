@@ -127,7 +127,7 @@ function patchRows(doc, tbody, rows) {
   changed.forEach((i, k) => {
     let row = fresh[k];
     if (i >= old.length) tbody.append(row);
-    else if (patchRow(old[i], row)) row = old[i];
+    else if (patchRow(old[i], row, FORM_CONTROL.test(rows[i]))) row = old[i];
     else old[i].replaceWith(row);
     drawnFrom.set(row, rows[i]);
   });
@@ -135,7 +135,8 @@ function patchRows(doc, tbody, rows) {
 }
 
 // Whether row `to` could be brought into row `row` cell by cell (done then).
-function patchRow(row, to) {
+// `controls`: the row holds form controls.
+function patchRow(row, to, controls) {
   if (row.tagName !== 'TR' || to.tagName !== 'TR' || row.cells.length !== to.cells.length) return false;
   const cells = [...row.cells];
   const wants = [...to.cells];
@@ -143,7 +144,7 @@ function patchRow(row, to) {
   cells.forEach((cell, j) => {
     const want = wants[j];
     if (cell.tagName !== want.tagName) cell.replaceWith(want);
-    else if (want.querySelector('input, select, textarea')) {
+    else if (controls && want.querySelector('input, select, textarea')) {
       setAttributes(cell, want);
       cell.replaceChildren(...want.childNodes);
     } else patchNode(cell, want);
@@ -151,9 +152,18 @@ function patchRow(row, to) {
   return true;
 }
 
+// By name, not through `attributes`, whose every entry the engine makes
+// into a node of its own.
 function setAttributes(node, want) {
-  for (const at of [...node.attributes]) if (!want.hasAttribute(at.name)) node.removeAttribute(at.name);
-  for (const at of want.attributes) if (node.getAttribute(at.name) !== at.value) node.setAttribute(at.name, at.value);
+  const names = want.getAttributeNames();
+  const had = node.getAttributeNames();
+  if (had.length !== names.length || had.some((name, i) => name !== names[i])) {
+    for (const name of had) if (!want.hasAttribute(name)) node.removeAttribute(name);
+  }
+  for (const name of names) {
+    const value = want.getAttribute(name);
+    if (node.getAttribute(name) !== value) node.setAttribute(name, value);
+  }
 }
 
 // Brings the children of `node` to those of `want`, node by node where the
