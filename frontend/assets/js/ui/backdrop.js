@@ -207,9 +207,8 @@ export function startPlexus(win = window, doc = document) {
     pointer.y = null;
   };
 
-  // The canvas's pixels (a window's worth, held twice by the web engine)
-  // are given back while the login view is hidden and made again when it
-  // is shown.
+  // The canvas's pixels, a window's worth, are given back while the login
+  // view is hidden and made again when it is shown.
   const release = () => {
     canvas.width = 0;
     canvas.height = 0;
