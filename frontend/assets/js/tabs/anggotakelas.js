@@ -229,7 +229,7 @@ async function moveSingle() {
 
 // ---- Wiring ---------------------------------------------------------------
 
-// Wires the tab's controls once, when the page script loads.
+// Wires the tab's controls once, when the tabs are loaded.
 function init() {
   if (!byId('tbodyAnggota')) return;
   byId('filterAnggotaKelas').addEventListener('change', () => loadMembers());

@@ -155,7 +155,7 @@ function onLocalClick(event) {
 
 // ---- Wiring -----------------------------------------------------------------
 
-// Wires the tab's controls and dialogs once, when the page script loads.
+// Wires the tab's controls and dialogs once, when the tabs are loaded.
 function init() {
   if (!byId('tbodyGuru')) return;
   table = windowedTable({

@@ -62,7 +62,7 @@ async function saveEdit(event) {
   );
 }
 
-// Wires the tab's controls and dialog once, when the page script loads.
+// Wires the tab's controls and dialog once, when the tabs are loaded.
 function init() {
   if (!byId('tbodyKelas')) return;
   table = windowedTable({

@@ -91,7 +91,7 @@ async function saveEdit(event) {
   );
 }
 
-// Wires the tab's controls and dialog once, when the page script loads.
+// Wires the tab's controls and dialog once, when the tabs are loaded.
 function init() {
   if (!byId('tbodyPem')) return;
   table = windowedTable({

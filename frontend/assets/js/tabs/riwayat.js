@@ -170,7 +170,7 @@ async function batalkan() {
 
 // ---- Wiring ---------------------------------------------------------------
 
-// Wires the tab's controls once, when the page script loads.
+// Wires the tab's controls once, when the tabs are loaded.
 function init() {
   if (!byId('tbodyRiwayat')) return;
   table = windowedTable({

@@ -1,6 +1,6 @@
 // The tabs of the application view and the way between them. Each tab module
 // registers itself with registerTab(name, tab), where `tab` has
-//   init()            wires the tab's controls once, when the page script loads;
+//   init()            wires the tab's controls once, when the tabs are loaded;
 //   show(options)     loads and draws the tab, each time it is opened; the
 //                     options are what openTab passed (the filter the tab
 //                     accepts, see each tab);
