@@ -113,8 +113,9 @@ const FORM_CONTROL = /<(input|select|textarea)\b/;
 // compared), as is any row of another shape.
 function patchRows(doc, tbody, rows) {
   const old = [...tbody.children];
+  const controls = rows.map((markup) => FORM_CONTROL.test(markup));
   const changed = rows.flatMap((markup, i) =>
-    i < old.length && drawnFrom.get(old[i]) === markup && !FORM_CONTROL.test(markup) ? [] : [i],
+    i < old.length && drawnFrom.get(old[i]) === markup && !controls[i] ? [] : [i],
   );
   const template = doc.createElement('template');
   template.innerHTML = changed.map((i) => rows[i]).join('');
@@ -127,7 +128,7 @@ function patchRows(doc, tbody, rows) {
   changed.forEach((i, k) => {
     let row = fresh[k];
     if (i >= old.length) tbody.append(row);
-    else if (patchRow(old[i], row, FORM_CONTROL.test(rows[i]))) row = old[i];
+    else if (patchRow(old[i], row, controls[i])) row = old[i];
     else old[i].replaceWith(row);
     drawnFrom.set(row, rows[i]);
   });
@@ -155,12 +156,8 @@ function patchRow(row, to, controls) {
 // By name, not through `attributes`, whose every entry the engine makes
 // into a node of its own.
 function setAttributes(node, want) {
-  const names = want.getAttributeNames();
-  const had = node.getAttributeNames();
-  if (had.length !== names.length || had.some((name, i) => name !== names[i])) {
-    for (const name of had) if (!want.hasAttribute(name)) node.removeAttribute(name);
-  }
-  for (const name of names) {
+  for (const name of node.getAttributeNames()) if (!want.hasAttribute(name)) node.removeAttribute(name);
+  for (const name of want.getAttributeNames()) {
     const value = want.getAttribute(name);
     if (node.getAttribute(name) !== value) node.setAttribute(name, value);
   }
