@@ -53,7 +53,7 @@ async function prefetch() {
 }
 
 function search() {
-  table.show(filterRows(daftarGuru, byId('searchGuru').value), { remeasure: false });
+  table.show(filterRows(daftarGuru, byId('searchGuru').value), { remeasure: false, now: true });
 }
 
 // ---- Add dialog -------------------------------------------------------------

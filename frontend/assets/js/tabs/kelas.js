@@ -21,7 +21,7 @@ let table = null;
 export let daftarKelas = [];
 
 function applySearch() {
-  table.show(saringKelas(daftarKelas, byId('searchKelas').value), { remeasure: false });
+  table.show(saringKelas(daftarKelas, byId('searchKelas').value), { remeasure: false, now: true });
 }
 
 // Runs each time the tab opens and after a homeroom teacher is saved. The

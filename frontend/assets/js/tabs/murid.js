@@ -58,11 +58,12 @@ function shownStudents() {
   });
 }
 
-// `remeasure`: the list was loaded anew, not only filtered.
+// `remeasure`: the list was loaded anew, not only filtered. A change of the
+// filters or the search is drawn at once, before the next frame.
 function applyFilters(remeasure = false) {
   const kept = shownStudents();
   byId('badgeTotalMurid').textContent = countLabel(kept.length);
-  table.show(kept, { remeasure });
+  table.show(kept, { remeasure, now: !remeasure });
 }
 
 // The options are written only when the classes changed: rebuilding a

@@ -42,7 +42,7 @@ function shownAssignments() {
 }
 
 function applyFilters() {
-  table.show(shownAssignments(), { remeasure: false });
+  table.show(shownAssignments(), { remeasure: false, now: true });
 }
 
 function fillFilter(select, allText, values) {

@@ -194,7 +194,8 @@ function patchNode(node, want) {
 
 // A table whose body is drawn from a list: three tbody elements (spacer
 // above, rows, spacer below) named by their ids. show(items) draws the list
-// at the next animation frame; several calls before it draw once. A long
+// at the next animation frame (or at once, asked); several calls before it
+// draw once. A long
 // list is drawn first with the rows in view only, and with the whole window
 // SETTLE_MS after the last change (never while hidden). Scrolling draws the
 // rows that come into view, at most once per frame. message(html) puts one
@@ -272,9 +273,8 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
   // One callback per frame: a changed list is drawn (a long one with the
   // rows in view first); otherwise the window is completed when it is due,
   // and the rows are drawn again when scrolling has left the rows drawn.
-  function onFrame() {
-    frame = null;
-    if (stale && items.length > WINDOW_ROWS) {
+  function drawChanged() {
+    if (items.length > WINDOW_ROWS) {
       draw(viewWindow);
       widen = true;
       win.clearTimeout(settle);
@@ -282,7 +282,12 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
         settle = null;
         if (widen) request();
       }, SETTLE_MS);
-    } else if (stale) draw();
+    } else draw();
+  }
+
+  function onFrame() {
+    frame = null;
+    if (stale) drawChanged();
     else if (widen && settle === null && shown()) widenWindow();
     else if (items.length > WINDOW_ROWS && shown() && !windowCovers(drawn, items.length, view())) draw();
   }
@@ -303,13 +308,16 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
 
   return {
     // `remeasure`: the page above the table may have moved (a new load).
-    show(list, { remeasure = true } = {}) {
+    // `now`: drawn at once rather than at the next frame, for an answer to
+    // a keystroke: the drawing then overlaps the wait for the frame.
+    show(list, { remeasure = true, now = false } = {}) {
       items = Array.isArray(list) ? list : [];
       listed = true;
       shownAt = win.performance.now();
       if (remeasure) anchor = null;
       stale = true;
-      request();
+      if (now) drawChanged();
+      else request();
     },
     // While the list is loaded again it stays in view, its body marked busy
     // (aria-busy), and dimmed when it is older than STALE_MS.
