@@ -1,13 +1,12 @@
 // What the dashboard shows for one answer of GetDashboardStats, kept free of
 // the DOM so the rules can be checked on their own.
-
-const FIGURES = new Intl.NumberFormat('id-ID');
+import { formatNumber } from '../ui/numbers.js';
 
 // Head counts in the Indonesian format: thousands grouped with a full stop.
 // A missing or unreadable count shows as 0.
 export function formatFigure(value) {
   const number = Number(value);
-  return FIGURES.format(Number.isFinite(number) ? number : 0);
+  return formatNumber(Number.isFinite(number) ? number : 0);
 }
 
 const orDash = (text) => (text ? String(text) : '-');

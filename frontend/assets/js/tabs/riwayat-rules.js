@@ -3,6 +3,7 @@
 // (each row before and after, ids shown by name) and the undo confirmation.
 // Nothing here touches the DOM; riwayat.js puts the results on the page.
 import { escapeHtml } from '../ui/escape.js';
+import { formatNumber } from '../ui/numbers.js';
 import { badge, emptyRow, errorRow, loadingRow } from '../ui/table.js';
 
 export const COLUMNS = 7;
@@ -32,7 +33,7 @@ export function filterRequest(read, halaman = 1) {
   };
 }
 
-const number = (n) => Number(n || 0).toLocaleString('id-ID');
+const number = (n) => formatNumber(n || 0);
 
 export const countLabel = (n) => `${number(n)} Entri`;
 
@@ -59,7 +60,7 @@ export function formatSize(bytes) {
     value /= 1024;
     unit += 1;
   }
-  return `${value.toLocaleString('id-ID', { maximumFractionDigits: 1 })} ${units[unit]}`;
+  return `${formatNumber(value, 1)} ${units[unit]}`;
 }
 
 export function fileInfo(daftar) {
