@@ -86,6 +86,20 @@ test('filters and search keep students in list order', async (t) => {
   await t.test('an empty list stays empty', () => assert.deepEqual(filterRows([], { search: 'a' }), []));
 });
 
+test('a search typed on and taken back answers as a search from scratch', () => {
+  const typed = ['', 'a', 'ah', 'ahm', 'ah', 'a', '', 's', 'su', 'susilo 0099', 'su', '7', '7a'];
+  for (const filters of [{}, { kelasId: K7A }, { kondisi: 'ortu_kosong' }]) {
+    for (const search of typed) {
+      // A copy of the list is a list never searched before.
+      assert.equal(ids(filterRows(list, { ...filters, search })), ids(filterRows(list.slice(), { ...filters, search })), `${JSON.stringify(filters)} "${search}"`);
+    }
+  }
+  // A list replaced after a save is searched anew.
+  assert.equal(ids(filterRows(list, { search: 'rafi' })), 'e');
+  const renamed = list.map((m) => (m.peserta_didik_id === 'e' ? { ...m, nm_siswa: 'Rafa' } : m));
+  assert.equal(ids(filterRows(renamed, { search: 'rafi' })), '');
+});
+
 test('the count badge', () => {
   assert.equal(countLabel(0), '0 Murid');
   assert.equal(countLabel(25), '25 Murid');

@@ -32,17 +32,36 @@ export function searchText(murid) {
   return text;
 }
 
+// The last searches over one list under the same class and condition
+// filters, by search text. A text that contains an earlier one only looks
+// through that one's students (typing on narrows), and a text searched
+// before is answered at once (going back with Backspace). Lists are
+// replaced, never changed, so a new list starts afresh.
+const KEPT_SEARCHES = 16;
+let searches = { list: null, kelasId: '', kondisi: '', results: new Map() };
+
 // The students that pass the class filter, the condition filter and the
 // search, in list order. `search` is taken as typed.
 export function filterRows(list, { kelasId = '', kondisi = '', search = '' } = {}) {
+  const all = list || [];
   const needle = String(search).toLowerCase().trim();
+  if (searches.list !== all || searches.kelasId !== kelasId || searches.kondisi !== kondisi) {
+    searches = { list: all, kelasId, kondisi, results: new Map() };
+  }
+  const { results } = searches;
+  if (results.has(needle)) return results.get(needle);
+  let from = all;
+  for (const [text, rows] of results) if (needle.includes(text) && rows.length < from.length) from = rows;
   const field = CONDITIONS[kondisi];
-  return (list || []).filter((murid) => {
+  const kept = from.filter((murid) => {
     if (kelasId && murid.rombongan_belajar_id !== kelasId) return false;
     if (kondisi && !(field && blank(murid[field]))) return false;
     if (needle && !searchText(murid).includes(needle)) return false;
     return true;
   });
+  if (results.size >= KEPT_SEARCHES) results.delete(results.keys().next().value);
+  results.set(needle, kept);
+  return kept;
 }
 
 export const countLabel = (count) => `${count} Murid`;

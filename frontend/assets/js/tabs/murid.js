@@ -59,11 +59,13 @@ function shownStudents() {
 }
 
 // `remeasure`: the list was loaded anew, not only filtered. A change of the
-// filters or the search is drawn at once, before the next frame.
+// filters or the search is drawn at once, before the next frame, and the
+// count after it: its new text would otherwise be laid out once for the
+// table's measuring and again in the frame.
 function applyFilters(remeasure = false) {
   const kept = shownStudents();
-  byId('badgeTotalMurid').textContent = countLabel(kept.length);
   table.show(kept, { remeasure, now: !remeasure });
+  byId('badgeTotalMurid').textContent = countLabel(kept.length);
 }
 
 // The options are written only when the classes changed: rebuilding a
