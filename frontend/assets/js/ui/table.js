@@ -128,22 +128,32 @@ function patchRows(doc, tbody, rows) {
   changed.forEach((i, k) => {
     let row = fresh[k];
     if (i >= old.length) tbody.append(row);
-    else if (patchRow(old[i], row, controls[i])) row = old[i];
+    else if (patchRow(old[i], row, controls[i], drawnFrom.get(old[i]), rows[i])) row = old[i];
     else old[i].replaceWith(row);
     drawnFrom.set(row, rows[i]);
   });
   for (let i = rows.length; i < old.length; i++) old[i].remove();
 }
 
+// The markup of a row cut before each cell: one part more than it has cells
+// unless a cell holds cells of its own (none for a row with header cells).
+const cellCuts = (markup) => (markup === undefined || markup.includes('<th') ? [] : markup.split('<td'));
+
 // Whether row `to` could be brought into row `row` cell by cell (done then).
-// `controls`: the row holds form controls.
-function patchRow(row, to, controls) {
+// `controls`: the row holds form controls. `was` and `markup`: the markup
+// `row` was drawn from and that of `to`; a cell drawn from the same markup
+// is left as it is.
+function patchRow(row, to, controls, was, markup) {
   if (row.tagName !== 'TR' || to.tagName !== 'TR' || row.cells.length !== to.cells.length) return false;
   const cells = [...row.cells];
   const wants = [...to.cells];
+  const before = cellCuts(was);
+  const after = cellCuts(markup);
+  const cut = !controls && before.length === cells.length + 1 && after.length === cells.length + 1;
   setAttributes(row, to);
   cells.forEach((cell, j) => {
     const want = wants[j];
+    if (cut && before[j + 1] === after[j + 1]) return;
     if (cell.tagName !== want.tagName) cell.replaceWith(want);
     else if (controls && want.querySelector('input, select, textarea')) {
       setAttributes(cell, want);
