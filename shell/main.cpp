@@ -38,17 +38,11 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& msg) {
 // core, and each keeps the memory it once held: with ten call workers and
 // the web engine's threads, several megabytes more after a login than with
 // two heaps. The web engine's processes, started from this one, take the
-// same limit from the environment, and one more: their blocks of 128 KiB and
-// more (a list's answer, a megabyte at a large school, passes through
-// several) are mapped on their own and given back when freed, where by
-// default glibc raises that bound after the first such block and keeps the
-// next ones in its heaps. This process keeps the default: here the answers
-// are made, and mapping each anew costs more time than it saves memory.
+// same limit from the environment.
 void limitHeaps() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 2);
     if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX")) qputenv("MALLOC_ARENA_MAX", "2");
-    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_")) qputenv("MALLOC_MMAP_THRESHOLD_", "131072");
 #endif
 }
 
