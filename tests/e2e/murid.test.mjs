@@ -337,6 +337,12 @@ test('a long list draws the rows in view and follows the scrolling', async (t) =
   assert.equal(await murid.value('nama'), 'Yusuf Maulana');
   await murid.closeDialog('edit');
 
+  // While a search is typed the table keeps its height; once the window
+  // has followed it is as tall as the students found.
+  await murid.setFilters({ search: 'banyak' });
+  assert.equal(await murid.count(), '500 Murid');
+  await app.until(() => murid.rowsTall(), (rows) => rows === 500);
+
   // The search looks through the whole list, not only the rows drawn.
   await murid.setFilters({ search: 'banyak 007' });
   assert.deepEqual(await murid.names(), ['Siswa Banyak 007']);

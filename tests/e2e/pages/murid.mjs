@@ -148,6 +148,15 @@ export class Murid extends TabPage {
     });
   }
 
+  // How many rows the table's bodies are as tall as: the rows drawn and the
+  // spacers standing in for the rest.
+  rowsTall() {
+    return this.page.evaluate(() => {
+      const bodies = [...document.getElementById('tabelMurid').tBodies];
+      return Math.round(bodies.reduce((sum, body) => sum + body.offsetHeight, 0) / 48);
+    });
+  }
+
   // Waits until the last row drawn is number `number` and lies in view.
   waitLastRowInView(number) {
     return this.page.waitForFunction((n) => {

@@ -224,6 +224,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
   let widen = false; // the rows in view are drawn; the whole window is due
   let settle = null; // the timer that asks for the whole window
   let shownAt = 0; // when the list was given
+  let tall = 0; // the rows the table is as tall as (see draw)
 
   const shown = () => el(body) && el(body).getClientRects().length > 0;
 
@@ -238,21 +239,27 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     return { top: anchor - win.scrollY, viewport: win.innerHeight, rowHeight };
   }
 
+  // Drawn with the rows in view only (a keystroke in a search), the table
+  // stays at least as tall as it was, and takes its own height when the
+  // window follows: the web view paints a card that changes height again
+  // whole, where otherwise only the rows that changed are painted.
   function draw(pick = rowWindow) {
     stale = false;
     widen = false;
     if (!items.length) {
       drawn = { start: 0, end: 0 };
+      tall = 0;
       setParts(asRows(emptyHtml));
       return;
     }
     // A hidden table has no position yet: it starts at its first row.
     const place = items.length > WINDOW_ROWS && shown() ? view() : { top: 0, viewport: win.innerHeight, rowHeight };
     drawn = pick(items.length, place);
+    tall = pick === viewWindow ? Math.max(tall, items.length) : items.length;
     setParts(
       rowList(items, rowHtml, drawn.start, drawn.end),
       spacerHtml(columns, drawn.start, rowHeight),
-      spacerHtml(columns, items.length - drawn.end, rowHeight),
+      spacerHtml(columns, tall - drawn.end, rowHeight),
     );
   }
 
@@ -278,6 +285,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     patchRows(doc, el(above), asRows(spacerHtml(columns, whole.start, rowHeight)));
     patchRows(doc, el(below), asRows(spacerHtml(columns, items.length - whole.end, rowHeight)));
     drawn = whole;
+    tall = items.length;
   }
 
   // One callback per frame: a changed list is drawn (a long one with the
@@ -346,6 +354,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
       items = [];
       listed = false;
       drawn = { start: 0, end: 0 };
+      tall = 0;
       setParts(asRows(html));
     },
     // Before the table is put away (its tab left): only the rows in view
