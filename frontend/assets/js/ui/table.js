@@ -205,13 +205,13 @@ function patchNode(node, want) {
 // A table whose body is drawn from a list: three tbody elements (spacer
 // above, rows, spacer below) named by their ids. show(items) draws the list
 // at the next animation frame (or at once, asked); several calls before it
-// draw once. A long
-// list is drawn first with the rows in view only, and with the whole window
-// SETTLE_MS after the last change (never while hidden). Scrolling draws the
-// rows that come into view, at most once per frame. message(html) puts one
-// row (loading, failure) into the table at once; trim() keeps the rows in
-// view only, before the table is hidden. Long because it is one closure over the
-// table's state; its steps are the short named functions inside.
+// draw once. A long list is drawn first with the rows in view only, and
+// with the whole window SETTLE_MS after the last change (never while
+// hidden). Scrolling draws the rows that come into view, at most once per
+// frame. message(html) puts one row (loading, failure) into the table at
+// once; trim() keeps the rows in view only, before the table is hidden.
+// Long because it is one closure over the table's state; its steps are the
+// short named functions inside.
 export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml, rowHeight = ROW_HEIGHT, win = window }) {
   const doc = win.document;
   const el = (id) => doc.getElementById(id);
