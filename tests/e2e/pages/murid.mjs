@@ -133,9 +133,9 @@ export class Murid extends TabPage {
     return { stop: () => watch.evaluate((seen) => (seen.observer.disconnect(), seen.loading)) };
   }
 
-  // A search input event, then: the rows drawn at the next frame and a
-  // second later, whether the first row drawn is still the same element, and
-  // its name.
+  // A search input event, then: the rows drawn at the next frame and once
+  // the window has followed (more than 40 rows), whether the first row drawn
+  // is still the same element, and its name.
   widening() {
     return this.page.evaluate(async () => {
       const search = document.getElementById('searchMurid');
@@ -143,7 +143,8 @@ export class Murid extends TabPage {
       await new Promise((resolve) => requestAnimationFrame(resolve));
       const body = document.getElementById('tbodyMurid');
       const first = { row: body.rows[0], count: body.rows.length };
-      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const deadline = performance.now() + 5000;
+      while (body.rows.length <= 40 && performance.now() < deadline) await new Promise((resolve) => requestAnimationFrame(resolve));
       return { before: first.count, after: body.rows.length, kept: first.row.isConnected, name: first.row.cells[1].textContent };
     });
   }

@@ -58,9 +58,11 @@ export function rowWindow(count, view, size = WINDOW_ROWS) {
 // The rows in view (start even, as above), the partly visible ones at the
 // edges included: what a changed list shows first. Laying out a screenful
 // of rows instead of the whole window keeps a keystroke in a search quick;
-// the window follows once the list has been left alone for a moment, or at
-// once when the page scrolls.
-export const SETTLE_MS = 250;
+// the window follows once the list has been left alone for a second, or at
+// once when the page scrolls. A second rather than less: the next keystroke
+// after the window has followed takes its extra rows away again, and
+// typists often pause that long.
+export const SETTLE_MS = 1000;
 
 export function viewWindow(count, view) {
   const { first, last } = visibleRange(view);
@@ -239,10 +241,11 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     return { top: anchor - win.scrollY, viewport: win.innerHeight, rowHeight };
   }
 
-  // Drawn with the rows in view only (a keystroke in a search), the table
-  // stays at least as tall as it was, and takes its own height when the
-  // window follows: the web view paints a card that changes height again
-  // whole, where otherwise only the rows that changed are painted.
+  // Drawn with the rows in view only (a keystroke in a search) and going on
+  // below the view, the table stays at least as tall as it was, and takes
+  // its own height when the window follows: the web view paints a card that
+  // changes height again whole, where otherwise only the rows that changed
+  // are painted. A list that ends in view takes its height at once.
   function draw(pick = rowWindow) {
     stale = false;
     widen = false;
@@ -255,7 +258,7 @@ export function windowedTable({ above, body, below, columns, rowHtml, emptyHtml,
     // A hidden table has no position yet: it starts at its first row.
     const place = items.length > WINDOW_ROWS && shown() ? view() : { top: 0, viewport: win.innerHeight, rowHeight };
     drawn = pick(items.length, place);
-    tall = pick === viewWindow ? Math.max(tall, items.length) : items.length;
+    tall = pick === viewWindow && drawn.end < items.length ? Math.max(tall, items.length) : items.length;
     setParts(
       rowList(items, rowHtml, drawn.start, drawn.end),
       spacerHtml(columns, drawn.start, rowHeight),
