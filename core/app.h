@@ -127,6 +127,9 @@ public:
     ActionResponse HapusCadangan(const std::string& nama);
     ActionResponse BukaFolderCadangan();
     ActionResponse PulihkanCadangan(const std::string& nama, const std::string& tujuan, const std::string& konfirmasi);
+    // Start-up step: removes the partial backups a stopped program left
+    // (never one a running pg_dump still writes).
+    void bersihkanCadanganSebagian();
     // pg_dump and pg_restore as found for the server's version (asked of
     // the server only when `tanyaServer`; otherwise, or when it cannot be
     // reached, any version).
@@ -230,6 +233,8 @@ private:
     std::mutex cadanganMu_;  // one backup or restore at a time
     std::atomic<bool> cadanganBerjalan_{false};
     std::atomic<bool> cadanganBatal_{false};
+    std::atomic<bool> cadanganPemulihan_{false};  // the one running is a restore
+    std::atomic<bool> cadanganTerhenti_{false};   // it ended because it was asked to stop
 };
 
 }  // namespace sorvanta

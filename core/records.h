@@ -296,8 +296,12 @@ struct CadanganItem {
     std::string semester;     // the semester active then
     std::string versi;        // the program's version that made it
     bool otomatis = false;    // taken before a wide write or a restore, not by hand
+    std::string sha256;       // the file's digest when it was made ("" for backups of earlier versions)
+    std::string diperiksa;    // when it was last checked, "YYYY-MM-DD HH:MM:SS"; "" never
+    std::string hasil_periksa;  // that check's outcome: "utuh", or what is damaged
 };
-SORVANTA_JSON_WITH_DEFAULT(CadanganItem, nama, waktu, ukuran, basis, semester, versi, otomatis)
+SORVANTA_JSON_WITH_DEFAULT(CadanganItem, nama, waktu, ukuran, basis, semester, versi, otomatis, sha256, diperiksa,
+                           hasil_periksa)
 
 // The backups tab: the backups newest first, the tools, the folder, the
 // retention and age settings, whether a backup is due before a wide write,
@@ -351,6 +355,7 @@ struct RiwayatEntri {
     std::int64_t membatalkan = 0;      // the entry this one undid, 0 for none
     std::int64_t dibatalkan_oleh = 0;  // the entry that undid this one, 0 for none
     std::string basis;                 // the database it changed, "host:port/dbname"
+    std::string penanda;               // a restore's marker of the database before it (journal only)
 };
 SORVANTA_JSON(RiwayatEntri, id, waktu, operasi, judul, jumlah_baris, status, bisa_dibatalkan, pengguna, pesan,
               membatalkan, dibatalkan_oleh, basis)

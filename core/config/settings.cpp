@@ -145,6 +145,9 @@ Settings loadSettings(const EnvLookup& env) {
         if (auto v = from("SORVANTA_CADANGAN_SIMPAN")) {
             if (auto n = readCount(*v, 1000)) s.cadanganSimpan = *n;
         }
+        if (auto v = from("SORVANTA_PULIH_TUNGGU")) {
+            if (auto n = readCount(*v, 3600)) s.pulihTunggu = *n;
+        }
         if (auto v = from("SORVANTA_CADANGAN_JAM")) {
             // 0: never offered.
             if (trim(*v) == "0")

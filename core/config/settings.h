@@ -30,6 +30,7 @@ struct Settings {
     std::filesystem::path pgBin;     // the folder of pg_dump and pg_restore; empty: searched for
     std::int64_t cadanganSimpan = 10;  // automatic backups kept (manual ones stay until deleted)
     std::int64_t cadanganJam = 12;     // a backup older than this is offered before a wide write (0: never)
+    std::int64_t pulihTunggu = 30;     // seconds a restore over waits for another program's lock
     std::filesystem::path dataDir;   // folder of app.log, sorvanta.conf and riwayat.sqlite
     // Problems found while reading the settings (a settings file others may
     // read, say); logged by the program once it runs.

@@ -1,6 +1,8 @@
 #include "core/db/pool.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include <libpq-fe.h>
@@ -179,8 +181,22 @@ void Pool::retire() {
     closeIdle();
 }
 
+namespace {
+std::mutex ownMu;
+std::set<std::pair<int, int>> ownSet;  // under ownMu
+}  // namespace
+
+std::vector<std::pair<int, int>> ownSessions() {
+    std::lock_guard lock(ownMu);
+    return {ownSet.begin(), ownSet.end()};
+}
+
 std::unique_ptr<pqxx::connection> Pool::connect() {
     auto cx = std::make_unique<pqxx::connection>(conninfo_);
+    {
+        std::lock_guard lock(ownMu);
+        ownSet.insert({cx->backendpid(), socketLocalPort(cx->sock())});
+    }
     std::string known;
     {
         std::lock_guard lock(encodingMu_);

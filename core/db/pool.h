@@ -134,6 +134,13 @@ private:
 // text is refused (a value cut short by a NUL byte, say).
 std::unique_ptr<Pool> makeCheckedPool(std::string conninfo);
 
+// The server sessions this process opened through any pool, as (backend
+// process id, the client's port; -1 over a Unix-domain socket), so that
+// another program's sessions are told from its own by process, never by a
+// name anyone may give. Sessions already ended may still be listed; a pair
+// of a reused process id and the same port is not to be met.
+std::vector<std::pair<int, int>> ownSessions();
+
 // True when the failure means the connection can no longer be used.
 bool connectionBroken(const pqxx::connection_base& cx, std::exception_ptr e);
 

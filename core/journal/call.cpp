@@ -46,6 +46,12 @@ void JournalCall::beforeCommit(const std::vector<RiwayatBaris>& rows, const std:
     if (lastBatch_ == 0) lost();
 }
 
+void JournalCall::beginWithoutRows(std::string penanda) {
+    if (!active() || id_ != 0) return;
+    header_.penanda = std::move(penanda);
+    beforeCommit({}, "");
+}
+
 void JournalCall::lost() {
     // Rows that may be in the database are missing from the entry: it must
     // not be undone as if they were all there.

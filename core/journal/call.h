@@ -62,6 +62,10 @@ public:
     void commitAnswerLost(bool applied);
     // Whether a commit's answer was lost and its rows were found applied.
     bool appliedDespiteLostAnswer() const { return lostApplied_; }
+    // A change that records no rows (a restore over the database) is written
+    // "menunggu" now, before it starts, with `penanda`: what tells afterwards
+    // whether it took effect, should the program die before it answers.
+    void beginWithoutRows(std::string penanda);
     // This call undoes entry `id` (recorded with the entry).
     void undoes(std::int64_t id) { header_.membatalkan = id; }
     // Closes the entry with the answer and its message: "gagal" for an

@@ -34,7 +34,10 @@ CREATE TABLE IF NOT EXISTS entri (
     pesan       TEXT    NOT NULL DEFAULT '',
     catatan     TEXT    NOT NULL DEFAULT '',
     membatalkan INTEGER NOT NULL DEFAULT 0,
-    basis       TEXT    NOT NULL DEFAULT ''
+    basis       TEXT    NOT NULL DEFAULT '',
+    -- What tells, for a change without rows (a restore), whether it took
+    -- effect when its outcome is unknown; '' for others.
+    penanda     TEXT    NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS entri_waktu ON entri (waktu);
 -- Undo entries only: an entry that undoes nothing writes no index page.
@@ -50,7 +53,7 @@ CREATE TABLE IF NOT EXISTS baris (
     identitas TEXT   NOT NULL DEFAULT '',
     PRIMARY KEY (entri_id, urutan)
 ) WITHOUT ROWID;
-PRAGMA user_version = 4;
+PRAGMA user_version = 5;
 )";
 
 // A prepared statement, finalised when it goes; or one the journal keeps,
@@ -252,7 +255,7 @@ constexpr const char* kEntryColumns =
     "e.id, e.waktu, e.operasi, e.judul, e.status, e.pengguna, e.pesan, e.catatan, e.membatalkan, "
     "(SELECT COUNT(*) FROM baris b WHERE b.entri_id = e.id), "
     "COALESCE((SELECT MAX(u.id) FROM entri u WHERE u.membatalkan = e.id AND u.membatalkan > 0 AND u.status = "
-    "'berhasil'), 0), e.basis";
+    "'berhasil'), 0), e.basis, e.penanda";
 
 template <class Entry>
 void readEntry(const Statement& st, Entry& e, std::string& catatan) {
@@ -268,6 +271,7 @@ void readEntry(const Statement& st, Entry& e, std::string& catatan) {
     e.jumlah_baris = st.integer(9);
     e.dibatalkan_oleh = st.integer(10);
     e.basis = st.text(11);
+    e.penanda = st.text(12);
     e.bisa_dibatalkan = bisaDibatalkan(e.status, e.jumlah_baris, catatan, e.dibatalkan_oleh);
 }
 
@@ -386,6 +390,8 @@ bool Journal::openFile() {
         // Files before the fourth indexed every entry's `membatalkan`, and
         // every row by its key (a page more per row written).
         if (version < 4) exec(db_, "DROP INDEX IF EXISTS entri_membatalkan; DROP INDEX IF EXISTS baris_kunci");
+        // Files before the fifth lack the marker of changes without rows.
+        if (version >= 1 && version < 5) exec(db_, "ALTER TABLE entri ADD COLUMN penanda TEXT NOT NULL DEFAULT ''");
         exec(db_, kSchema);
 
         int pruned = 0;
@@ -486,7 +492,7 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
                 applyClosings();
                 Statement insert(
                     (*kept_)("INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, catatan, "
-                             "membatalkan, basis) VALUES (?9, ?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8)"));
+                             "membatalkan, basis, penanda) VALUES (?9, ?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8, ?10)"));
                 insert.bind(1, h.waktu)
                     .bind(2, h.operasi)
                     .bind(3, h.judul)
@@ -496,6 +502,7 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
                     .bind(7, h.membatalkan)
                     .bind(8, h.basis)
                     .bind(9, forcedId())
+                    .bind(10, h.penanda)
                     .run();
                 const std::int64_t id = sqlite3_last_insert_rowid(db_);
                 appendRows(*kept_, id, rows, 1);
@@ -711,7 +718,7 @@ std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
                 if (!one.step()) return std::nullopt;
                 RiwayatDetail d;
                 readEntry(one, d, d.catatan);
-                d.argumen = parsedOrNull(one.text(12));
+                d.argumen = parsedOrNull(one.text(13));
 
                 Statement rows(db_,
                                "SELECT tabel, kunci, jenis, sebelum, sesudah, identitas FROM baris WHERE entri_id = ?1 "
@@ -781,17 +788,26 @@ bool Journal::mayHaveUnsettled(const std::string& basis) {
     return !cleanBases_.count(basis);
 }
 
-void Journal::settle(std::int64_t id, bool applied) {
+void Journal::settle(std::int64_t id, bool applied, const std::string& pesanSelesai) {
     withFile(
         Closings::Write, [&] { return 0; },
         [&] {
             settled_.insert(id);
-            if (applied) return 0;
+            if (applied && pesanSelesai.empty()) return 0;
             try {
-                Statement(db_,
-                          "UPDATE entri SET status = 'tidak_diterapkan' WHERE id = ?1 AND status = 'tidak_lengkap'")
-                    .bind(1, id)
-                    .run();
+                if (applied)
+                    Statement(db_,
+                              "UPDATE entri SET status = 'berhasil', pesan = ?2 WHERE id = ?1 AND status = "
+                              "'tidak_lengkap'")
+                        .bind(1, id)
+                        .bind(2, pesanSelesai)
+                        .run();
+                else
+                    Statement(db_,
+                              "UPDATE entri SET status = 'tidak_diterapkan' WHERE id = ?1 AND status = "
+                              "'tidak_lengkap'")
+                        .bind(1, id)
+                        .run();
             } catch (const std::exception& e) {
                 fail(e.what());
             }

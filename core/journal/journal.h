@@ -74,6 +74,7 @@ public:
         std::string pengguna;
         std::int64_t membatalkan = 0;
         std::string basis;  // the report-card database written (databaseLabel)
+        std::string penanda;  // for a change without rows: what tells whether it took effect
     };
 
     // --- writes: one SQLite transaction each; failures are logged ------------
@@ -124,8 +125,10 @@ public:
     // "tidak_lengkap" since: a write then asks nothing more of the file.
     bool mayHaveUnsettled(const std::string& basis);
     // The comparison's outcome: an entry none of whose rows took effect
-    // becomes "tidak_diterapkan"; either way it is not compared again.
-    void settle(std::int64_t id, bool applied);
+    // becomes "tidak_diterapkan"; either way it is not compared again. One
+    // known to have taken effect whole (a restore, told by its marker)
+    // becomes "berhasil" with `pesanSelesai`.
+    void settle(std::int64_t id, bool applied, const std::string& pesanSelesai = "");
 
 private:
     // Every public method's prologue, written once: under `mu_`, the waiting

@@ -132,4 +132,14 @@ Outcome readOutcome(pqxx::transaction_base& tx, const std::vector<RiwayatBaris>&
     return keyedRowsHoldBefore(rows, keys, capture) ? Outcome::NotApplied : Outcome::Unknown;
 }
 
+std::string databaseMarker(pqxx::transaction_base& tx) {
+    return tx
+        .exec1(
+            "SELECT COALESCE(string_agg(c.oid::text, ',' ORDER BY c.oid), '') FROM pg_class c "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'p') "
+            "AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_toast%' "
+            "AND n.nspname NOT LIKE 'pg\\_temp%'")[0]
+        .as<std::string>();
+}
+
 }  // namespace sorvanta

@@ -46,4 +46,10 @@ enum class Outcome { Applied, NotApplied, Unknown };
 // Reads the rows under their locks within `tx`; throws the database's error.
 Outcome readOutcome(pqxx::transaction_base& tx, const std::vector<RiwayatBaris>& rows);
 
+// What a change without rows is told by: the identities of the database's
+// own tables. A restore over the database drops and makes every table again
+// in one transaction, so each gets a new one once it committed, and none
+// before.
+std::string databaseMarker(pqxx::transaction_base& tx);
+
 }  // namespace sorvanta

@@ -19,6 +19,9 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kGagalBatal = "Gagal membatalkan entri: ";
+// A restore whose program stopped before its answer, found done afterwards.
+constexpr const char* kSelesaiTanpaJawaban =
+    "Program berhenti sebelum menjawab; sesudah dimulai lagi, database ternyata sudah dipulihkan.";
 
 std::string nomor(std::int64_t id) { return "#" + std::to_string(id); }
 
@@ -118,6 +121,20 @@ void settleOpenEntries(Journal& j, Pool* pool, const std::string& basis) {
     for (const std::int64_t id : j.unsettled(basis)) {
         const auto entri = j.entry(id);
         if (!entri) continue;
+        if (!entri->penanda.empty()) {
+            // A change without rows: its marker of the database before it.
+            try {
+                const std::string now = pool->run([&](pqxx::connection& cx) {
+                    pqxx::read_transaction tx(cx);
+                    return databaseMarker(tx);
+                });
+                const bool applied = now != entri->penanda;
+                j.settle(id, applied, applied ? kSelesaiTanpaJawaban : "");
+            } catch (const std::exception&) {
+                // Compared again the next time.
+            }
+            continue;
+        }
         const std::vector<RiwayatBaris> rows = netChanges(entri->baris);
         // Only a whole record of known tables can show that nothing took
         // effect; anything else stays "tidak_lengkap".

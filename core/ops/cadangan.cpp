@@ -5,14 +5,24 @@
 // under a temporary name and renamed when complete, so a file that looks
 // complete is one.
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <thread>
+
+#include <openssl/evp.h>
 
 #include "core/app.h"
 #include "core/platform/local_time.h"
 #include "core/db/access.h"
+#include "core/db/pool.h"
+#include "core/journal/call.h"
+#include "core/journal/outcome.h"
 #include "core/ops/cadangan_rules.h"
 #include "core/path_text.h"
 #include "core/platform/files.h"
@@ -35,13 +45,21 @@ SELECT current_setting('server_version_num')::int,
        pg_encoding_to_char(d.encoding), d.datcollate, d.datctype
   FROM pg_database d WHERE d.datname = current_database())";
 
-// Other programs connected to the database (this program's own connections
-// name themselves and are left out).
+// The database's locale provider ("c" libc, "i" ICU) and ICU locale, on
+// servers that have them (15 on).
+constexpr const char* kSqlPenyediaLocale = R"(
+SELECT datlocprovider::text, COALESCE(daticulocale, '') FROM pg_database WHERE datname = current_database())";
+
+// Other programs' sessions on the database, told by their server process:
+// $1 lists this process's own sessions as [pid, client port] pairs. A name
+// would not do: a second copy of this program names itself the same.
 constexpr const char* kSqlKoneksiLain = R"(
-SELECT DISTINCT COALESCE(NULLIF(application_name, ''), 'program tanpa nama') || ' (pengguna ' || usename ||
-       COALESCE(', dari ' || host(client_addr), '') || ')'
-  FROM pg_stat_activity
- WHERE datname = current_database() AND pid <> pg_backend_pid() AND application_name IS DISTINCT FROM $1
+SELECT DISTINCT COALESCE(NULLIF(a.application_name, ''), 'program tanpa nama') || ' (pengguna ' || a.usename ||
+       COALESCE(', dari ' || host(a.client_addr), '') || ')'
+  FROM pg_stat_activity a
+ WHERE a.datname = current_database() AND a.pid <> pg_backend_pid()
+   AND NOT EXISTS (SELECT 1 FROM json_array_elements($1::json) o
+                    WHERE (o->>0)::int = a.pid AND (o->>1)::int = COALESCE(a.client_port, -1))
  ORDER BY 1)";
 
 struct Server {
@@ -49,13 +67,98 @@ struct Server {
     std::int64_t ukuran = 0;
     std::int64_t tabel = 0;
     std::string encoding, collate, ctype;
+    std::string penyedia;   // "c" or "i"; "" before PostgreSQL 15
+    std::string localeIcu;  // with "i"
 };
 
 std::optional<Server> bacaServer(Pool& pool, std::string& error) {
-    return readSingle<Server>(pool, error, kSqlServer, [](const pqxx::row& r) {
+    auto server = readSingle<Server>(pool, error, kSqlServer, [](const pqxx::row& r) {
         return Server{r[0].as<int>() / 10000, r[1].as<std::int64_t>(), r[2].as<std::int64_t>(),
-                      r[3].as<std::string>(), r[4].as<std::string>(),  r[5].as<std::string>()};
+                      r[3].as<std::string>(), r[4].as<std::string>(),  r[5].as<std::string>(), "", ""};
     });
+    if (server && server->versi >= 15) {
+        auto locale = readSingle<std::pair<std::string, std::string>>(pool, error, kSqlPenyediaLocale,
+                                                                      [](const pqxx::row& r) {
+                                                                          return std::pair{r[0].as<std::string>(),
+                                                                                           r[1].as<std::string>()};
+                                                                      });
+        if (!locale) return std::nullopt;
+        server->penyedia = locale->first;
+        server->localeIcu = locale->second;
+    }
+    return server;
+}
+
+// This process's own sessions as the statement above takes them.
+std::string sesiSendiri() {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& [pid, port] : ownSessions()) out.push_back({pid, port});
+    return out.dump();
+}
+
+// Other programs connected to the database, named; "" when none.
+std::optional<std::string> koneksiLain(Pool& pool, std::string& error) {
+    auto lain = readAll<std::string>(pool, error, kSqlKoneksiLain, firstColumn<std::string>, sesiSendiri());
+    if (!lain) return std::nullopt;
+    std::string daftar;
+    for (const auto& l : *lain) daftar += (daftar.empty() ? "" : "; ") + l;
+    return daftar;
+}
+
+// The marker a restore over the database is told by (see databaseMarker).
+std::optional<std::string> penandaBasis(Pool& pool, std::string& error) {
+    return tryRun(pool, error, [](pqxx::connection& cx) {
+        pqxx::read_transaction tx(cx);
+        return databaseMarker(tx);
+    });
+}
+
+// Backups being checked or restored: never pruned meanwhile.
+std::mutex dipakaiMu;
+std::multiset<std::string> dipakaiSet;  // under dipakaiMu
+
+struct Dipakai {
+    std::string nama;
+    explicit Dipakai(std::string n) : nama(std::move(n)) {
+        std::lock_guard lock(dipakaiMu);
+        dipakaiSet.insert(nama);
+    }
+    ~Dipakai() {
+        std::lock_guard lock(dipakaiMu);
+        dipakaiSet.erase(dipakaiSet.find(nama));
+    }
+    Dipakai(const Dipakai&) = delete;
+    Dipakai& operator=(const Dipakai&) = delete;
+};
+
+bool sedangDipakai(const std::string& nama) {
+    std::lock_guard lock(dipakaiMu);
+    return dipakaiSet.count(nama) > 0;
+}
+
+// The SHA-256 of the file's every byte in hex; "" when it cannot be read.
+std::string sidikBerkas(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "";
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return "";
+    std::vector<char> buffer(1 << 20);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (in.gcount() > 0 && EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(in.gcount())) != 1)
+            return "";
+    }
+    if (in.bad()) return "";
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), md, &length) != 1) return "";
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(hex[md[i] >> 4]);
+        out.push_back(hex[md[i] & 15]);
+    }
+    return out;
 }
 
 // The environment that gives pg_dump and pg_restore the connection: the
@@ -165,17 +268,28 @@ std::vector<CadanganItem> bacaDaftar(const fs::path& folder) {
     return out;
 }
 
+// The description beside a backup, replaced in one step (owner-only).
+bool tulisKeterangan(const fs::path& file, const CadanganItem& item) {
+    std::string error;
+    return replaceFile(fs::path(file).concat(kSufiksKeterangan), nlohmann::json(item).dump(2), error);
+}
+
 void hapusBerkas(const fs::path& file) {
     std::error_code ec;
     fs::remove(file, ec);
     fs::remove(fs::path(file).concat(kSufiksKeterangan), ec);
 }
 
-// Keeps the newest `simpan` automatic backups; manual ones stay.
-void pangkas(App& app, const fs::path& folder, std::int64_t simpan) {
+// Keeps the newest `simpan` automatic backups that no check found damaged;
+// manual ones stay, and so do `lindungi` and every backup being checked or
+// restored. A damaged one never takes the place of a good one.
+void pangkas(App& app, const fs::path& folder, std::int64_t simpan, const std::string& lindungi = "") {
     std::int64_t kept = 0;
     for (const auto& item : bacaDaftar(folder)) {
-        if (!item.otomatis || ++kept <= simpan) continue;
+        if (!item.otomatis || item.nama == lindungi || sedangDipakai(item.nama)) continue;
+        const bool rusak = !item.hasil_periksa.empty() && item.hasil_periksa != kHasilUtuh;
+        if (!rusak && ++kept <= simpan) continue;
+        if (rusak && kept < simpan) continue;
         hapusBerkas(folder / pathFromText(item.nama));
         app.Log("INFO", "Cadangan otomatis lama dihapus: " + item.nama);
     }
@@ -216,8 +330,12 @@ std::string ukuranTeks(std::int64_t byte) {
 // Marks a backup or restore as running, and clears a stop asked before.
 struct Berjalan {
     std::atomic<bool>& berjalan;
-    Berjalan(std::atomic<bool>& b, std::atomic<bool>& batal) : berjalan(b) {
+    Berjalan(std::atomic<bool>& b, std::atomic<bool>& batal, std::atomic<bool>& terhenti,
+             std::atomic<bool>& pemulihan, bool isPemulihan)
+        : berjalan(b) {
         batal = false;
+        terhenti = false;
+        pemulihan = isPemulihan;
         berjalan = true;
     }
     ~Berjalan() { berjalan = false; }
@@ -226,12 +344,15 @@ struct Berjalan {
 struct HasilCadangan {
     ActionResponse jawaban;
     std::string nama;
+    bool dihentikan = false;  // pg_dump was stopped on request
 };
 
 }  // namespace
 
-// Makes one backup; the caller holds cadanganMu_.
-static HasilCadangan buatCadangan(App& app, bool otomatis, std::atomic<bool>& batal) {
+// Makes one backup; the caller holds cadanganMu_. With `pangkasSekarang`
+// false the caller prunes once its own work is done (a restore must not
+// lose the backup it restores to the one made before it).
+static HasilCadangan buatCadangan(App& app, bool otomatis, std::atomic<bool>& batal, bool pangkasSekarang = true) {
     const Settings s = app.settings();
     Pool* pool = app.db();
     if (!pool) return {{"error", "Koneksi database Wirantu belum siap."}, ""};
@@ -292,21 +413,20 @@ static HasilCadangan buatCadangan(App& app, bool otomatis, std::atomic<bool>& ba
                                               : "Pencadangan gagal: " + uraianGalat(run.err);
         app.Log(run.stopped ? "INFO" : "ERROR", why + (run.stopped ? "" : " | " + uraianGalat(run.err)));
         kabarkan(app, "gagal", selesai, server->tabel, 0, why);
-        return {{"error", why}, ""};
+        return {{"error", why}, "", run.stopped};
     }
+    // Read once more, whole, before it counts as a backup: the digest a
+    // check compares every byte with later.
+    const std::string sha256 = sidikBerkas(sementara);
     fs::rename(sementara, file, ec);
     if (ec) {
         fs::remove(sementara, ec);
         return {{"error", "Berkas cadangan tidak dapat diberi nama akhirnya."}, ""};
     }
     const std::int64_t ukuran = static_cast<std::int64_t>(fs::file_size(file, ec));
-    CadanganItem item{nama, waktuTeks(now), ukuran, s.rapor.dbname, app.GetSemesterAktif(), kVersion, otomatis};
-    const fs::path keterangan = fs::path(file).concat(kSufiksKeterangan);
-    if (makeOwnerOnly(keterangan, true)) {
-        std::ofstream out(keterangan, std::ios::binary | std::ios::trunc);
-        out << nlohmann::json(item).dump(2);
-    }
-    if (otomatis) pangkas(app, folder, s.cadanganSimpan);
+    CadanganItem item{nama, waktuTeks(now), ukuran, s.rapor.dbname, app.GetSemesterAktif(), kVersion, otomatis, sha256, "", ""};
+    if (!tulisKeterangan(file, item)) app.Log("WARN", "Keterangan cadangan " + nama + " tidak dapat ditulis.");
+    if (otomatis && pangkasSekarang) pangkas(app, folder, s.cadanganSimpan);
     kabarkan(app, "selesai", server->tabel, server->tabel, ukuran);
     const std::string pesan =
         "Cadangan " + nama + " (" + ukuranTeks(ukuran) + ") tersimpan di \"" + pathText(folder) + "\".";
@@ -341,14 +461,34 @@ AlatPostgres App::alatPostgres(bool tanyaServer) {
 ActionResponse App::CadangkanSekarang(bool otomatis) {
     std::unique_lock lock(cadanganMu_, std::try_to_lock);
     if (!lock.owns_lock()) return {"error", "Pencadangan atau pemulihan lain sedang berjalan."};
-    Berjalan running(cadanganBerjalan_, cadanganBatal_);
-    return buatCadangan(*this, otomatis, cadanganBatal_).jawaban;
+    Berjalan running(cadanganBerjalan_, cadanganBatal_, cadanganTerhenti_, cadanganPemulihan_, false);
+    HasilCadangan hasil = buatCadangan(*this, otomatis, cadanganBatal_);
+    cadanganTerhenti_ = hasil.dihentikan;
+    return hasil.jawaban;
 }
 
+// Answered once the work has ended, so that a stop is reported only when it
+// happened: a restore that committed before pg_restore could be stopped is
+// said to have finished.
 ActionResponse App::BatalkanCadangan() {
     if (!cadanganBerjalan_) return {"error", "Tidak ada pencadangan yang sedang berjalan."};
+    const std::string kerja = cadanganPemulihan_ ? "Pemulihan" : "Pencadangan";
     cadanganBatal_ = true;
-    return {"success", "Pencadangan dihentikan."};
+    for (int i = 0; i < 600 && cadanganBerjalan_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (cadanganBerjalan_) return {"error", kerja + " belum berhenti; tunggu sampai selesai."};
+    if (!cadanganTerhenti_) return {"error", kerja + " sudah selesai sebelum sempat dihentikan."};
+    return {"success", cadanganPemulihan_ ? "Pemulihan dihentikan; database tidak berubah." : "Pencadangan dihentikan."};
+}
+
+void App::bersihkanCadanganSebagian() {
+    const fs::path folder = folderCadangan(settings());
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string nama = pathText(entry.path().filename());
+        if (!nama.ends_with(kSufiksSebagian) || !namaCadanganSah(nama.substr(0, nama.size() - std::strlen(kSufiksSebagian))))
+            continue;
+        if (removeIfUnused(entry.path())) Log("INFO", "Sisa cadangan yang tidak selesai dihapus: " + nama);
+    }
 }
 
 namespace {
@@ -366,7 +506,7 @@ std::optional<fs::path> berkasCadangan(const Settings& s, const std::string& nam
 
 // pg_restore --list reads the whole table of contents: a damaged or
 // foreign file fails it. Answers the database it was made of, or the error.
-std::optional<std::string> periksa(const Alat& alat, const fs::path& file, std::string& error) {
+std::optional<std::string> bacaDaftarIsi(const Alat& alat, const fs::path& file, std::string& error) {
     ProgramCall call;
     call.program = alat.restore;
     call.args = {"--list"};
@@ -383,21 +523,66 @@ std::optional<std::string> periksa(const Alat& alat, const fs::path& file, std::
     return run.out.substr(at + 8, end == std::string::npos ? std::string::npos : end - at - 8);
 }
 
-// Before a restore over the database: nobody else connected, and a backup of
-// the state now so the restore itself can be taken back. "" when ready, else
-// why not.
-std::string siapkanTimpa(App& app, Pool& pool, std::atomic<bool>& batal) {
+// The digest the backup was made with against its bytes now: "" when they
+// agree (or it was made without one), else what is wrong.
+std::string bandingkanSidik(const fs::path& file) {
+    const CadanganItem item = bacaKeterangan(file);
+    if (item.sha256.empty()) return "";
+    const std::string now = sidikBerkas(file);
+    if (now.empty()) return "berkas tidak dapat dibaca sampai habis";
+    return now == item.sha256 ? "" : "isinya berubah sejak dibuat (sidik SHA-256 tidak cocok)";
+}
+
+struct HasilPeriksa {
+    std::optional<std::string> basis;  // the database it was made of; nothing when damaged
+    std::string kerusakan;             // what is damaged
+};
+
+// Reads every byte a restore would: the table of contents, then a restore
+// to nowhere that unpacks every table's data, then the digest.
+HasilPeriksa periksaSeluruh(const Alat& alat, const fs::path& file) {
+    HasilPeriksa hasil;
     std::string error;
-    auto lain =
-        readAll<std::string>(pool, error, kSqlKoneksiLain, firstColumn<std::string>, std::string(kNamaAplikasiKoneksi));
-    if (!lain) return "Koneksi lain ke database tidak dapat diperiksa: " + error;
-    if (!lain->empty()) {
-        std::string daftar;
-        for (const auto& l : *lain) daftar += (daftar.empty() ? "" : "; ") + l;
-        return "Database masih dipakai program lain: " + daftar +
-               ". Tutup program itu (aplikasi rapor, pgAdmin, …) lalu coba lagi.";
+    auto basis = bacaDaftarIsi(alat, file, error);
+    if (!basis) {
+        hasil.kerusakan = "daftar isinya tidak terbaca: " + error;
+        return hasil;
     }
-    HasilCadangan dulu = buatCadangan(app, true, batal);
+    std::string tabel;
+    ProgramCall call;
+    call.program = alat.restore;
+    call.args = {"--verbose", "--file=" + nullDevice()};
+    call.input = file;
+    call.onErrorLine = [&](const std::string& line) {
+        if (auto t = tabelDalamBaris(line)) tabel = *t;
+    };
+    const ProgramRun run = runProgram(call);
+    if (!run.started) {
+        hasil.kerusakan = "pg_restore tidak dapat dijalankan: " + run.error;
+        return hasil;
+    }
+    if (run.exitCode != 0) {
+        hasil.kerusakan = (tabel.empty() ? std::string("isinya") : "data tabel " + tabel) + " rusak: " +
+                          uraianGalat(run.err);
+        return hasil;
+    }
+    hasil.kerusakan = bandingkanSidik(file);
+    if (hasil.kerusakan.empty()) hasil.basis = *basis;
+    return hasil;
+}
+
+// Before a restore over the database: nobody else connected, and a backup of
+// the state now so the restore itself can be taken back (pruned only after
+// the restore). "" when ready, else why not; `dihentikan` when stopped.
+std::string siapkanTimpa(App& app, Pool& pool, std::atomic<bool>& batal, bool& dihentikan) {
+    std::string error;
+    auto lain = koneksiLain(pool, error);
+    if (!lain) return "Koneksi lain ke database tidak dapat diperiksa: " + error;
+    if (!lain->empty())
+        return "Database masih dipakai program lain: " + *lain +
+               ". Tutup program itu (aplikasi rapor, pgAdmin, …) lalu coba lagi.";
+    HasilCadangan dulu = buatCadangan(app, true, batal, false);
+    dihentikan = dulu.dihentikan;
     if (dulu.nama.empty())
         return "Cadangan keadaan sekarang gagal, pemulihan tidak dijalankan: " + dulu.jawaban.message;
     return "";
@@ -420,9 +605,17 @@ std::optional<std::string> buatBasisBaru(Pool& pool, const std::string& dbname, 
     }
     auto dibuat = tryRun(pool, error, [&](pqxx::connection& cx) {
         pqxx::nontransaction tx(cx);
+        // A twin of the source: its encoding, collation and ctype, and its
+        // locale provider (else the server's default, ICU say, would sort
+        // it otherwise, or refuse SQL_ASCII).
+        std::string provider;
+        if (server.penyedia == "i")
+            provider = " LOCALE_PROVIDER icu ICU_LOCALE " + tx.quote(server.localeIcu);
+        else if (server.penyedia == "c")
+            provider = " LOCALE_PROVIDER libc";
         tx.exec("CREATE DATABASE " + tx.quote_name(target) + " TEMPLATE template0 ENCODING " +
                 tx.quote(server.encoding) + " LC_COLLATE " + tx.quote(server.collate) + " LC_CTYPE " +
-                tx.quote(server.ctype));
+                tx.quote(server.ctype) + provider);
         return true;
     });
     if (!dibuat) {
@@ -434,16 +627,26 @@ std::optional<std::string> buatBasisBaru(Pool& pool, const std::string& dbname, 
 
 }  // namespace
 
+// Reads the backup through as a restore would and records the outcome
+// beside it, so the list shows when each was last checked.
 ActionResponse App::PeriksaCadangan(const std::string& nama) {
     const Settings s = settings();
     std::string error;
     auto file = berkasCadangan(s, nama, error);
     if (!file) return {"error", error};
+    Dipakai dipakai(nama);
     const Alat alat = cariAlat(s, 0);
     if (!alat.pesan.empty()) return {"error", alat.pesan};
-    auto basis = periksa(alat, *file, error);
-    if (!basis) return {"error", "Cadangan " + nama + " tidak dapat dibaca: " + error};
-    return {"success", "Cadangan " + nama + " utuh dan dapat dipulihkan (database " + *basis + ")."};
+    const HasilPeriksa hasil = periksaSeluruh(alat, *file);
+    CadanganItem item = bacaKeterangan(*file);
+    item.diperiksa = waktuTeks(localCalendarNow());
+    item.hasil_periksa = hasil.basis ? kHasilUtuh : hasil.kerusakan;
+    if (!tulisKeterangan(*file, item)) Log("WARN", "Hasil pemeriksaan cadangan " + nama + " tidak dapat dicatat.");
+    if (!hasil.basis) {
+        Log("WARN", "Cadangan " + nama + " rusak: " + hasil.kerusakan);
+        return {"error", "Cadangan " + nama + " rusak: " + hasil.kerusakan};
+    }
+    return {"success", "Cadangan " + nama + " utuh dan dapat dipulihkan (database " + *hasil.basis + ")."};
 }
 
 ActionResponse App::HapusCadangan(const std::string& nama) {
@@ -466,71 +669,127 @@ ActionResponse App::BukaFolderCadangan() {
     return {"success", pathText(folder)};
 }
 
+// Over the database: journaled before pg_restore starts (with the marker
+// that tells afterwards whether it took effect); other programs' locks are
+// waited for at most SORVANTA_PULIH_TUNGGU seconds; a stop or a failure
+// rolls its single transaction back. Beside it: a new database made as the
+// source's twin, dropped again when the restore does not complete.
 ActionResponse App::PulihkanCadangan(const std::string& nama, const std::string& tujuan,
                                      const std::string& konfirmasi) {
     if (tujuan != "baru" && tujuan != "timpa") return {"error", "Tujuan pemulihan harus \"baru\" atau \"timpa\"."};
     std::unique_lock lock(cadanganMu_, std::try_to_lock);
     if (!lock.owns_lock()) return {"error", "Pencadangan atau pemulihan lain sedang berjalan."};
-    Berjalan running(cadanganBerjalan_, cadanganBatal_);
+    Berjalan running(cadanganBerjalan_, cadanganBatal_, cadanganTerhenti_, cadanganPemulihan_, true);
 
     const Settings s = settings();
     std::string error;
     auto file = berkasCadangan(s, nama, error);
     if (!file) return {"error", error};
+    Dipakai dipakai(nama);
     Pool* pool = db();
     if (!pool) return {"error", "Koneksi database Wirantu belum siap."};
     auto server = bacaServer(*pool, error);
     if (!server) return {"error", "Database Wirantu tidak dapat dibaca: " + error};
     const Alat alat = cariAlat(s, server->versi);
     if (!alat.pesan.empty()) return {"error", alat.pesan};
-    auto asal = periksa(alat, *file, error);
+    auto asal = bacaDaftarIsi(alat, *file, error);
     if (!asal) return {"error", "Cadangan " + nama + " tidak dapat dibaca: " + error};
+    if (const std::string rusak = bandingkanSidik(*file); !rusak.empty())
+        return {"error", "Cadangan " + nama + " rusak: " + rusak + "; tidak dipulihkan."};
     if (!asal->empty() && *asal != s.rapor.dbname && tujuan == "timpa")
         return {"error", "Cadangan " + nama + " dibuat dari database " + *asal + ", bukan " + s.rapor.dbname +
                              "; tidak dipulihkan di atasnya."};
 
+    const bool timpa = tujuan == "timpa";
     std::string target = s.rapor.dbname;
-    if (tujuan == "timpa") {
+    std::string penanda;
+    auto dihentikan = [&](const std::string& pesan) -> ActionResponse {
+        cadanganTerhenti_ = true;
+        kabarkan(*this, "gagal", 0, server->tabel, 0, pesan);
+        Log("INFO", pesan);
+        return {"error", pesan};
+    };
+    if (timpa) {
         if (konfirmasi != s.rapor.dbname)
             return {"error", "Ketik nama database (" + s.rapor.dbname + ") persis untuk memulihkan di atasnya."};
-        if (std::string alasan = siapkanTimpa(*this, *pool, cadanganBatal_); !alasan.empty()) return {"error", alasan};
+        bool stop = false;
+        if (std::string alasan = siapkanTimpa(*this, *pool, cadanganBatal_, stop); !alasan.empty())
+            return stop ? dihentikan("Pemulihan dihentikan; database tidak berubah.") : ActionResponse{"error", alasan};
+        auto before = penandaBasis(*pool, error);
+        if (!before) return {"error", "Database Wirantu tidak dapat dibaca: " + error};
+        penanda = *before;
     } else {
         auto baru = buatBasisBaru(*pool, s.rapor.dbname, *server, error);
         if (!baru) return {"error", error};
         target = *baru;
     }
+    auto hapusBaru = [&] {
+        if (timpa) return;
+        tryRun(*pool, error, [&](pqxx::connection& cx) {
+            pqxx::nontransaction tx(cx);
+            tx.exec("DROP DATABASE IF EXISTS " + tx.quote_name(target));
+            return true;
+        });
+    };
+    if (cadanganBatal_) {
+        hapusBaru();
+        return dihentikan(timpa ? "Pemulihan dihentikan; database tidak berubah."
+                                : "Pemulihan dihentikan; database baru dihapus kembali.");
+    }
+    // Written before anything changes: a program that dies from here on
+    // leaves an entry the next start settles by the marker.
+    if (timpa)
+        if (JournalCall* call = JournalCall::current()) call->beginWithoutRows(penanda);
 
     std::int64_t selesai = 0;
     kabarkan(*this, "mulai", 0, server->tabel, 0);
     ProgramCall call;
     call.program = alat.restore;
     call.args = {"--verbose", "--no-password", "--single-transaction", "--exit-on-error", "--dbname=" + target};
-    if (tujuan == "timpa") {
+    if (timpa) {
         call.args.push_back("--clean");
         call.args.push_back("--if-exists");
     }
     call.env = lingkunganKoneksi(s.rapor, target);
+    // Another program's lock (one that connected after the check, say) is
+    // waited for this long; then the restore ends with nothing changed.
+    call.env.emplace_back("PGOPTIONS", "-c lock_timeout=" + std::to_string(s.pulihTunggu * 1000));
     call.input = *file;
     call.onErrorLine = [&](const std::string& line) {
         if (tabelDalamBaris(line)) kabarkan(*this, "tabel", ++selesai, server->tabel, 0);
     };
+    call.stop = [&] { return cadanganBatal_.load(); };
     const ProgramRun run = runProgram(call);
-    if (!run.started || run.exitCode != 0) {
-        const std::string why = run.started ? uraianGalat(run.err) : "pg_restore tidak dapat dijalankan: " + run.error;
-        Log("ERROR", "Pemulihan " + nama + " ke " + target + " gagal: " + why);
-        if (tujuan == "baru") {
-            tryRun(*pool, error, [&](pqxx::connection& cx) {
-                pqxx::nontransaction tx(cx);
-                tx.exec("DROP DATABASE IF EXISTS " + tx.quote_name(target));
-                return true;
-            });
+
+    bool berhasil = run.started && !run.stopped && run.exitCode == 0;
+    if (timpa && run.started && !berhasil) {
+        // Stopped or failed: its transaction rolled back, unless the commit
+        // went through just before; the database says which.
+        auto after = penandaBasis(*pool, error);
+        if (after && *after != penanda) berhasil = true;
+    }
+    if (!berhasil && run.stopped) {
+        hapusBaru();
+        return dihentikan(timpa ? "Pemulihan dihentikan; database tidak berubah."
+                                : "Pemulihan dihentikan; database baru dihapus kembali.");
+    }
+    if (!berhasil) {
+        std::string why = run.started ? uraianGalat(run.err) : "pg_restore tidak dapat dijalankan: " + run.error;
+        if (run.err.find("lock timeout") != std::string::npos) {
+            std::string e;
+            const auto lain = koneksiLain(*pool, e);
+            why = "Database dipakai program lain" + (lain && !lain->empty() ? " (" + *lain + ")" : std::string()) +
+                  " yang tidak melepaskannya dalam " + std::to_string(s.pulihTunggu) +
+                  " detik. Tutup program itu lalu coba lagi.";
         }
+        Log("ERROR", "Pemulihan " + nama + " ke " + target + " gagal: " + why);
+        hapusBaru();
         kabarkan(*this, "gagal", selesai, server->tabel, 0, why);
-        return {"error", std::string("Pemulihan gagal; database ") +
-                             (tujuan == "baru" ? "baru dihapus kembali" : "tidak berubah") + ". " + why};
+        return {"error", std::string("Pemulihan gagal; database ") + (timpa ? "tidak berubah" : "baru dihapus kembali") +
+                             ". " + why};
     }
     kabarkan(*this, "selesai", server->tabel, server->tabel, 0);
-    if (tujuan == "baru") {
+    if (!timpa) {
         const std::string pesan = "Cadangan " + nama + " dipulihkan ke database baru \"" + target +
                                   "\" di server yang sama. Untuk melihatnya, buka Pengaturan Koneksi dan ganti "
                                   "Nama Database Wirantu menjadi " +
@@ -538,6 +797,9 @@ ActionResponse App::PulihkanCadangan(const std::string& nama, const std::string&
         Log("INFO", pesan);
         return {"success", pesan};
     }
+    // The backup made first is now the only way back: pruned only now, and
+    // never the one just restored.
+    pangkas(*this, folderCadangan(s), s.cadanganSimpan, nama);
     const std::string pesan = "Database " + target + " dipulihkan dari cadangan " + nama +
                               ". Entri riwayat sesudah waktu cadangan itu tidak dapat dibatalkan lagi.";
     Log("INFO", pesan);

@@ -15,6 +15,8 @@ inline constexpr const char* kSufiksKeterangan = ".json";
 inline constexpr const char* kFolderCadangan = "cadangan";
 // The progress event of a backup or restore.
 inline constexpr const char* kKejadianCadangan = "progresCadangan";
+// A check's outcome for a backup whose every byte read back as written.
+inline constexpr const char* kHasilUtuh = "utuh";
 
 // "<database>-YYYYMMDD-HHMMSS.dump" for a backup made at local time `t`;
 // characters a file system may refuse in the database's name become "_".

@@ -58,19 +58,24 @@ KatalogRiwayat App::GetKatalogRiwayat() {
 // statement fails. Nothing is restored then.
 namespace {
 
-// A restore over the database, after entry `id`, of a backup made before
-// it: the entry's change went with the restore, and undoing it now would
-// write over the restored rows. Answers the reason, or nothing.
+// The latest restore over the database after entry `id`, when its backup
+// was made before the entry: the change went with it, and undoing it now
+// would write over the restored rows. A later restore of a backup made after
+// the entry brought the change back; the rows are then compared as always.
+// Answers the reason, or nothing.
 std::optional<std::string> hilangKarenaPemulihan(Journal& j, std::int64_t id, const std::string& basis) {
     if (!j.available()) return std::nullopt;
     const auto entri = j.entry(id);
     if (!entri) return std::nullopt;
     SaringanRiwayat filter;
     filter.operasi = "PulihkanCadangan";
+    // Pages run newest first: the first restore over this database found is
+    // the latest.
     for (filter.halaman = 1;; ++filter.halaman) {
         const RiwayatDaftar page = j.list(filter);
         for (const auto& e : page.entri) {
-            if (e.id <= id || e.status != "berhasil" || !sameDatabase(e.basis, basis)) continue;
+            if (e.id <= id) return std::nullopt;
+            if (e.status != "berhasil" || !sameDatabase(e.basis, basis)) continue;
             const auto pulih = j.entry(e.id);
             if (!pulih) continue;
             const auto teks = [&](std::size_t i) {
@@ -86,6 +91,7 @@ std::optional<std::string> hilangKarenaPemulihan(Journal& j, std::int64_t id, co
                 return "Entri #" + std::to_string(id) + " tidak berlaku lagi: database dipulihkan dari cadangan " +
                        nama + " (dibuat " + *dibuat + ") pada " + e.waktu + " oleh entri #" + std::to_string(e.id) +
                        ", sehingga perubahan ini sudah tidak ada.";
+            return std::nullopt;
         }
         if (page.entri.empty() || filter.halaman * page.per_halaman >= page.total) break;
     }

@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <vector>
 
 extern char** environ;
 
@@ -19,13 +22,18 @@ namespace {
 
 constexpr std::size_t kErrTail = 16 * 1024;
 
-// This process's environment with `extra` set over it.
+// The variables a child keeps of this process's environment.
+bool inherited(const std::string& name) { return name == "PATH" || name == "LANG" || name.starts_with("LC_"); }
+
+// The path and the locale of this process's environment with `extra` set
+// over them.
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& extra) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; e && *e; ++e) {
         std::string entry(*e);
         const auto eq = entry.find('=');
-        if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+        if (eq != std::string::npos && inherited(entry.substr(0, eq)))
+            vars[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
     for (const auto& [name, value] : extra) vars[name] = value;
     std::vector<std::string> out;
@@ -40,50 +48,100 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return out;
 }
 
+// Closes the descriptors it is given when it goes.
+struct Descriptors {
+    std::vector<int> fds;
+    ~Descriptors() {
+        for (int fd : fds)
+            if (fd >= 0) ::close(fd);
+    }
+    int add(int fd) {
+        fds.push_back(fd);
+        return fd;
+    }
+    void close(int& fd) {
+        std::erase(fds, fd);
+        ::close(fd);
+        fd = -1;
+    }
+};
+
 }  // namespace
 
 // One child's whole life in one place (start, both pipes, the stop, the
 // wait): split up, its descriptors would be shared across functions.
 ProgramRun runProgram(const ProgramCall& call) {
     ProgramRun run;
+    Descriptors own;
     int outPipe[2];
     int errPipe[2];
-    if (pipe2(outPipe, O_CLOEXEC) != 0) {
-        run.error = std::strerror(errno);
-        return run;
+    int execPipe[2];  // the child's exec error; closed by a successful exec
+    for (int* p : {outPipe, errPipe, execPipe}) {
+        if (pipe2(p, O_CLOEXEC) != 0) {
+            run.error = std::strerror(errno);
+            return run;
+        }
+        own.add(p[0]);
+        own.add(p[1]);
     }
-    if (pipe2(errPipe, O_CLOEXEC) != 0) {
-        run.error = std::strerror(errno);
-        close(outPipe[0]);
-        close(outPipe[1]);
-        return run;
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string input = call.input.empty() ? "/dev/null" : call.input.string();
-    const std::string output = call.output.string();
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    if (call.output.empty())
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    const int in = own.add(::open(input.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in < 0) {
+        run.error = input + ": " + std::strerror(errno);
+        return run;
+    }
+    int outFile = -1;
+    if (!call.output.empty()) {
+        outFile = own.add(::open(call.output.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        // The lock belongs to the open file, which the child shares: it is
+        // held until the child has exited, whatever becomes of this process.
+        if (outFile < 0 || ::flock(outFile, LOCK_EX | LOCK_NB) != 0) {
+            run.error = call.output.string() + ": " + std::strerror(errno);
+            return run;
+        }
+    }
 
     std::vector<std::string> argv{call.program.string()};
     argv.insert(argv.end(), call.args.begin(), call.args.end());
     auto envp = environmentWith(call.env);
     auto argvP = pointers(argv);
     auto envpP = pointers(envp);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvP.data(), envpP.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    if (spawned != 0) {
-        run.error = std::strerror(spawned);
-        close(outPipe[0]);
-        close(errPipe[0]);
+    const pid_t parent = ::getpid();
+    // Between fork and exec only async-signal-safe calls: this process has
+    // other threads, whose locks the child would inherit held.
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        run.error = std::strerror(errno);
+        return run;
+    }
+    if (pid == 0) {
+        // The signal comes when the thread that forked ends; this one waits
+        // for the child to the end, so it comes when the process dies.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(outFile >= 0 ? outFile : outPipe[1], 1);
+        ::dup2(errPipe[1], 2);
+        // Nothing of this process beyond the three streams and the pipe that
+        // reports a failed exec (closed by the exec itself).
+        ::syscall(SYS_close_range, 3u, static_cast<unsigned>(execPipe[1]) - 1u, 0u);
+        ::syscall(SYS_close_range, static_cast<unsigned>(execPipe[1]) + 1u, ~0u, 0u);
+        ::execve(argvP[0], argvP.data(), envpP.data());
+        const int error = errno;
+        [[maybe_unused]] auto written = ::write(execPipe[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    for (int* fd : {&outPipe[1], &errPipe[1], &execPipe[1], &outFile}) {
+        if (*fd >= 0) own.close(*fd);
+    }
+    int execError = 0;
+    ssize_t got = 0;
+    while ((got = ::read(execPipe[0], &execError, sizeof execError)) < 0 && errno == EINTR) {
+    }
+    if (got == static_cast<ssize_t>(sizeof execError)) {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        run.error = std::strerror(execError);
         return run;
     }
     run.started = true;
@@ -95,14 +153,13 @@ ProgramRun runProgram(const ProgramCall& call) {
     while (open > 0) {
         if (!run.stopped && call.stop && call.stop()) {
             run.stopped = true;
-            kill(pid, SIGTERM);
+            ::kill(pid, SIGTERM);
         }
-        if (poll(fds, 2, 100) < 0 && errno != EINTR) break;
+        if (::poll(fds, 2, 100) < 0 && errno != EINTR) break;
         for (auto& fd : fds) {
             if (fd.fd < 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            const ssize_t n = read(fd.fd, buffer, sizeof buffer);
+            const ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
             if (n <= 0) {
-                close(fd.fd);
                 fd.fd = -1;
                 --open;
                 continue;
@@ -120,15 +177,25 @@ ProgramRun runProgram(const ProgramCall& call) {
             }
         }
     }
-    for (auto& fd : fds)
-        if (fd.fd >= 0) close(fd.fd);
     if (!errLine.empty() && call.onErrorLine) call.onErrorLine(errLine);
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status) && !run.stopped) run.exitCode = WEXITSTATUS(status);
     return run;
+}
+
+std::string nullDevice() { return "/dev/null"; }
+
+bool removeIfUnused(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    // A program writing it holds the lock runProgram took.
+    const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool removed = unused && ::unlink(file.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 }  // namespace sorvanta

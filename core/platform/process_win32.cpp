@@ -8,6 +8,7 @@
 #include <cwctype>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace sorvanta {
 
@@ -43,12 +44,25 @@ std::wstring upper(std::wstring s) {
     return s;
 }
 
-// This process's environment with `extra` set over it (names compared
-// without case, as Windows does), as CreateProcessW takes it.
+// The variables a child keeps of this process's environment: the path, the
+// locale, and SystemRoot, without which Windows' socket library does not
+// start in it.
+bool inherited(const std::wstring& name) {
+    const std::wstring n = upper(name);
+    return n == L"PATH" || n == L"SYSTEMROOT" || n == L"LANG" || n.rfind(L"LC_", 0) == 0;
+}
+
+// Those variables with `extra` set over them (names compared without case,
+// as Windows does), as CreateProcessW takes them.
 std::wstring environmentBlock(const std::vector<std::pair<std::string, std::string>>& extra) {
     std::vector<std::wstring> entries;
     wchar_t* block = GetEnvironmentStringsW();
-    for (const wchar_t* p = block; p && *p; p += wcslen(p) + 1) entries.emplace_back(p);
+    for (const wchar_t* p = block; p && *p; p += wcslen(p) + 1) {
+        const std::wstring entry(p);
+        // Entries such as "=C:=C:\" name drives' folders, not variables.
+        const auto eq = entry.find(L'=', 1);
+        if (eq != std::wstring::npos && inherited(entry.substr(0, eq))) entries.push_back(entry);
+    }
     if (block) FreeEnvironmentStringsW(block);
     for (const auto& [name, value] : extra) {
         const std::wstring key = upper(utf16(name)) + L"=";
@@ -63,6 +77,20 @@ std::wstring environmentBlock(const std::vector<std::pair<std::string, std::stri
     for (const auto& e : entries) out += e + L'\0';
     out += L'\0';
     return out;
+}
+
+// A job that kills its processes when its last handle closes: with this
+// process, however it ends.
+HANDLE killingJob() {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job) return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
 }
 
 struct Pipe {
@@ -117,24 +145,51 @@ ProgramRun runProgram(const ProgramCall& call) {
     std::wstring commandLine = quoted(call.program.wstring());
     for (const auto& arg : call.args) commandLine += L" " + quoted(utf16(arg));
     std::wstring env = environmentBlock(call.env);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = in;
-    si.hStdOutput = outFile != INVALID_HANDLE_VALUE ? outFile : out.write;
-    si.hStdError = err.write;
+    HANDLE job = killingJob();
+    // Only the three streams are inherited, not every inheritable handle
+    // this process holds.
+    HANDLE inheritedHandles[3] = {in, outFile != INVALID_HANDLE_VALUE ? outFile : out.write, err.write};
+    SIZE_T attributesSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &attributesSize);
+    std::vector<char> attributesMemory(attributesSize);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributesMemory.data());
+    const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &attributesSize) &&
+                        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inheritedHandles,
+                                                  sizeof inheritedHandles, nullptr, nullptr);
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = inheritedHandles[0];
+    si.StartupInfo.hStdOutput = inheritedHandles[1];
+    si.StartupInfo.hStdError = inheritedHandles[2];
+    si.lpAttributeList = listed ? attributes : nullptr;
     PROCESS_INFORMATION pi{};
-    const BOOL created = CreateProcessW(call.program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr, &si, &pi);
-    const DWORD createError = GetLastError();
+    BOOL created = job && listed;
+    if (created)
+        created = CreateProcessW(call.program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                 CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
+                                     EXTENDED_STARTUPINFO_PRESENT,
+                                 env.data(), nullptr, &si.StartupInfo, &pi);
+    DWORD createError = GetLastError();
+    if (listed) DeleteProcThreadAttributeList(attributes);
+    // In the job before its first instruction, so nothing it starts escapes.
+    if (created && !AssignProcessToJobObject(job, pi.hProcess)) {
+        createError = GetLastError();
+        TerminateProcess(pi.hProcess, 1);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        created = FALSE;
+    }
     out.closeWrite();
     err.closeWrite();
     CloseHandle(in);
     if (outFile != INVALID_HANDLE_VALUE) CloseHandle(outFile);
     if (!created) {
+        if (job) CloseHandle(job);
         run.error = "program tidak dapat dijalankan (kode " + std::to_string(createError) + ")";
         return run;
     }
+    ResumeThread(pi.hThread);
     run.started = true;
     CloseHandle(pi.hThread);
 
@@ -187,7 +242,16 @@ ProgramRun runProgram(const ProgramCall& call) {
     DWORD code = 0;
     if (!run.stopped && GetExitCodeProcess(pi.hProcess, &code)) run.exitCode = static_cast<int>(code);
     CloseHandle(pi.hProcess);
+    CloseHandle(job);
     return run;
+}
+
+std::string nullDevice() { return "NUL"; }
+
+bool removeIfUnused(const std::filesystem::path& file) {
+    // A program writing it holds it open without sharing deletion: the
+    // delete is refused while it runs.
+    return DeleteFileW(file.wstring().c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace sorvanta

@@ -137,7 +137,7 @@ TEST(JournalTest, EntriesRowsAndTheNextStart) {
     std::vector<std::string> log;
     auto logger = [&](const std::string& level, const std::string& message) { log.push_back(level + " " + message); };
     // Today's time: an older one would be pruned at the next start.
-    const Journal::Header h{sekarang(), "IsiAlamatOrtu", "Isi alamat ortu", "[]", "Admin", 0, "127.0.0.1:5432/dbrapor"};
+    const Journal::Header h{sekarang(), "IsiAlamatOrtu", "Isi alamat ortu", "[]", "Admin", 0, "127.0.0.1:5432/dbrapor", ""};
     const std::vector<RiwayatBaris> dua = {baris("1", "update", {{"k", "A"}}, {{"k", "B"}}),
                                            baris("2", "update", {{"k", "A"}}, {{"k", "B"}})};
     {
@@ -176,7 +176,7 @@ TEST(JournalTest, EntriesRowsAndTheNextStart) {
 // read, in the file soon without any, and never lost by a normal stop.
 TEST(JournalTest, AnOutcomeReachesTheFile) {
     const fs::path dir = folderSementara();
-    const Journal::Header h{sekarang(), "UpdateWaliKelas", "Wali kelas", "[]", "Admin", 0, "db"};
+    const Journal::Header h{sekarang(), "UpdateWaliKelas", "Wali kelas", "[]", "Admin", 0, "db", ""};
     const std::vector<RiwayatBaris> satu = {baris("1", "update", {{"k", "A"}}, {{"k", "B"}})};
     {
         Journal j(dir, 180, [](const std::string&, const std::string&) {});
@@ -238,7 +238,7 @@ TEST(JournalTest, AFileOfTheThirdVersion) {
         EXPECT_FALSE(d.entri[1].bisa_dibatalkan);
         EXPECT_EQ(j.entry(1)->baris.size(), 1u);
         // AUTOINCREMENT never gives an id twice, not even a deleted one's.
-        EXPECT_EQ(j.record({sekarang(), "UpdateWaliKelas", "Wali", "[]", "Admin", 0, "db"}, "berhasil", ""), 4);
+        EXPECT_EQ(j.record({sekarang(), "UpdateWaliKelas", "Wali", "[]", "Admin", 0, "db", ""}, "berhasil", ""), 4);
     }
     EXPECT_EQ(dariBerkas(dir, "PRAGMA auto_vacuum"), "0");
     EXPECT_EQ(dariBerkas(dir, "PRAGMA user_version"), "4");

@@ -28,7 +28,7 @@ TEST(WindowsJournal, OpensInANonAsciiDataFolderAndKeepsItsEntries) {
     std::vector<std::string> log;
     auto logger = [&](const std::string& level, const std::string& message) { log.push_back(level + " " + message); };
     const Journal::Header h{localTimeNow(),          "UpdateDataMurid", "Ubah data murid", "[]", "Admin", 0,
-                            "127.0.0.1:5432/dbrapor"};
+                            "127.0.0.1:5432/dbrapor", ""};
     {
         Journal j(folder, 180, logger);
         ASSERT_TRUE(j.available()) << j.reason();
@@ -73,7 +73,7 @@ TEST(WindowsJournal, FilesAndLogOwnerOnly) {
     {
         Journal j(folder, 180, logger);
         ASSERT_TRUE(j.available()) << j.reason();
-        const Journal::Header h{localTimeNow(), "KelolaSemuaLokal", "Beralih", "[]", "Admin", 0, "h:1/d"};
+        const Journal::Header h{localTimeNow(), "KelolaSemuaLokal", "Beralih", "[]", "Admin", 0, "h:1/d", ""};
         ASSERT_EQ(j.record(h, "berhasil", ""), 1);
         for (const wchar_t* suffix : {L"", L"-wal", L"-shm"}) {
             auto path = file;
