@@ -105,6 +105,62 @@ std::optional<std::string> koneksiLain(Pool& pool, std::string& error) {
     return daftar;
 }
 
+// The restore's own session (named for this run) while it waits for a lock,
+// with the programs that hold it.
+constexpr const char* kSqlTungguKunci = R"(
+SELECT a.pid, COALESCE((SELECT string_agg(DISTINCT COALESCE(NULLIF(b.application_name, ''), 'program tanpa nama') ||
+                                  ' (pengguna ' || b.usename || COALESCE(', dari ' || host(b.client_addr), '') || ')',
+                                  '; ')
+                          FROM pg_stat_activity b WHERE b.pid = ANY (pg_blocking_pids(a.pid))), '')
+  FROM pg_stat_activity a
+ WHERE a.application_name = $1 AND a.wait_event_type = 'Lock')";
+
+// Bounds how long pg_restore waits for another program's lock. pg_restore
+// sets lock_timeout to 0 itself at its start, so the wait is watched from
+// outside: a session of the restore that has waited `batas` is cancelled
+// (its statement fails, and with it the single transaction), and the
+// programs it waited for are kept to be named.
+class PenjagaKunci {
+public:
+    PenjagaKunci(Pool& pool, std::string sesi, std::chrono::seconds batas)
+        : pool_(pool), sesi_(std::move(sesi)), batas_(batas) {}
+
+    // Looked at a few times a second while pg_restore runs.
+    void lihat() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - dilihat_ < std::chrono::milliseconds(250)) return;
+        dilihat_ = now;
+        std::string error;
+        auto menunggu = readAll<std::pair<int, std::string>>(
+            pool_, error, kSqlTungguKunci,
+            [](const pqxx::row& r) { return std::pair{r[0].as<int>(), r[1].as<std::string>()}; }, sesi_);
+        if (!menunggu || menunggu->empty()) {
+            sejak_.reset();
+            return;
+        }
+        if (!sejak_) sejak_ = now;
+        penghalang_ = menunggu->front().second;
+        if (now - *sejak_ < batas_ || dibatalkan_) return;
+        dibatalkan_ = true;
+        tryRun(pool_, error, [&](pqxx::connection& cx) {
+            pqxx::nontransaction tx(cx);
+            tx.exec_params("SELECT pg_cancel_backend($1)", menunggu->front().first);
+            return true;
+        });
+    }
+    bool dibatalkan() const { return dibatalkan_; }
+    const std::string& penghalang() const { return penghalang_; }
+
+private:
+    Pool& pool_;
+    std::string sesi_;
+    std::chrono::seconds batas_;
+    std::chrono::steady_clock::time_point dilihat_{};
+    std::optional<std::chrono::steady_clock::time_point> sejak_;
+    std::string penghalang_;
+    bool dibatalkan_ = false;
+};
+
 // The marker a restore over the database is told by (see databaseMarker).
 std::optional<std::string> penandaBasis(Pool& pool, std::string& error) {
     return tryRun(pool, error, [](pqxx::connection& cx) {
@@ -753,12 +809,19 @@ ActionResponse App::PulihkanCadangan(const std::string& nama, const std::string&
     call.env = lingkunganKoneksi(s.rapor, target);
     // Another program's lock (one that connected after the check, say) is
     // waited for this long; then the restore ends with nothing changed.
-    call.env.emplace_back("PGOPTIONS", "-c lock_timeout=" + std::to_string(s.pulihTunggu * 1000));
+    static std::atomic<int> nomorPemulihan{0};
+    const std::string sesi = std::string(kNamaAplikasiKoneksi) + " pemulihan " + std::to_string(++nomorPemulihan);
+    for (auto& [nama, nilai] : call.env)
+        if (nama == "PGAPPNAME") nilai = sesi;
+    PenjagaKunci penjaga(*pool, sesi, std::chrono::seconds(s.pulihTunggu));
     call.input = *file;
     call.onErrorLine = [&](const std::string& line) {
         if (tabelDalamBaris(line)) kabarkan(*this, "tabel", ++selesai, server->tabel, 0);
     };
-    call.stop = [&] { return cadanganBatal_.load(); };
+    call.stop = [&] {
+        penjaga.lihat();
+        return cadanganBatal_.load();
+    };
     const ProgramRun run = runProgram(call);
 
     bool berhasil = run.started && !run.stopped && run.exitCode == 0;
@@ -775,13 +838,11 @@ ActionResponse App::PulihkanCadangan(const std::string& nama, const std::string&
     }
     if (!berhasil) {
         std::string why = run.started ? uraianGalat(run.err) : "pg_restore tidak dapat dijalankan: " + run.error;
-        if (run.err.find("lock timeout") != std::string::npos) {
-            std::string e;
-            const auto lain = koneksiLain(*pool, e);
-            why = "Database dipakai program lain" + (lain && !lain->empty() ? " (" + *lain + ")" : std::string()) +
+        if (penjaga.dibatalkan())
+            why = "Database dipakai program lain" +
+                  (penjaga.penghalang().empty() ? std::string() : " (" + penjaga.penghalang() + ")") +
                   " yang tidak melepaskannya dalam " + std::to_string(s.pulihTunggu) +
                   " detik. Tutup program itu lalu coba lagi.";
-        }
         Log("ERROR", "Pemulihan " + nama + " ke " + target + " gagal: " + why);
         hapusBaru();
         kabarkan(*this, "gagal", selesai, server->tabel, 0, why);
