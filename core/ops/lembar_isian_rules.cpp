@@ -132,11 +132,12 @@ HasilPilihan terapkanPilihan(const MuridTersimpan& murid, const IsianPratinjauBa
         const auto dipilih = std::find_if(pilihan.begin(), pilihan.end(), [&](const IsianPilihan& x) {
             return x.peserta_didik_id == kini.peserta_didik_id && x.kolom == p.kolom;
         });
-        if (dipilih != pilihan.end() && dipilih->pakai_lembar) {
-            out.nilai[p.kolom] = p.baru;
-        } else if (dipilih == pilihan.end() || dipilih->lama != p.lama) {
+        // A choice made against a database value that is no longer there
+        // (another administrator saved the field since) is kept back too:
+        // the user chose the sheet over a value they saw, not over this one.
+        if (dipilih == pilihan.end() || dipilih->lama != p.lama) {
             out.berubahSejakPratinjau.push_back(p.kolom);
-        } else if (!p.konflik) {
+        } else if (dipilih->pakai_lembar || !p.konflik) {
             out.nilai[p.kolom] = p.baru;
         }
     }

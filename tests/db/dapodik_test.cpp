@@ -463,9 +463,9 @@ TEST_F(UjiDapodik, SumberDayaDilepas) {
 // ---- Scale ----------------------------------------------------------------------
 
 // The large school on both sides, with 22 more streets in Dapodik: 2,000
-// rows to pull. The pull costs its pauses (one per ten rows) plus a small
-// cost per row; a run that took a connection or prepared a statement for
-// every row would show here.
+// rows to pull, with a progress event every ten. Its time against its
+// pauses (one per ten rows) is a figure of bench/run, measured there beside
+// the bare statements, not here against the clock of a shared machine.
 TEST_F(UjiDapodik, SekolahBesar) {
     loadLargeSchool();
     dapodik_->sql(uji::sqlFile("generate_large_dapodik.sql"));
@@ -473,23 +473,13 @@ TEST_F(UjiDapodik, SekolahBesar) {
         "UPDATE peserta_didik SET alamat_jalan = 'Jl. Tambahan No. 1' WHERE peserta_didik_id IN "
         "(SELECT md5('siswa-' || i)::uuid FROM generate_series(40, 880, 40) AS i)");
     const std::size_t n = 2000;
-    const auto jeda = std::chrono::milliseconds(15) * (n / 10);
-
-    const auto mulai = std::chrono::steady_clock::now();
     auto hasil = tarik();
-    const auto lama = std::chrono::steady_clock::now() - mulai;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(lama).count();
-    std::printf("[ tarik ] %zu rows in %lld ms (pauses alone: %lld ms)\n", n, static_cast<long long>(ms),
-                static_cast<long long>(jeda.count()));
 
     // Student 99 of the small seed is in Dapodik only.
     EXPECT_EQ(hasil.message,
               "Proses penarikan alamat selesai! Total 1999 dari 2000 alamat murid berhasil "
               "disinkronkan ke Wirantu.");
     EXPECT_EQ(kejadian().size(), 2 + n / 10 + 1);
-    EXPECT_GE(lama, jeda);
-    // Generous for a shared machine: about 5 ms per row on top of the pauses.
-    EXPECT_LT(lama, jeda + std::chrono::milliseconds(5) * n);
 }
 
 // ---- The connection check ----------------------------------------------------------

@@ -288,9 +288,10 @@ TEST_F(UjiLembarIsian, PilihanKonflikPerKolom) {
 }
 
 // Between the preview and "Terapkan" someone else saves Zahra: a field the
-// preview showed as a plain change, and one it did not show at all, are
-// kept as the database has them and named; the field chosen from the sheet
-// and the untouched change still go in.
+// preview showed as a plain change, one it did not show at all, and one
+// whose conflict was decided for the sheet against a value now gone, are
+// kept as the database has them and named; the untouched change still goes
+// in.
 TEST_F(UjiLembarIsian, KolomYangBerubahSejakPratinjauTidakDitimpa) {
     const json l = lembar(json::array({baris(siswa("01"), kelas("007a"), 3,
                                              {{"sekolah_asal", sel("SD Lembar")},
@@ -317,9 +318,9 @@ TEST_F(UjiLembarIsian, KolomYangBerubahSejakPratinjauTidakDitimpa) {
     EXPECT_EQ(a.status, "warning");
     EXPECT_EQ(a.message,
               "Lembar isian diterapkan: 1 murid diperbarui. Tidak ditimpa karena berubah di basis data sejak "
-              "pratinjau: Zahra Aulia Putri (Sekolah Asal, Alamat Wali).");
+              "pratinjau: Zahra Aulia Putri (Sekolah Asal, Alamat Orang Tua, Alamat Wali).");
     EXPECT_EQ(pelengkap(siswa("01"), "sekolah_asal"), "SD Admin");
     EXPECT_EQ(pelengkap(siswa("01"), "alamat_wali"), "Jl. Wali Admin");
-    EXPECT_EQ(pelengkap(siswa("01"), "alamat_ortu"), "Jl. Ortu Lembar") << "that very field was chosen";
+    EXPECT_EQ(pelengkap(siswa("01"), "alamat_ortu"), "Jl. Ortu Admin 2") << "chosen over a value no longer there";
     EXPECT_EQ(pelengkap(siswa("01"), "telepon_wali"), "0811");
 }

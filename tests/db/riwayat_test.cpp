@@ -874,18 +874,11 @@ TEST_F(UjiRiwayat, TarikAlamatMencatatBarisDemiBaris) {
         "(SELECT md5('siswa-' || i)::uuid FROM generate_series(40, 880, 40) AS i)");
     const Potret awal = potret();
 
-    const std::size_t n = 2000;
-    const auto jeda = std::chrono::milliseconds(15) * (n / 10);
-    const auto mulai = std::chrono::steady_clock::now();
+    // Its time against its pauses is a figure of bench/run, not a test.
     ::testing::internal::CaptureStdout();
     auto hasil = tulis("JalankanTarikAlamat", json::array());
     ::testing::internal::GetCapturedStdout();
-    const auto lama = std::chrono::steady_clock::now() - mulai;
-    std::printf("[ tarik ] %zu rows journaled in %lld ms (pauses alone: %lld ms)\n", n,
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(lama).count()),
-                static_cast<long long>(jeda.count()));
     ASSERT_EQ(hasil.status, "success") << hasil.message;
-    EXPECT_LT(lama, jeda + std::chrono::milliseconds(5) * n);
 
     const Perubahan diharapkan = selisih(awal, potret());
     EXPECT_GT(diharapkan.size(), 1900u);

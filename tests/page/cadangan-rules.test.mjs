@@ -2,7 +2,7 @@
 // tools' line and the box of a wide write's confirmation.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { backupFirstHtml, infoText, progressView, rowHtml, sizeText } from '../../frontend/assets/js/tabs/cadangan-rules.js';
+import { backupFirstHtml, checkBadge, infoText, progressView, rowHtml, sizeText } from '../../frontend/assets/js/tabs/cadangan-rules.js';
 
 test('sizes', () => {
   const cases = [[0, '1 KB'], [31 * 1024, '31 KB'], [5.25 * 1024 * 1024, '5.3 MB'], [3 * 1024 ** 3, '3.0 GB']];
@@ -30,6 +30,20 @@ test('a row escapes what the disk named and carries the name on its buttons', ()
   assert.ok(!html.includes('<b>'));
   assert.equal((html.match(/data-nama="x&quot;&lt;b&gt;-20251217-080000.dump"/g) || []).length, 4);
   assert.match(html, />Otomatis</);
+});
+
+test('a row shows what its last check found, the damage escaped in its title', () => {
+  const base = { nama: 'a-20251217-080000.dump', waktu: '2025-12-17 08:00:00', ukuran: 1, otomatis: false };
+  const cases = [
+    [{}, null],
+    [{ diperiksa: '2025-12-18 09:00:00', hasil_periksa: 'utuh' }, /badge-soft-success[^>]*>Utuh · 2025-12-18</],
+    [{ diperiksa: '2025-12-18 09:00:00', hasil_periksa: 'data tabel "public.<x>" rusak' }, /title="Diperiksa 2025-12-18 09:00:00: data tabel &quot;public.&lt;x&gt;&quot; rusak">Rusak · 2025-12-18</],
+  ];
+  for (const [check, expected] of cases) {
+    const item = { ...base, ...check };
+    if (expected === null) assert.equal(checkBadge(item), '');
+    else assert.match(rowHtml(item), expected);
+  }
 });
 
 test('the tools line and the offer, off at 0 hours', () => {

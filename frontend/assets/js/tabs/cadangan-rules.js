@@ -26,6 +26,17 @@ export function progressView({ tahap = '', selesai = 0, total = 0, byte = 0, pes
   return { percent, text: texts[tahap] || texts.mulai, detail, done: tahap === 'selesai', failed: tahap === 'gagal' };
 }
 
+// What the last check of a backup found, as a badge below its kind: none
+// before a first check; the moment and the damage named in its title.
+export function checkBadge(item) {
+  if (!item.diperiksa) return '';
+  const when = escapeHtml(item.diperiksa);
+  if (item.hasil_periksa === 'utuh') {
+    return `<span class="badge badge-soft-success d-block mt-1" title="Diperiksa ${when}: utuh">Utuh · ${when.slice(0, 10)}</span>`;
+  }
+  return `<span class="badge badge-soft-danger d-block mt-1" title="Diperiksa ${when}: ${escapeHtml(item.hasil_periksa)}">Rusak · ${when.slice(0, 10)}</span>`;
+}
+
 // One backup's row with its actions (buttons carry the file's name).
 export function rowHtml(item) {
   const nama = escapeHtml(item.nama);
@@ -38,7 +49,7 @@ export function rowHtml(item) {
     `<td class="text-end">${sizeText(item.ukuran)}</td>` +
     `<td>${escapeHtml(item.semester || '-')}</td>` +
     `<td>${escapeHtml(item.versi || '-')}</td>` +
-    `<td class="text-center"><span class="badge ${item.otomatis ? 'badge-soft-secondary' : 'badge-soft-primary'}">${item.otomatis ? 'Otomatis' : 'Manual'}</span></td>` +
+    `<td class="text-center"><span class="badge ${item.otomatis ? 'badge-soft-secondary' : 'badge-soft-primary'}">${item.otomatis ? 'Otomatis' : 'Manual'}</span>${checkBadge(item)}</td>` +
     '<td class="text-center"><div class="d-inline-flex gap-1">' +
     button('sv-cadangan-periksa', 'bx-check-shield', 'Periksa') +
     button('sv-cadangan-baru', 'bx-duplicate', 'Pulihkan ke database baru') +
