@@ -490,9 +490,9 @@ std::int64_t Journal::begin(const Header& h, const std::vector<RiwayatBaris>& ro
                 // Written and made durable with the new entry; left waiting if its
                 // transaction fails.
                 applyClosings();
-                Statement insert(
-                    (*kept_)("INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, catatan, "
-                             "membatalkan, basis, penanda) VALUES (?9, ?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8, ?10)"));
+                Statement insert((*kept_)(
+                    "INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, catatan, "
+                    "membatalkan, basis, penanda) VALUES (?9, ?1, ?2, ?3, ?4, ?5, 'menunggu', ?6, ?7, ?8, ?10)"));
                 insert.bind(1, h.waktu)
                     .bind(2, h.operasi)
                     .bind(3, h.judul)

@@ -73,15 +73,20 @@ struct Server {
 
 std::optional<Server> bacaServer(Pool& pool, std::string& error) {
     auto server = readSingle<Server>(pool, error, kSqlServer, [](const pqxx::row& r) {
-        return Server{r[0].as<int>() / 10000, r[1].as<std::int64_t>(), r[2].as<std::int64_t>(),
-                      r[3].as<std::string>(), r[4].as<std::string>(),  r[5].as<std::string>(), "", ""};
+        return Server{r[0].as<int>() / 10000,
+                      r[1].as<std::int64_t>(),
+                      r[2].as<std::int64_t>(),
+                      r[3].as<std::string>(),
+                      r[4].as<std::string>(),
+                      r[5].as<std::string>(),
+                      "",
+                      ""};
     });
     if (server && server->versi >= 15) {
-        auto locale = readSingle<std::pair<std::string, std::string>>(pool, error, kSqlPenyediaLocale,
-                                                                      [](const pqxx::row& r) {
-                                                                          return std::pair{r[0].as<std::string>(),
-                                                                                           r[1].as<std::string>()};
-                                                                      });
+        auto locale =
+            readSingle<std::pair<std::string, std::string>>(pool, error, kSqlPenyediaLocale, [](const pqxx::row& r) {
+                return std::pair{r[0].as<std::string>(), r[1].as<std::string>()};
+            });
         if (!locale) return std::nullopt;
         server->penyedia = locale->first;
         server->localeIcu = locale->second;
@@ -133,7 +138,10 @@ public:
         std::string error;
         auto menunggu = readAll<std::pair<int, std::string>>(
             pool_, error, kSqlTungguKunci,
-            [](const pqxx::row& r) { return std::pair{r[0].as<int>(), r[1].as<std::string>()}; }, sesi_);
+            [](const pqxx::row& r) {
+                return std::pair{r[0].as<int>(), r[1].as<std::string>()};
+            },
+            sesi_);
         if (!menunggu || menunggu->empty()) {
             sejak_.reset();
             return;
@@ -386,8 +394,8 @@ std::string ukuranTeks(std::int64_t byte) {
 // Marks a backup or restore as running, and clears a stop asked before.
 struct Berjalan {
     std::atomic<bool>& berjalan;
-    Berjalan(std::atomic<bool>& b, std::atomic<bool>& batal, std::atomic<bool>& terhenti,
-             std::atomic<bool>& pemulihan, bool isPemulihan)
+    Berjalan(std::atomic<bool>& b, std::atomic<bool>& batal, std::atomic<bool>& terhenti, std::atomic<bool>& pemulihan,
+             bool isPemulihan)
         : berjalan(b) {
         batal = false;
         terhenti = false;
@@ -480,7 +488,8 @@ static HasilCadangan buatCadangan(App& app, bool otomatis, std::atomic<bool>& ba
         return {{"error", "Berkas cadangan tidak dapat diberi nama akhirnya."}, ""};
     }
     const std::int64_t ukuran = static_cast<std::int64_t>(fs::file_size(file, ec));
-    CadanganItem item{nama, waktuTeks(now), ukuran, s.rapor.dbname, app.GetSemesterAktif(), kVersion, otomatis, sha256, "", ""};
+    CadanganItem item{
+        nama, waktuTeks(now), ukuran, s.rapor.dbname, app.GetSemesterAktif(), kVersion, otomatis, sha256, "", ""};
     if (!tulisKeterangan(file, item)) app.Log("WARN", "Keterangan cadangan " + nama + " tidak dapat ditulis.");
     if (otomatis && pangkasSekarang) pangkas(app, folder, s.cadanganSimpan);
     kabarkan(app, "selesai", server->tabel, server->tabel, ukuran);
@@ -533,7 +542,8 @@ ActionResponse App::BatalkanCadangan() {
     for (int i = 0; i < 600 && cadanganBerjalan_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (cadanganBerjalan_) return {"error", kerja + " belum berhenti; tunggu sampai selesai."};
     if (!cadanganTerhenti_) return {"error", kerja + " sudah selesai sebelum sempat dihentikan."};
-    return {"success", cadanganPemulihan_ ? "Pemulihan dihentikan; database tidak berubah." : "Pencadangan dihentikan."};
+    return {"success",
+            cadanganPemulihan_ ? "Pemulihan dihentikan; database tidak berubah." : "Pencadangan dihentikan."};
 }
 
 void App::bersihkanCadanganSebagian() {
@@ -541,7 +551,8 @@ void App::bersihkanCadanganSebagian() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string nama = pathText(entry.path().filename());
-        if (!nama.ends_with(kSufiksSebagian) || !namaCadanganSah(nama.substr(0, nama.size() - std::strlen(kSufiksSebagian))))
+        if (!nama.ends_with(kSufiksSebagian) ||
+            !namaCadanganSah(nama.substr(0, nama.size() - std::strlen(kSufiksSebagian))))
             continue;
         if (removeIfUnused(entry.path())) Log("INFO", "Sisa cadangan yang tidak selesai dihapus: " + nama);
     }
@@ -618,8 +629,8 @@ HasilPeriksa periksaSeluruh(const Alat& alat, const fs::path& file) {
         return hasil;
     }
     if (run.exitCode != 0) {
-        hasil.kerusakan = (tabel.empty() ? std::string("isinya") : "data tabel " + tabel) + " rusak: " +
-                          uraianGalat(run.err);
+        hasil.kerusakan =
+            (tabel.empty() ? std::string("isinya") : "data tabel " + tabel) + " rusak: " + uraianGalat(run.err);
         return hasil;
     }
     hasil.kerusakan = bandingkanSidik(file);
@@ -846,8 +857,8 @@ ActionResponse App::PulihkanCadangan(const std::string& nama, const std::string&
         Log("ERROR", "Pemulihan " + nama + " ke " + target + " gagal: " + why);
         hapusBaru();
         kabarkan(*this, "gagal", selesai, server->tabel, 0, why);
-        return {"error", std::string("Pemulihan gagal; database ") + (timpa ? "tidak berubah" : "baru dihapus kembali") +
-                             ". " + why};
+        return {"error", std::string("Pemulihan gagal; database ") +
+                             (timpa ? "tidak berubah" : "baru dihapus kembali") + ". " + why};
     }
     kabarkan(*this, "selesai", server->tabel, server->tabel, 0);
     if (!timpa) {

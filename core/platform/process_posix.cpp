@@ -32,8 +32,7 @@ std::vector<std::string> environmentWith(const std::vector<std::pair<std::string
     for (char** e = environ; e && *e; ++e) {
         std::string entry(*e);
         const auto eq = entry.find('=');
-        if (eq != std::string::npos && inherited(entry.substr(0, eq)))
-            vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+        if (eq != std::string::npos && inherited(entry.substr(0, eq))) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
     for (const auto& [name, value] : extra) vars[name] = value;
     std::vector<std::string> out;

@@ -166,10 +166,10 @@ ProgramRun runProgram(const ProgramCall& call) {
     PROCESS_INFORMATION pi{};
     BOOL created = job && listed;
     if (created)
-        created = CreateProcessW(call.program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                 CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
-                                     EXTENDED_STARTUPINFO_PRESENT,
-                                 env.data(), nullptr, &si.StartupInfo, &pi);
+        created = CreateProcessW(
+            call.program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+            CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, env.data(),
+            nullptr, &si.StartupInfo, &pi);
     DWORD createError = GetLastError();
     if (listed) DeleteProcThreadAttributeList(attributes);
     // In the job before its first instruction, so nothing it starts escapes.

@@ -14,8 +14,7 @@ bool socketHasInput(int fd) {
 int socketLocalPort(int fd) {
     sockaddr_storage address{};
     int length = sizeof address;
-    if (fd < 0 || getsockname(static_cast<SOCKET>(fd), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return -1;
+    if (fd < 0 || getsockname(static_cast<SOCKET>(fd), reinterpret_cast<sockaddr*>(&address), &length) != 0) return -1;
     if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
     if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
     return -1;

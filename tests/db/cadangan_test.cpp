@@ -458,7 +458,8 @@ TEST_F(UjiCadangan, PemulihanDibatalkanEntriDapatDibatalkanLagi) {
 // locale provider, collation and ctype (and ICU locale).
 TEST_F(UjiCadangan, PemulihanDiSampingKembaranSumbernya) {
     const std::string cirinya =
-        "SELECT pg_encoding_to_char(encoding) || ' ' || datlocprovider::text || ' ' || datcollate || ' ' || datctype || "
+        "SELECT pg_encoding_to_char(encoding) || ' ' || datlocprovider::text || ' ' || datcollate || ' ' || datctype "
+        "|| "
         "' ' || COALESCE(daticulocale, '-') FROM pg_database WHERE datname = ";
     const char* kasus[] = {
         "ENCODING 'SQL_ASCII' LOCALE_PROVIDER libc LC_COLLATE 'C' LC_CTYPE 'C'",

@@ -137,7 +137,8 @@ TEST(JournalTest, EntriesRowsAndTheNextStart) {
     std::vector<std::string> log;
     auto logger = [&](const std::string& level, const std::string& message) { log.push_back(level + " " + message); };
     // Today's time: an older one would be pruned at the next start.
-    const Journal::Header h{sekarang(), "IsiAlamatOrtu", "Isi alamat ortu", "[]", "Admin", 0, "127.0.0.1:5432/dbrapor", ""};
+    const Journal::Header h{sekarang(), "IsiAlamatOrtu", "Isi alamat ortu", "[]", "Admin", 0, "127.0.0.1:5432/dbrapor",
+                            ""};
     const std::vector<RiwayatBaris> dua = {baris("1", "update", {{"k", "A"}}, {{"k", "B"}}),
                                            baris("2", "update", {{"k", "A"}}, {{"k", "B"}})};
     {

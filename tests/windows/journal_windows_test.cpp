@@ -27,8 +27,8 @@ TEST(WindowsJournal, OpensInANonAsciiDataFolderAndKeepsItsEntries) {
     fs::create_directories(folder);
     std::vector<std::string> log;
     auto logger = [&](const std::string& level, const std::string& message) { log.push_back(level + " " + message); };
-    const Journal::Header h{localTimeNow(),          "UpdateDataMurid", "Ubah data murid", "[]", "Admin", 0,
-                            "127.0.0.1:5432/dbrapor", ""};
+    const Journal::Header h{
+        localTimeNow(), "UpdateDataMurid", "Ubah data murid", "[]", "Admin", 0, "127.0.0.1:5432/dbrapor", ""};
     {
         Journal j(folder, 180, logger);
         ASSERT_TRUE(j.available()) << j.reason();
