@@ -484,23 +484,17 @@ TEST_F(UjiSekolahBesar, PindahSatuKelasEmpatPuluhMurid) {
         EXPECT_EQ(rencana.find("Seq Scan"), std::string::npos) << tabel << ":\n" << rencana;
     }
 
-    std::vector<double> ms;
+    // Back and forth: its time is for bench/run, not for a shared machine's clock.
     for (int putaran = 0; putaran < 6; ++putaran) {
         const int tujuan = putaran % 2 == 0 ? 3 : 1;
         const std::string tujuanId = nilai("SELECT " + kelasBesar(tujuan));
-        const auto mulai = std::chrono::steady_clock::now();
         auto r = app().PindahAnggotaKelas("20251", tujuanId, ids);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mulai).count());
         ASSERT_EQ(r.status, "success") << r.message;
         EXPECT_EQ(r.message,
                   std::string("Berhasil memindahkan 40 murid ke ") + (tujuan == 3 ? "VII-03" : "VII-01") + ".");
         EXPECT_EQ(jumlahRapor(tujuan), tujuan == 3 ? raporKelas1 + raporKelas3 : raporKelas1);
         EXPECT_EQ(jumlahRapor(tujuan == 3 ? 1 : 3), tujuan == 3 ? 0 : raporKelas3);
     }
-    std::sort(ms.begin(), ms.end());
-    std::fprintf(stderr, "PindahAnggotaKelas 40 murid: min %.1f ms, median %.1f ms, maks %.1f ms (%zu kali)\n",
-                 ms.front(), (ms[2] + ms[3]) / 2, ms.back(), ms.size());
-    EXPECT_LT(ms.back(), 1000.0);
 }
 
 }  // namespace

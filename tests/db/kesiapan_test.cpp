@@ -249,23 +249,11 @@ TEST_F(UjiKesiapan, SelaraskanMengembalikanBarisRapor) {
               "Tidak ada keanggotaan kelas reguler untuk murid yang dipilih.");
 }
 
-// The large school: every check in one snapshot, timed (reported, not judged
-// beyond a generous bound that only a missing index would break).
+// The large school: every check answers in one snapshot (its time is for
+// bench/run to measure, not for a test on a shared machine's clock).
 TEST_F(UjiKesiapan, SekolahBesar) {
     loadLargeSchool();
-    app().GetKesiapanRapor("20251");  // warm the caches
-    std::vector<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        auto mulai = std::chrono::steady_clock::now();
-        auto hasil = app().GetKesiapanRapor("20251");
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mulai).count());
-        for (const auto& k : hasil) ASSERT_EQ(k.error, "") << k.kode;
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("GetKesiapanRapor on the large school: min %.1f ms, median %.1f ms, max %.1f ms\n", ms.front(),
-                ms[ms.size() / 2], ms.back());
-    RecordProperty("median_ms", std::to_string(ms[ms.size() / 2]));
-    EXPECT_LT(ms[ms.size() / 2], 2000.0);
+    for (const auto& k : app().GetKesiapanRapor("20251")) ASSERT_EQ(k.error, "") << k.kode;
 }
 
 }  // namespace
