@@ -6,7 +6,6 @@
 #include "core/db/access.h"
 #include "core/db/pool.h"
 #include "core/journal/journal.h"
-#include "core/journal/undo.h"
 #include "core/operations.h"
 #include "core/platform/title_bar.h"
 
@@ -59,13 +58,10 @@ void App::startup(ShellContext* ctx) {
 
     loadStoredPasswords();
     openPool();
-    bersihkanCadanganSebagian();
-    // A restore whose program died before it answered is settled now, by
-    // looking at the database, rather than at the next write.
-    settleOpenEntries(journal(), db(), databaseLabel(atStart.rapor));
     // The login view asks for its three pick lists at once while the page is
     // still starting: their connections are made now, during the page load.
     if (Pool* pool = db()) pool->warm(3);
+    bersihkanCadanganSebagian();
 }
 
 Settings App::settings() const {

@@ -109,8 +109,8 @@ struct MuridUpdateRequest : DataMurid {
     std::string peserta_didik_id;
     std::string semester_id;
 };
-SORVANTA_JSON_WITH_DEFAULT(MuridUpdateRequest,
-                           peserta_didik_id, semester_id SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_NAMA))
+SORVANTA_JSON_WITH_DEFAULT(MuridUpdateRequest, peserta_didik_id,
+                           semester_id SORVANTA_KOLOM_MURID(SORVANTA_KOLOM_MURID_NAMA))
 
 // The answer of a student's save: after a success, `murid` holds the
 // student's row exactly as GetMuridList lists it in the request's semester,
@@ -289,15 +289,15 @@ SORVANTA_JSON(PengaturanKoneksi, rapor, dapodik, penyimpanan, terhubung, alasan,
 
 // One backup of the report-card database in the data folder's cadangan/.
 struct CadanganItem {
-    std::string nama;         // the file's name in that folder
-    std::string waktu;        // when it was made, "YYYY-MM-DD HH:MM:SS" local time
-    std::int64_t ukuran = 0;  // bytes
-    std::string basis;        // the database backed up
-    std::string semester;     // the semester active then
-    std::string versi;        // the program's version that made it
-    bool otomatis = false;    // taken before a wide write or a restore, not by hand
-    std::string sha256;       // the file's digest when it was made ("" for backups of earlier versions)
-    std::string diperiksa;    // when it was last checked, "YYYY-MM-DD HH:MM:SS"; "" never
+    std::string nama;           // the file's name in that folder
+    std::string waktu;          // when it was made, "YYYY-MM-DD HH:MM:SS" local time
+    std::int64_t ukuran = 0;    // bytes
+    std::string basis;          // the database backed up
+    std::string semester;       // the semester active then
+    std::string versi;          // the program's version that made it
+    bool otomatis = false;      // taken before a wide write or a restore, not by hand
+    std::string sha256;         // the file's digest when it was made ("" for backups of earlier versions)
+    std::string diperiksa;      // when it was last checked, "YYYY-MM-DD HH:MM:SS"; "" never
     std::string hasil_periksa;  // that check's outcome: "utuh", or what is damaged
 };
 SORVANTA_JSON_WITH_DEFAULT(CadanganItem, nama, waktu, ukuran, basis, semester, versi, otomatis, sha256, diperiksa,

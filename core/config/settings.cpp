@@ -13,7 +13,6 @@ namespace sorvanta {
 
 std::optional<std::string> processEnv(const std::string& name) { return environmentVariable(name); }
 
-
 namespace {
 
 // Blanks, tabs and line ends around a line of the settings file, as a hand

@@ -24,14 +24,14 @@ struct DbSettings {
 struct Settings {
     DbSettings rapor;
     DbSettings dapodik;
-    std::size_t poolMax = 8;         // report-card connections open at once
-    std::int64_t riwayatHari = 180;  // journal entries older than this are pruned at start
-    std::string kertas = "F4";       // the paper exported workbooks print on: "F4" (folio) or "A4"
-    std::filesystem::path pgBin;     // the folder of pg_dump and pg_restore; empty: searched for
+    std::size_t poolMax = 8;           // report-card connections open at once
+    std::int64_t riwayatHari = 180;    // journal entries older than this are pruned at start
+    std::string kertas = "F4";         // the paper exported workbooks print on: "F4" (folio) or "A4"
+    std::filesystem::path pgBin;       // the folder of pg_dump and pg_restore; empty: searched for
     std::int64_t cadanganSimpan = 10;  // automatic backups kept (manual ones stay until deleted)
     std::int64_t cadanganJam = 12;     // a backup older than this is offered before a wide write (0: never)
     std::int64_t pulihTunggu = 30;     // seconds a restore over waits for another program's lock
-    std::filesystem::path dataDir;   // folder of app.log, sorvanta.conf and riwayat.sqlite
+    std::filesystem::path dataDir;     // folder of app.log, sorvanta.conf and riwayat.sqlite
     // Problems found while reading the settings (a settings file others may
     // read, say); logged by the program once it runs.
     std::vector<std::string> warnings;

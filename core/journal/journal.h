@@ -73,7 +73,7 @@ public:
         std::string argumen;  // JSON text
         std::string pengguna;
         std::int64_t membatalkan = 0;
-        std::string basis;  // the report-card database written (databaseLabel)
+        std::string basis;    // the report-card database written (databaseLabel)
         std::string penanda;  // for a change without rows: what tells whether it took effect
     };
 

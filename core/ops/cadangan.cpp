@@ -50,16 +50,20 @@ SELECT current_setting('server_version_num')::int,
 constexpr const char* kSqlPenyediaLocale = R"(
 SELECT datlocprovider::text, COALESCE(daticulocale, '') FROM pg_database WHERE datname = current_database())";
 
+// A session of pg_stat_activity `b` as the messages name it: its program,
+// user and address.
+const std::string kNamaSesi =
+    "COALESCE(NULLIF(b.application_name, ''), 'program tanpa nama') || ' (pengguna ' || b.usename || "
+    "COALESCE(', dari ' || host(b.client_addr), '') || ')'";
+
 // Other programs' sessions on the database, told by their server process:
 // $1 lists this process's own sessions as [pid, client port] pairs. A name
 // would not do: a second copy of this program names itself the same.
-constexpr const char* kSqlKoneksiLain = R"(
-SELECT DISTINCT COALESCE(NULLIF(a.application_name, ''), 'program tanpa nama') || ' (pengguna ' || a.usename ||
-       COALESCE(', dari ' || host(a.client_addr), '') || ')'
-  FROM pg_stat_activity a
- WHERE a.datname = current_database() AND a.pid <> pg_backend_pid()
+const std::string kSqlKoneksiLain = "SELECT DISTINCT " + kNamaSesi + R"(
+  FROM pg_stat_activity b
+ WHERE b.datname = current_database() AND b.pid <> pg_backend_pid()
    AND NOT EXISTS (SELECT 1 FROM json_array_elements($1::json) o
-                    WHERE (o->>0)::int = a.pid AND (o->>1)::int = COALESCE(a.client_port, -1))
+                    WHERE (o->>0)::int = b.pid AND (o->>1)::int = COALESCE(b.client_port, -1))
  ORDER BY 1)";
 
 struct Server {
@@ -112,10 +116,8 @@ std::optional<std::string> koneksiLain(Pool& pool, std::string& error) {
 
 // The restore's own session (named for this run) while it waits for a lock,
 // with the programs that hold it.
-constexpr const char* kSqlTungguKunci = R"(
-SELECT a.pid, COALESCE((SELECT string_agg(DISTINCT COALESCE(NULLIF(b.application_name, ''), 'program tanpa nama') ||
-                                  ' (pengguna ' || b.usename || COALESCE(', dari ' || host(b.client_addr), '') || ')',
-                                  '; ')
+const std::string kSqlTungguKunci = R"(
+SELECT a.pid, COALESCE((SELECT string_agg(DISTINCT )" + kNamaSesi + R"(, '; ')
                           FROM pg_stat_activity b WHERE b.pid = ANY (pg_blocking_pids(a.pid))), '')
   FROM pg_stat_activity a
  WHERE a.application_name = $1 AND a.wait_event_type = 'Lock')";
@@ -179,17 +181,17 @@ std::optional<std::string> penandaBasis(Pool& pool, std::string& error) {
 
 // Backups being checked or restored: never pruned meanwhile.
 std::mutex dipakaiMu;
-std::multiset<std::string> dipakaiSet;  // under dipakaiMu
+std::multiset<std::string> berkasDipakai;  // under dipakaiMu
 
 struct Dipakai {
     std::string nama;
     explicit Dipakai(std::string n) : nama(std::move(n)) {
         std::lock_guard lock(dipakaiMu);
-        dipakaiSet.insert(nama);
+        berkasDipakai.insert(nama);
     }
     ~Dipakai() {
         std::lock_guard lock(dipakaiMu);
-        dipakaiSet.erase(dipakaiSet.find(nama));
+        berkasDipakai.erase(berkasDipakai.find(nama));
     }
     Dipakai(const Dipakai&) = delete;
     Dipakai& operator=(const Dipakai&) = delete;
@@ -197,7 +199,7 @@ struct Dipakai {
 
 bool sedangDipakai(const std::string& nama) {
     std::lock_guard lock(dipakaiMu);
-    return dipakaiSet.count(nama) > 0;
+    return berkasDipakai.count(nama) > 0;
 }
 
 // The SHA-256 of the file's every byte in hex; "" when it cannot be read.
@@ -395,11 +397,11 @@ std::string ukuranTeks(std::int64_t byte) {
 struct Berjalan {
     std::atomic<bool>& berjalan;
     Berjalan(std::atomic<bool>& b, std::atomic<bool>& batal, std::atomic<bool>& terhenti, std::atomic<bool>& pemulihan,
-             bool isPemulihan)
+             bool pulih)
         : berjalan(b) {
         batal = false;
         terhenti = false;
-        pemulihan = isPemulihan;
+        pemulihan = pulih;
         berjalan = true;
     }
     ~Berjalan() { berjalan = false; }

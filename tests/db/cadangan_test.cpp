@@ -67,6 +67,16 @@ protected:
 
     ActionResponse cadangkan() { return app().CadangkanSekarang(false); }
 
+    // An administrator's App on other settings than the test's own (another
+    // database, other limits), its pool opened as at start-up; the caller
+    // captures the log's echo.
+    static std::unique_ptr<App> appAdmin(const Settings& s) {
+        auto a = std::make_unique<App>(s);
+        a->setAdminSession(true);
+        a->openPool();
+        return a;
+    }
+
     // A call as the page makes it, journaled: its JSON answer.
     nlohmann::json jawaban(const std::string& operasi, const nlohmann::json& argumen) {
         testing::internal::CaptureStdout();
@@ -379,18 +389,16 @@ TEST_F(UjiCadangan, CadanganSedetikTidakMenimpaYangLain) {
 TEST_F(UjiCadangan, CadanganOtomatisLamaDipangkas) {
     auto s = settingsUji(dbname_, dataDir_);
     s.cadanganSimpan = 1;
-    App app1(s);
-    app1.setAdminSession(true);
     testing::internal::CaptureStdout();
-    app1.openPool();
-    ASSERT_EQ(app1.CadangkanSekarang(false).status, "success");
+    const auto app1 = appAdmin(s);
+    ASSERT_EQ(app1->CadangkanSekarang(false).status, "success");
     for (int i = 0; i < 2; ++i) {
         // One second apart: names carry the second.
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        ASSERT_EQ(app1.CadangkanSekarang(true).status, "success");
+        ASSERT_EQ(app1->CadangkanSekarang(true).status, "success");
     }
     testing::internal::GetCapturedStdout();
-    const auto daftar = app1.GetDaftarCadangan().cadangan;
+    const auto daftar = app1->GetDaftarCadangan().cadangan;
     ASSERT_EQ(daftar.size(), 2u);
     EXPECT_TRUE(daftar[0].otomatis) << "the newest automatic one";
     EXPECT_FALSE(daftar[1].otomatis) << "the one made by hand";
@@ -405,25 +413,23 @@ TEST_F(UjiCadangan, CadanganTertuaDipulihkanTanpaTerpangkas) {
         SCOPED_TRACE(simpan);
         auto s = settingsUji(dbname_, dataDir_);
         s.cadanganSimpan = simpan;
-        App a(s);
-        a.setAdminSession(true);
         testing::internal::CaptureStdout();
-        a.openPool();
+        const auto a = appAdmin(s);
         fs::remove_all(folder());
         const auto sebelum = sidikJari(dbname_);
-        ASSERT_EQ(a.CadangkanSekarang(true).status, "success");
-        const std::string tertua = a.GetDaftarCadangan().cadangan.at(0).nama;
+        ASSERT_EQ(a->CadangkanSekarang(true).status, "success");
+        const std::string tertua = a->GetDaftarCadangan().cadangan.at(0).nama;
         for (std::int64_t i = 1; i < simpan; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1050));
-            ASSERT_EQ(a.CadangkanSekarang(true).status, "success");
+            ASSERT_EQ(a->CadangkanSekarang(true).status, "success");
         }
         sql("UPDATE tabel_siswa SET nm_siswa = nm_siswa || ' X'");
-        const auto r = callOperation(a, "PulihkanCadangan", nlohmann::json{tertua, "timpa", dbname_}.dump());
+        const auto r = callOperation(*a, "PulihkanCadangan", nlohmann::json{tertua, "timpa", dbname_}.dump());
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(nlohmann::json::parse(r.json)["status"], "success") << r.json;
         EXPECT_EQ(sidikJari(dbname_), sebelum);
         // The state before the restore is a backup of its own, and the newest.
-        const auto daftar = a.GetDaftarCadangan().cadangan;
+        const auto daftar = a->GetDaftarCadangan().cadangan;
         ASSERT_FALSE(daftar.empty());
         EXPECT_NE(daftar.front().nama, tertua);
         EXPECT_TRUE(daftar.front().otomatis);
@@ -483,12 +489,10 @@ TEST_F(UjiCadangan, PemulihanDiSampingKembaranSumbernya) {
             tx.exec("CREATE TABLE catatan (teks text); INSERT INTO catatan VALUES ('b'), ('B'), ('a')");
         }
         auto s = settingsUji(sumber, dataDir_);
-        App a(s);
-        a.setAdminSession(true);
         testing::internal::CaptureStdout();
-        a.openPool();
-        ASSERT_EQ(a.CadangkanSekarang(false).status, "success");
-        const auto r = a.PulihkanCadangan(a.GetDaftarCadangan().cadangan.at(0).nama, "baru", "");
+        const auto a = appAdmin(s);
+        ASSERT_EQ(a->CadangkanSekarang(false).status, "success");
+        const auto r = a->PulihkanCadangan(a->GetDaftarCadangan().cadangan.at(0).nama, "baru", "");
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(r.status, "success") << r.message;
         const std::string baru = nilai("SELECT datname FROM pg_database WHERE datname LIKE '" + sumber +
@@ -519,12 +523,10 @@ TEST_F(UjiCadangan, PemulihanDiAtasTidakMenggantungPadaKunciLain) {
     }
     auto s = settingsUji(dbname_, dataDir_);
     s.pulihTunggu = 2;
-    App a(s);
-    a.setAdminSession(true);
     testing::internal::CaptureStdout();
-    a.openPool();
+    const auto a = appAdmin(s);
     PemegangKunci kunci(*this, "ProgramPenahan");
-    const auto r = callOperation(a, "PulihkanCadangan", nlohmann::json{nama, "timpa", dbname_}.dump());
+    const auto r = callOperation(*a, "PulihkanCadangan", nlohmann::json{nama, "timpa", dbname_}.dump());
     testing::internal::GetCapturedStdout();
     kunci.siap();
     const auto j = nlohmann::json::parse(r.json);
@@ -534,7 +536,7 @@ TEST_F(UjiCadangan, PemulihanDiAtasTidakMenggantungPadaKunciLain) {
     EXPECT_NE(pesan.find("tidak berubah"), std::string::npos) << pesan;
     kunci.tx->abort();
     EXPECT_EQ(sidikJari(dbname_), sebelum);
-    EXPECT_EQ(statusEntri(a, "PulihkanCadangan"), "gagal");
+    EXPECT_EQ(statusEntri(*a, "PulihkanCadangan"), "gagal");
 }
 
 // "Hentikan" during a restore over the database stops it: its transaction
@@ -611,13 +613,11 @@ TEST_F(UjiCadangan, ProgramMatiAnaknyaIkutBerhenti) {
         }
         const pid_t anak = fork();
         if (anak == 0) {
-            App a(settingsUji(dbname_, dataDir_));
-            a.setAdminSession(true);
-            a.openPool();
+            const auto a = appAdmin(settingsUji(dbname_, dataDir_));
             if (kerja == "pulihkan")
-                callOperation(a, "PulihkanCadangan", nlohmann::json{nama, "timpa", dbname_}.dump());
+                callOperation(*a, "PulihkanCadangan", nlohmann::json{nama, "timpa", dbname_}.dump());
             else
-                callOperation(a, "CadangkanSekarang", "[false]");
+                callOperation(*a, "CadangkanSekarang", "[false]");
             _exit(0);
         }
         ASSERT_GT(anak, 0);
@@ -673,11 +673,9 @@ TEST_F(UjiCadangan, PgDumpLamaDitolak) {
     }
     auto s = settingsUji(dbname_, dataDir_);
     s.pgBin = bin;
-    App lama(s);
-    lama.setAdminSession(true);
     testing::internal::CaptureStdout();
-    lama.openPool();
-    auto r = lama.CadangkanSekarang(false);
+    const auto lama = appAdmin(s);
+    auto r = lama->CadangkanSekarang(false);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(r.status, "error");
     EXPECT_NE(r.message.find("versi 9 lebih lama dari server PostgreSQL 15"), std::string::npos) << r.message;

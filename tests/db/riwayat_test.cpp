@@ -218,8 +218,7 @@ protected:
     void mulaiLagi(std::optional<Settings> s = std::nullopt, bool tanpaJurnal = false) {
         app_.reset();
         if (tanpaJurnal) {
-            for (const char* akhiran : {"", "-wal", "-shm"})
-                fs::remove((dataDir_ / kJournalFile).string() + akhiran);
+            for (const char* akhiran : {"", "-wal", "-shm"}) fs::remove((dataDir_ / kJournalFile).string() + akhiran);
         }
         app_ = std::make_unique<App>(s.value_or(uji::settingsUji(dbname_, dataDir_)));
         ::testing::internal::CaptureStdout();
