@@ -269,11 +269,15 @@ try {
   shot('riwayat-batalkan');
   await app.cancel();
   await app.riwayat.closeDetail();
-  // The backups tab after one backup made by hand.
+  // The backups tab after one backup made by hand, checked.
   await app.cadangan.open();
   await app.cadangan.click('cadangkan');
   await app.toast();
   await closeDialogs();
+  await app.cadangan.click('periksa');
+  await app.dialog();
+  await closeDialogs();
+  await app.cadangan.firstChecked();
   await app.cadangan.backups();
   await frames(10);
   shot('cadangan');

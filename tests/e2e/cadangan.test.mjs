@@ -59,6 +59,16 @@ test('"Cadangkan Sekarang": progress, the list, the history names both backups',
   ]);
 });
 
+test('"Periksa" reads the newest backup through, and its row says so', async () => {
+  await app.cadangan.open();
+  await app.cadangan.click('periksa');
+  assert.match(await app.dialog(), /Cadangan Utuh[\s\S]*utuh dan dapat dipulihkan/);
+  await app.closeDialogs();
+  await app.cadangan.firstChecked();
+  const rows = await app.cadangan.backups();
+  assert.match(rows[0][5], /^Manual\s*Utuh\s*\d{4}-\d{2}-\d{2}$/);
+});
+
 test('a write within the hours after a backup asks without the box', async () => {
   await app.murid.open();
   await app.murid.click('perbaiki');

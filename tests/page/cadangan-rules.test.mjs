@@ -36,8 +36,8 @@ test('a row shows what its last check found, the damage escaped in its title', (
   const base = { nama: 'a-20251217-080000.dump', waktu: '2025-12-17 08:00:00', ukuran: 1, otomatis: false };
   const cases = [
     [{}, null],
-    [{ diperiksa: '2025-12-18 09:00:00', hasil_periksa: 'utuh' }, /badge-soft-success[^>]*>Utuh · 2025-12-18</],
-    [{ diperiksa: '2025-12-18 09:00:00', hasil_periksa: 'data tabel "public.<x>" rusak' }, /title="Diperiksa 2025-12-18 09:00:00: data tabel &quot;public.&lt;x&gt;&quot; rusak">Rusak · 2025-12-18</],
+    [{ diperiksa: '2025-12-18 09:00:00', hasil_periksa: 'utuh' }, /badge-soft-success[^>]*>Utuh<br><span class="text-nowrap">2025-12-18</],
+    [{ diperiksa: '2025-12-18 09:00:00', hasil_periksa: 'data tabel "public.<x>" rusak' }, /title="Diperiksa 2025-12-18 09:00:00: data tabel &quot;public.&lt;x&gt;&quot; rusak">Rusak<br><span class="text-nowrap">2025-12-18</],
   ];
   for (const [check, expected] of cases) {
     const item = { ...base, ...check };

@@ -10,8 +10,18 @@ export class Cadangan extends TabPage {
         cadangkan: '#btnCadangkanSekarang',
         progres: '#containerProgressCadangan',
         info: '#infoCadangan',
+        periksa: '#tbodyCadangan tr:first-child .sv-cadangan-periksa',
       },
     });
+  }
+
+  // Waits until the newest backup's row shows what its check found.
+  firstChecked() {
+    return this.page.waitForFunction(
+      (table) => /Utuh|Rusak/.test(document.querySelector(`${table} tr`)?.textContent || ''),
+      {},
+      this.selector('table'),
+    );
   }
 
   // The backups' rows as cell texts, once the list has been drawn.

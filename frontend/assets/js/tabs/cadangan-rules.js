@@ -32,9 +32,9 @@ export function checkBadge(item) {
   if (!item.diperiksa) return '';
   const when = escapeHtml(item.diperiksa);
   if (item.hasil_periksa === 'utuh') {
-    return `<span class="badge badge-soft-success d-block mt-1" title="Diperiksa ${when}: utuh">Utuh · ${when.slice(0, 10)}</span>`;
+    return `<span class="badge badge-soft-success d-block mt-1 text-wrap" title="Diperiksa ${when}: utuh">Utuh<br><span class="text-nowrap">${when.slice(0, 10)}</span></span>`;
   }
-  return `<span class="badge badge-soft-danger d-block mt-1" title="Diperiksa ${when}: ${escapeHtml(item.hasil_periksa)}">Rusak · ${when.slice(0, 10)}</span>`;
+  return `<span class="badge badge-soft-danger d-block mt-1 text-wrap" title="Diperiksa ${when}: ${escapeHtml(item.hasil_periksa)}">Rusak<br><span class="text-nowrap">${when.slice(0, 10)}</span></span>`;
 }
 
 // One backup's row with its actions (buttons carry the file's name).

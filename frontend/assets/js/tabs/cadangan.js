@@ -79,6 +79,8 @@ async function check(nama, button) {
   await whileBusy(button, null, async () => {
     try {
       const answer = await callApp('PeriksaCadangan', nama);
+      // The row shows what the check found, and when.
+      loadList();
       await alertDialog(answer?.status === 'success' ? 'Cadangan Utuh' : 'Cadangan Bermasalah', answer?.message || '', answer?.status === 'success' ? 'success' : 'error');
     } catch (err) {
       toast('Error', errorText(err), 'error');
