@@ -322,13 +322,14 @@ int main(int argc, char** argv) {
                 const char* status = (i % 2 == 0) ? "Anak Angkat" : "Anak Kandung";
                 double ms = millisecondsOf([&] {
                     run(cx, "BEGIN");
-                    const char* a[] = {alamat.c_str(), id.c_str()};
-                    expect(PQexecPrepared(cx, "alamat", 2, a, nullptr, nullptr, 0), "alamat");
+                    // The address as read is kept; every complement field is written.
+                    const char* a[] = {alamat.c_str(), id.c_str(), "{t}"};
+                    expect(PQexecPrepared(cx, "alamat", 3, a, nullptr, nullptr, 0), "alamat");
                     const char* h[] = {id.c_str()};
                     expect(PQexecPrepared(cx, "hitung", 1, h, nullptr, nullptr, 0), "hitung");
                     const char* u[] = {status, "2",     "SD Negeri 1", "VII",     "Jl. A",
-                                       "0812", nullptr, nullptr,       id.c_str()};
-                    expect(PQexecPrepared(cx, "ubah", 9, u, nullptr, nullptr, 0), "ubah");
+                                       "0812", nullptr, nullptr,       id.c_str(), "{f,f,f,f,f,f,f,f}"};
+                    expect(PQexecPrepared(cx, "ubah", 10, u, nullptr, nullptr, 0), "ubah");
                     run(cx, "COMMIT");
                     readSavedRow(cx, id);
                 });
@@ -366,12 +367,13 @@ int main(int argc, char** argv) {
                     run(cx, "BEGIN");
                     const char* h[] = {id.c_str()};
                     auto before = imagesOf(PQexecPrepared(cx, "sebelum", 1, h, nullptr, nullptr, 0), "sebelum");
-                    const char* a[] = {alamat.c_str(), id.c_str()};
-                    expect(PQexecPrepared(cx, "alamat", 2, a, nullptr, nullptr, 0), "alamat");
+                    // The address as read is kept; every complement field is written.
+                    const char* a[] = {alamat.c_str(), id.c_str(), "{t}"};
+                    expect(PQexecPrepared(cx, "alamat", 3, a, nullptr, nullptr, 0), "alamat");
                     expect(PQexecPrepared(cx, "hitung", 1, h, nullptr, nullptr, 0), "hitung");
                     const char* u[] = {status, "2",     "SD Negeri 1", "VII",     "Jl. A",
-                                       "0812", nullptr, nullptr,       id.c_str()};
-                    expect(PQexecPrepared(cx, "ubah", 9, u, nullptr, nullptr, 0), "ubah");
+                                       "0812", nullptr, nullptr,       id.c_str(), "{f,f,f,f,f,f,f,f}"};
+                    expect(PQexecPrepared(cx, "ubah", 10, u, nullptr, nullptr, 0), "ubah");
                     auto after = imagesOf(PQexecPrepared(cx, "sesudah", 1, h, nullptr, nullptr, 0), "sesudah");
                     commitJournaled(cx, journal, before, after);
                     readSavedRow(cx, id);

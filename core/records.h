@@ -402,8 +402,17 @@ struct RiwayatBaris {
     // "baris utuh" (a table without a key: images in full); "" in entries
     // of an older journal file, which recorded single keys only.
     std::string identitas;
+    // The bytes, in hex, of the values before (`sebelum`) that a SQL_ASCII
+    // database holds in bytes that are no UTF-8: `sebelum` shows them as
+    // the page reads them, an undo writes these ({column: hex}; null when
+    // there are none). The program's own: not sent to the page.
+    nlohmann::json mentah = nullptr;
+    // A row of the address pull whose write may or may not have landed (its
+    // connection broke as it was sent): `sesudah` is what was written, and
+    // an undo restores the row only where it holds that.
+    bool ragu = false;
 };
-SORVANTA_JSON(RiwayatBaris, tabel, kunci, jenis, sebelum, sesudah, nama, identitas)
+SORVANTA_JSON(RiwayatBaris, tabel, kunci, jenis, sebelum, sesudah, nama, identitas, ragu)
 
 // One entry with its arguments and rows. `nama` gives the readable name of
 // every student, teacher, class, registration, membership and assignment id

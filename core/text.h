@@ -70,6 +70,12 @@ std::optional<char32_t> firstUnencodable(std::string_view encoding, std::string_
 // One character as UTF-8.
 std::string utf8Of(char32_t c);
 
+// Bytes as lowercase hexadecimal digits, two per byte.
+std::string hexOf(std::string_view bytes);
+// The bytes such digits stand for; nothing for text that is not an even
+// number of them.
+std::optional<std::string> bytesOfHex(std::string_view hex);
+
 // The number of characters of UTF-8 text (a byte that is no character
 // counts as one).
 std::size_t characterCount(std::string_view s);

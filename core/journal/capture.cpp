@@ -94,6 +94,57 @@ json parsed(std::string_view text) {
     return json::parse(utf8FromAnyBytes(text), nullptr, false);
 }
 
+// The bytes a JSON string token stands for, escapes read and every other
+// byte kept as it is; nothing for a token that is no string.
+std::optional<std::string> tokenBytes(std::string_view token) {
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"') return std::nullopt;
+    std::string out;
+    for (std::size_t i = 1; i + 1 < token.size(); ++i) {
+        if (token[i] != '\\' || i + 2 >= token.size()) {
+            out += token[i];
+            continue;
+        }
+        const char e = token[++i];
+        switch (e) {
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                if (i + 4 >= token.size()) return std::nullopt;
+                // The database escapes only control characters this way.
+                out += utf8Of(static_cast<char32_t>(std::stoul(std::string(token.substr(i + 1, 4)), nullptr, 16)));
+                i += 4;
+                break;
+            }
+            default: out += e;  // " \ /
+        }
+    }
+    return out;
+}
+
+// A value's bytes where they are no UTF-8 (a SQL_ASCII database), in hex;
+// nothing for a value the JSON text holds exactly.
+std::optional<std::string> rawValue(std::string_view token) {
+    if (validUtf8(token)) return std::nullopt;
+    const auto bytes = tokenBytes(token);
+    if (!bytes) return std::nullopt;
+    return hexOf(*bytes);
+}
+
+// The hex bytes of every member of an image that rawValue keeps; null for none.
+json rawValues(std::string_view image) {
+    if (validUtf8(image)) return nullptr;
+    json out = json::object();
+    if (const auto members = jsonMembers(image)) {
+        for (const auto& [nama, nilai] : *members) {
+            if (auto raw = rawValue(nilai)) out[parsed(nama).get<std::string>()] = std::move(*raw);
+        }
+    }
+    return out.empty() ? json() : out;
+}
+
 // `where` with its parameters $1, $2, ... renumbered from $offset+1 on, so
 // that fragments written on their own share one statement. Quoted text and
 // names are left as they are.
@@ -427,15 +478,24 @@ std::optional<RiwayatBaris> rowChange(const std::string& table, const TableKeys:
     if (before == after) return std::nullopt;
     const std::string identitas = key.identitas();
     if (before.empty()) return RiwayatBaris{table, kunci, "insert", nullptr, parsed(after), "", identitas};
-    if (after.empty()) return RiwayatBaris{table, kunci, "delete", parsed(before), nullptr, "", identitas};
+    if (after.empty()) {
+        RiwayatBaris row{table, kunci, "delete", parsed(before), nullptr, "", identitas};
+        row.mentah = rawValues(before);
+        return row;
+    }
     // Both images come from the database's own writer: a column is
     // unchanged exactly when its text is, and only the changed values are
     // parsed.
     const auto lama = jsonMembers(before);
     const auto baru = jsonMembers(after);
-    if (!lama || !baru) return RiwayatBaris{table, kunci, "update", parsed(before), parsed(after), "", identitas};
+    if (!lama || !baru) {
+        RiwayatBaris row{table, kunci, "update", parsed(before), parsed(after), "", identitas};
+        row.mentah = rawValues(before);
+        return row;
+    }
     json sebelum = json::object();
     json sesudah = json::object();
+    json mentah;
     for (const auto& [nama, nilai] : *baru) {
         std::string_view dulu = "null";
         for (const auto& [n, v] : *lama) {
@@ -448,9 +508,18 @@ std::optional<RiwayatBaris> rowChange(const std::string& table, const TableKeys:
         const std::string kolom = parsed(nama).get<std::string>();
         sebelum[kolom] = parsed(dulu);
         sesudah[kolom] = parsed(nilai);
+        if (auto raw = rawValue(dulu)) mentah[kolom] = std::move(*raw);
     }
     if (sesudah.empty()) return std::nullopt;
-    return RiwayatBaris{table, kunci, "update", std::move(sebelum), std::move(sesudah), "", identitas};
+    RiwayatBaris row{table, kunci, "update", std::move(sebelum), std::move(sesudah), "", identitas};
+    row.mentah = std::move(mentah);
+    return row;
+}
+
+RecordedText recordedText(const std::optional<std::string>& bytes) {
+    if (!bytes) return {nullptr, std::nullopt};
+    if (validUtf8(*bytes)) return {*bytes, std::nullopt};
+    return {utf8FromAnyBytes(*bytes), hexOf(*bytes)};
 }
 
 std::string recordedUpdateSql(pqxx::transaction_base& tx, const TableKeys::Key& key, const char* table,

@@ -154,6 +154,14 @@ private:
 std::optional<RiwayatBaris> rowChange(const std::string& table, const TableKeys::Key& key, const std::string& kunci,
                                       std::string_view before, std::string_view after);
 
+// A text value before a write as the journal keeps it: as the page reads
+// it, with its bytes in hex where they are no UTF-8 (a SQL_ASCII database).
+struct RecordedText {
+    nlohmann::json nilai;                // null for NULL
+    std::optional<std::string> mentah;  // for RiwayatBaris::mentah
+};
+RecordedText recordedText(const std::optional<std::string>& bytes);
+
 // One statement that updates one row of a keyed table and answers its
 // journal key, its image before and its image after: the row is locked and
 // read first within the same statement, so it commits on its own (a row of

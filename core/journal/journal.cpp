@@ -51,9 +51,14 @@ CREATE TABLE IF NOT EXISTS baris (
     sebelum  TEXT    NOT NULL,
     sesudah  TEXT    NOT NULL,
     identitas TEXT   NOT NULL DEFAULT '',
+    -- The bytes of values before that are no UTF-8, as JSON ({column:
+    -- hex}); '' for none.
+    mentah   TEXT    NOT NULL DEFAULT '',
+    -- 1 for a row whose write may not have landed.
+    ragu     INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (entri_id, urutan)
 ) WITHOUT ROWID;
-PRAGMA user_version = 5;
+PRAGMA user_version = 6;
 )";
 
 // A prepared statement, finalised when it goes; or one the journal keeps,
@@ -216,8 +221,8 @@ std::int64_t appendRows(JournalStatements& st, std::int64_t id, const std::vecto
     }
     std::int64_t next = first;
     Statement insert(
-        st("INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah, identitas) "
-           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
+        st("INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah, identitas, mentah, ragu) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
     for (const auto& row : rows) {
         insert.bind(1, id)
             .bind(2, next++)
@@ -226,7 +231,9 @@ std::int64_t appendRows(JournalStatements& st, std::int64_t id, const std::vecto
             .bind(5, row.jenis)
             .bind(6, jsonText(row.sebelum))
             .bind(7, jsonText(row.sesudah))
-            .bind(8, row.identitas);
+            .bind(8, row.identitas)
+            .bind(9, row.mentah.is_object() ? jsonText(row.mentah) : std::string())
+            .bind(10, std::int64_t{row.ragu});
         insert.run();
         insert.reset();
     }
@@ -392,6 +399,11 @@ bool Journal::openFile() {
         if (version < 4) exec(db_, "DROP INDEX IF EXISTS entri_membatalkan; DROP INDEX IF EXISTS baris_kunci");
         // Files before the fifth lack the marker of changes without rows.
         if (version >= 1 && version < 5) exec(db_, "ALTER TABLE entri ADD COLUMN penanda TEXT NOT NULL DEFAULT ''");
+        // Files before the sixth lack the rows' raw bytes and doubt.
+        if (version >= 1 && version < 6)
+            exec(db_,
+                 "ALTER TABLE baris ADD COLUMN mentah TEXT NOT NULL DEFAULT ''; "
+                 "ALTER TABLE baris ADD COLUMN ragu INTEGER NOT NULL DEFAULT 0");
         exec(db_, kSchema);
 
         int pruned = 0;
@@ -721,12 +733,15 @@ std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
                 d.argumen = parsedOrNull(one.text(13));
 
                 Statement rows(db_,
-                               "SELECT tabel, kunci, jenis, sebelum, sesudah, identitas FROM baris WHERE entri_id = ?1 "
-                               "ORDER BY urutan");
+                               "SELECT tabel, kunci, jenis, sebelum, sesudah, identitas, mentah, ragu FROM baris "
+                               "WHERE entri_id = ?1 ORDER BY urutan");
                 rows.bind(1, id);
                 while (rows.step()) {
-                    d.baris.push_back({rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)),
-                                       parsedOrNull(rows.text(4)), "", rows.text(5)});
+                    RiwayatBaris& row = d.baris.emplace_back();
+                    row = {rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)),
+                           parsedOrNull(rows.text(4)), "", rows.text(5)};
+                    if (const std::string mentah = rows.text(6); !mentah.empty()) row.mentah = parsedOrNull(mentah);
+                    row.ragu = rows.integer(7) != 0;
                 }
                 return d;
             } catch (const std::exception& e) {

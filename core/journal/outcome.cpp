@@ -16,28 +16,29 @@ std::string shown(const json& value) {
 }
 
 // Whether every row of a table with a key holds what it held before the
-// write: an inserted row is absent, a deleted one present, an updated one
-// has its old values. False when there is no such row.
+// write. False when there is no such row.
 bool keyedRowsHoldBefore(const std::vector<RiwayatBaris>& rows, const TableKeys& keys, const RowCapture& capture) {
     bool any = false;
     for (const RiwayatBaris& row : rows) {
         if (keys.find(row.tabel)->wholeRow()) continue;
         any = true;
-        const auto now = capture.before(row.tabel, row.kunci);
-        if (row.jenis == "insert") {
-            if (now) return false;
-            continue;
-        }
-        if (!now) return false;
-        if (row.jenis == "delete") continue;
-        for (const auto& [kolom, nilai] : row.sebelum.items()) {
-            if ((now->contains(kolom) ? (*now)[kolom] : json()) != nilai) return false;
-        }
+        if (!rowHoldsBefore(row, capture)) return false;
     }
     return any;
 }
 
 }  // namespace
+
+bool rowHoldsBefore(const RiwayatBaris& row, const RowCapture& capture) {
+    const auto now = capture.before(row.tabel, row.kunci);
+    if (row.jenis == "insert") return !now;
+    if (!now) return false;
+    if (row.jenis == "delete") return true;
+    for (const auto& [kolom, nilai] : row.sebelum.items()) {
+        if ((now->contains(kolom) ? (*now)[kolom] : json()) != nilai) return false;
+    }
+    return true;
+}
 
 void captureRows(RowCapture& capture, const std::vector<RiwayatBaris>& rows, const TableKeys& keys) {
     std::vector<std::string> tables;

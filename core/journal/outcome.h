@@ -32,6 +32,11 @@ void captureRows(RowCapture& capture, const std::vector<RiwayatBaris>& rows, con
 std::vector<Selisih> compareRows(const std::vector<RiwayatBaris>& rows, const TableKeys& keys,
                                  const RowCapture& capture);
 
+// Whether a row of a table with a key, read into `capture`, holds what it
+// held before the write: an inserted row is absent, a deleted one present,
+// an updated one has its old values.
+bool rowHoldsBefore(const RiwayatBaris& row, const RowCapture& capture);
+
 // A table whose key is not the one the rows were identified by (a schema
 // upgrade since): "" when every row's identity still holds.
 std::string changedIdentity(const std::vector<RiwayatBaris>& rows, const TableKeys& keys);

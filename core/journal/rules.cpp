@@ -163,6 +163,8 @@ std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
         bool existsAfter = false;
         json before = json::object();
         json after = json::object();
+        json mentah = json::object();  // the raw bytes of `before`'s values
+        bool ragu = false;
         const RiwayatBaris* first = nullptr;
     };
     std::vector<std::pair<std::string, std::string>> order;
@@ -183,15 +185,20 @@ std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
         Net& net = it->second;
         const json sebelum = row.sebelum.is_object() ? row.sebelum : json::object();
         const json sesudah = row.sesudah.is_object() ? row.sesudah : json::object();
+        const json mentah = row.mentah.is_object() ? row.mentah : json::object();
+        net.ragu = net.ragu || row.ragu;
         if (fresh) {
             order.push_back(key);
             net.first = &row;
             net.existedBefore = row.jenis != "insert";
             net.before = sebelum;
+            net.mentah = mentah;
         } else if (net.existedBefore) {
             // A column no earlier row changed still held its first value.
             for (const auto& [kolom, nilai] : sebelum.items()) {
-                if (!net.before.contains(kolom)) net.before[kolom] = nilai;
+                if (net.before.contains(kolom)) continue;
+                net.before[kolom] = nilai;
+                if (mentah.contains(kolom)) net.mentah[kolom] = mentah[kolom];
             }
         }
         if (row.jenis == "delete") {
@@ -210,16 +217,20 @@ std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
     for (const auto& key : order) {
         const Net& net = nets.at(key);
         RiwayatBaris r{key.first, key.second, "", nullptr, nullptr, net.first->nama, net.first->identitas};
+        r.ragu = net.ragu;
         if (net.existedBefore && net.existsAfter) {
             json before = json::object();
             json after = json::object();
+            json mentah;
             for (const auto& [kolom, nilai] : net.after.items()) {
                 const json awal = net.before.contains(kolom) ? net.before[kolom] : json();
-                if (awal != nilai) {
+                if (awal != nilai || net.mentah.contains(kolom)) {
                     before[kolom] = awal;
                     after[kolom] = nilai;
+                    if (net.mentah.contains(kolom)) mentah[kolom] = net.mentah[kolom];
                 }
             }
+            r.mentah = std::move(mentah);
             if (after.empty()) continue;
             r.jenis = "update";
             r.sebelum = std::move(before);
@@ -230,6 +241,7 @@ std::vector<RiwayatBaris> netChanges(const std::vector<RiwayatBaris>& rows) {
         } else if (net.existedBefore) {
             r.jenis = "delete";
             r.sebelum = net.before;
+            if (!net.mentah.empty()) r.mentah = net.mentah;
         } else {
             continue;  // made and removed again by the same call
         }

@@ -11,6 +11,7 @@
 #include "core/journal/outcome.h"
 #include "core/journal/rules.h"
 #include "core/journal/tables.h"
+#include "core/text.h"
 
 namespace sorvanta {
 
@@ -54,6 +55,44 @@ std::string refusal(Journal& journal, std::int64_t id, const std::vector<Riwayat
     return text;
 }
 
+// A text's bytes as a JSON string, every byte but the quote, the backslash
+// and the control characters as it is.
+std::string jsonStringOfBytes(const std::string& bytes) {
+    std::string out = "\"";
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            static const char* digits = "0123456789abcdef";
+            out += "\\u00";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+// The values an undo writes, as JSON text: a value whose bytes the entry
+// kept (no UTF-8, in a SQL_ASCII database, which takes them as they come)
+// as those bytes, every other as the entry shows it.
+std::string imageText(const json& values, const json& mentah) {
+    if (!mentah.is_object() || mentah.empty()) return values.dump();
+    std::string out = "{";
+    for (const auto& [kolom, nilai] : values.items()) {
+        if (out.size() > 1) out += ',';
+        out += json(kolom).dump() + ':';
+        const auto bytes = mentah.contains(kolom) && mentah[kolom].is_string()
+                               ? bytesOfHex(mentah[kolom].get<std::string>())
+                               : std::nullopt;
+        out += bytes ? jsonStringOfBytes(*bytes) : nilai.dump();
+    }
+    return out + '}';
+}
+
 // Puts the rows back as they were before the entry, each statement touching
 // exactly one locked row: deleted rows come back first (rows others refer to
 // before theirs), then updated columns, then inserted rows go (referring
@@ -94,7 +133,7 @@ void restore(pqxx::work& tx, const TableKeys& keys, std::vector<RiwayatBaris> ro
         if (row.jenis == "delete") {
             r = tx.exec_params(
                 "INSERT INTO " + tabel + " SELECT * FROM json_populate_record(NULL::" + tabel + ", $1::json)",
-                row.sebelum.dump());
+                imageText(row.sebelum, row.mentah));
         } else if (row.jenis == "update") {
             std::string set;
             for (const auto& [kolom, nilai] : row.sebelum.items()) {
@@ -103,7 +142,7 @@ void restore(pqxx::work& tx, const TableKeys& keys, std::vector<RiwayatBaris> ro
             }
             r = tx.exec_params("UPDATE " + tabel + " AS t SET " + set + " FROM json_populate_record(NULL::" + tabel +
                                    ", $1::json) AS r WHERE " + which(2),
-                               row.sebelum.dump(), locator);
+                               imageText(row.sebelum, row.mentah), locator);
         } else {
             r = tx.exec_params("DELETE FROM " + tabel + " AS t WHERE " + which(1), locator);
         }
@@ -224,17 +263,34 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
             captureRows(capture, rows, keys);
             if (!capture.catatan().empty()) return {"error", kGagalBatal + capture.catatan()};
 
-            const auto selisih = compareRows(rows, keys, capture);
-            if (!selisih.empty()) {
-                nameRows(tx, rows);
-                return {"error", refusal(j, id, rows, selisih)};
-            }
+            auto selisih = compareRows(rows, keys, capture);
+            // A row in doubt that holds what it held before was never
+            // written: nothing of it to put back.
+            std::set<std::size_t> tidakTertulis;
+            std::erase_if(selisih, [&](const Selisih& s) {
+                const bool tidak = rows[s.row].ragu && rowHoldsBefore(rows[s.row], capture);
+                if (tidak) tidakTertulis.insert(s.row);
+                return tidak;
+            });
+            const bool adaRagu = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.ragu; });
+            if (!selisih.empty() || adaRagu) nameRows(tx, rows);
+            if (!selisih.empty()) return {"error", refusal(j, id, rows, selisih)};
 
-            step(kGagalBatal, [&] { restore(tx, keys, rows); });
+            std::vector<RiwayatBaris> pulihkan;
+            std::string ragu;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const RiwayatBaris& row = rows[i];
+                if (row.ragu)
+                    ragu += "\n- " + (row.nama.empty() ? row.kunci : row.nama + " (" + row.kunci + ")") +
+                            ": tidak pasti tertulis saat entri itu; " +
+                            (tidakTertulis.count(i) ? "ternyata tidak tertulis, dibiarkan." : "ternyata tertulis, dipulihkan.");
+                if (!tidakTertulis.count(i)) pulihkan.push_back(row);
+            }
+            step(kGagalBatal, [&] { restore(tx, keys, pulihkan); });
             commitRecorded(tx, capture, kGagalBatal);
-            logInfo("Entri riwayat " + nomor(id) + " dibatalkan: " + std::to_string(rows.size()) + " baris dipulihkan");
-            return {"success",
-                    "Entri " + nomor(id) + " dibatalkan: " + std::to_string(rows.size()) + " baris dipulihkan."};
+            const std::string jumlah = std::to_string(pulihkan.size());
+            logInfo("Entri riwayat " + nomor(id) + " dibatalkan: " + jumlah + " baris dipulihkan");
+            return {"success", "Entri " + nomor(id) + " dibatalkan: " + jumlah + " baris dipulihkan." + ragu};
         },
         kGagalBatal);
 }

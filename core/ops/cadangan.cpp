@@ -28,6 +28,7 @@
 #include "core/platform/files.h"
 #include "core/platform/postgres_folders.h"
 #include "core/platform/process.h"
+#include "core/text.h"
 #include "core/version.h"
 
 namespace sorvanta {
@@ -218,13 +219,7 @@ std::string sidikBerkas(const fs::path& file) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(ctx.get(), md, &length) != 1) return "";
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(hex[md[i] >> 4]);
-        out.push_back(hex[md[i] & 15]);
-    }
-    return out;
+    return hexOf(std::string_view(reinterpret_cast<const char*>(md), length));
 }
 
 // The environment that gives pg_dump and pg_restore the connection: the

@@ -37,11 +37,12 @@ constexpr const char* kNamaCatatAlamat = "tarik_alamat_catat";
 constexpr const char* kSqlSetAlamat = R"("alamat_siswa" = $1)";
 constexpr const char* kSqlBarisAlamat = R"(t."peserta_didik_id"::uuid = $2::uuid)";
 
-// The addresses the students have before the pull, read once at its start
-// while the journal records: a row written just as its connection broke is
-// told from one that already had its address by them.
+// The addresses the students have before the pull, with their rows' journal
+// keys, read once at its start while the journal records: a row written
+// just as its connection broke is told from one that already had its
+// address by them, and a row in doubt is recorded with them.
 constexpr const char* kSqlAlamatAwal =
-    R"(SELECT t."peserta_didik_id"::text, t."alamat_siswa" FROM "tabel_siswa" t WHERE t."peserta_didik_id"::uuid = ANY($1::uuid[]))";
+    R"(, t."alamat_siswa" FROM "tabel_siswa" t WHERE t."peserta_didik_id"::uuid = ANY($1::uuid[]))";
 
 constexpr const char* kKejadianProgres = "tarik-alamat-progress";
 constexpr auto kJedaProgres = std::chrono::milliseconds(15);
@@ -171,6 +172,12 @@ public:
     }
 
 private:
+    // A student's row at the start of the pull.
+    struct Awal {
+        std::string kunci;                   // the row's journal key
+        std::optional<std::string> alamat;  // as the database holds it
+    };
+
     // The rows from `next_` on, on one connection, until they are done or
     // it breaks.
     void tulisDi(pqxx::connection& cx) {
@@ -224,9 +231,13 @@ private:
             for (const auto& s : daftar_) {
                 if (looksLikeUuid(s.id)) ids.push_back(s.id);
             }
-            for (const auto& row : tx.exec_params(kSqlAlamatAwal, textArray(ids)))
-                alamatAwal_[row[0].as<std::string>()] =
-                    row[1].is_null() ? std::nullopt : std::optional(row[1].as<std::string>());
+            const TableKeys::Key* key = keys_.find("tabel_siswa");
+            const std::string kunci = key && !key->wholeRow() ? key->kunciSql(tx, "t") : "NULL::text";
+            const std::string sql = R"(SELECT t."peserta_didik_id"::text, )" + kunci + kSqlAlamatAwal;
+            for (const auto& row : tx.exec_params(sql, textArray(ids)))
+                alamatAwal_[row[0].as<std::string>()] = {
+                    row[1].is_null() ? "" : row[1].as<std::string>(),
+                    row[2].is_null() ? std::nullopt : std::optional(row[2].as<std::string>())};
             awalTerbaca_ = true;
         } catch (const std::exception&) {
             if (connectionBroken(cx, std::current_exception())) throw;  // a fresh connection reads them
@@ -289,21 +300,14 @@ private:
                 catatan = kCatatanRagu;
                 continue;
             }
-            if (awal->second == alamat) continue;  // it had this address before the pull
-            const nlohmann::json dulu = awal->second ? nlohmann::json(*awal->second) : nlohmann::json();
+            if (awal->second.alamat == alamat) continue;  // it had this address before the pull
             if (key->wholeRow()) {
                 const nlohmann::json sesudah = nlohmann::json::parse(utf8FromAnyBytes(row[1].as<std::string>()));
                 nlohmann::json sebelum = sesudah;
-                sebelum["alamat_siswa"] = dulu;
+                sebelum["alamat_siswa"] = recordedText(awal->second.alamat).nilai;
                 for (auto& change : wholeRowChanges("tabel_siswa", {sebelum}, {sesudah})) rows.push_back(change);
             } else {
-                rows.push_back({"tabel_siswa",
-                                row[0].as<std::string>(),
-                                "update",
-                                {{"alamat_siswa", dulu}},
-                                {{"alamat_siswa", alamat}},
-                                "",
-                                key->identitas()});
+                rows.push_back(barisAlamat(awal->second, alamat, false));
             }
         }
         if (!tertulis) return false;
@@ -337,8 +341,32 @@ private:
         }
         ++hasil_.ragu;
         if (hasil_.raguId.size() < 3) hasil_.raguId.push_back(daftar_[i].id);
-        if (pulled_.recording()) pulled_.add({}, kCatatanRagu);
+        if (pulled_.recording()) catatRagu(i);
         selesaiBaris(i);
+    }
+
+    // Records row `i`, which may or may not hold its new address: with the
+    // address it had at the start, so that an undo tells which; without its
+    // key or that address, the entry notes a change it cannot tell.
+    void catatRagu(std::size_t i) {
+        const TableKeys::Key* key = keys_.find("tabel_siswa");
+        const auto awal = alamatAwal_.find(daftar_[i].id);
+        if (!key || key->wholeRow() || !awalTerbaca_ || awal == alamatAwal_.end()) {
+            pulled_.add({}, kCatatanRagu);
+            return;
+        }
+        const std::string alamat = susunAlamat(daftar_[i]);
+        if (awal->second.alamat != alamat) pulled_.add({barisAlamat(awal->second, alamat, true)}, "");
+    }
+
+    // The change of a keyed student row from its address at the start.
+    RiwayatBaris barisAlamat(const Awal& awal, const std::string& alamat, bool ragu) const {
+        const RecordedText dulu = recordedText(awal.alamat);
+        RiwayatBaris row{"tabel_siswa",          awal.kunci, "update", {{"alamat_siswa", dulu.nilai}},
+                         {{"alamat_siswa", alamat}}, "",         keys_.find("tabel_siswa")->identitas()};
+        if (dulu.mentah) row.mentah = {{"alamat_siswa", *dulu.mentah}};
+        row.ragu = ragu;
+        return row;
     }
 
     Pool& pool_;
@@ -357,7 +385,7 @@ private:
     TableKeys keys_;
     std::string sqlCatat_;  // recordedUpdateSql for the student table, "" without its key
     bool awalTerbaca_ = false;
-    std::unordered_map<std::string, std::optional<std::string>> alamatAwal_;
+    std::unordered_map<std::string, Awal> alamatAwal_;
 };
 
 // What the closing message adds for rows whose write failed or may have

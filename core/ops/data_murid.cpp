@@ -11,13 +11,18 @@ namespace sorvanta {
 namespace {
 
 // The statement's parameters for the fields of one table, in the list's
-// order, then the student's id.
-std::vector<std::optional<std::string>> parameter(const DataMurid& data, bool tabelSiswa, const std::string& id) {
+// order, then the student's id; for an update, then whether each field
+// keeps its value (its value is the one in `tersimpan`).
+std::vector<std::optional<std::string>> parameter(const DataMurid& data, bool tabelSiswa, const std::string& id,
+                                                  const DataMurid* tersimpan = nullptr) {
     std::vector<std::optional<std::string>> out;
+    std::string tetap;
     for (std::size_t i = 0; i < kJumlahKolomMurid; ++i) {
         const KolomMurid& kolom = kKolomMurid[i];
         if (diTabelSiswa(kolom) != tabelSiswa) continue;
         const std::string& nilai = data.*kDataMurid[i];
+        tetap += (tetap.empty() ? "" : ",") +
+                 std::string(tersimpan && nilai == (*tersimpan).*kDataMurid[i] ? "t" : "f");
         if (kolom.jenis == KolomMurid::Jenis::AnakKe) {
             const auto angka = bacaAnakKe(nilai).nilai;
             out.push_back(angka ? std::optional(std::to_string(*angka)) : std::nullopt);
@@ -26,17 +31,24 @@ std::vector<std::optional<std::string>> parameter(const DataMurid& data, bool ta
         }
     }
     out.push_back(id);
+    if (tersimpan) out.push_back("{" + tetap + "}");
     return out;
 }
 
-// "UPDATE <table> SET a = $1, b = $2 WHERE peserta_didik_id = $3::uuid" over
-// the fields of tabel_siswa or of the complement row.
+// "UPDATE <table> SET a = CASE WHEN ($4::boolean[])[1] THEN a ELSE $1 END,
+// ... WHERE peserta_didik_id = $3::uuid" over the fields of tabel_siswa or
+// of the complement row.
 std::string sqlUbah(bool tabelSiswa) {
-    std::string set;
     std::size_t jumlah = 0;
+    for (const KolomMurid& kolom : kKolomMurid) jumlah += diTabelSiswa(kolom) == tabelSiswa;
+    const std::string tetap = "($" + std::to_string(jumlah + 2) + "::boolean[])[";
+    std::string set;
+    std::size_t n = 0;
     for (const KolomMurid& kolom : kKolomMurid) {
         if (diTabelSiswa(kolom) != tabelSiswa) continue;
-        set += (set.empty() ? "" : ", ") + std::string(kolom.kunci) + " = $" + std::to_string(++jumlah);
+        const std::string k = std::to_string(++n);
+        set += (set.empty() ? "" : ", ") + std::string(kolom.kunci) + " = CASE WHEN " + tetap + k + "] THEN " +
+               kolom.kunci + " ELSE $" + k + " END";
     }
     return std::string("UPDATE ") + (tabelSiswa ? "tabel_siswa" : "tabel_siswa_pelengkap") + " SET " + set +
            " WHERE peserta_didik_id = $" + std::to_string(jumlah + 1) + "::uuid";
@@ -94,18 +106,20 @@ DataMurid bacaDataMurid(const pqxx::row& row, std::size_t awal) {
     return data;
 }
 
-std::size_t tulisSiswa(pqxx::work& tx, const std::string& id, const DataMurid& data) {
-    const auto nilai = parameter(data, true, id);
+std::size_t tulisSiswa(pqxx::work& tx, const std::string& id, const DataMurid& data, const DataMurid& tersimpan) {
+    const auto nilai = parameter(data, true, id, &tersimpan);
     return execPrepared(tx, "murid_tulis_siswa", sqlTulisSiswa().c_str(), pqxx::prepare::make_dynamic_params(nilai))
         .affected_rows();
 }
 
-void tulisPelengkap(pqxx::work& tx, RowCapture& capture, const std::string& id, const DataMurid& data, bool ada) {
-    const auto nilai = parameter(data, false, id);
+void tulisPelengkap(pqxx::work& tx, RowCapture& capture, const std::string& id, const DataMurid& data,
+                    const DataMurid& tersimpan, bool ada) {
     if (ada) {
+        const auto nilai = parameter(data, false, id, &tersimpan);
         execPrepared(tx, "murid_ubah_pelengkap", sqlUbahPelengkap().c_str(), pqxx::prepare::make_dynamic_params(nilai));
         return;
     }
+    const auto nilai = parameter(data, false, id);
     static const std::string sql = [] {
         std::string kolom, tempat;
         std::size_t jumlah = 0;

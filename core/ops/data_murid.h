@@ -24,8 +24,9 @@ const std::string& kolomMuridSql();
 // one student $2 (GetMurid).
 const std::string& sqlDaftarMurid(bool satuMurid);
 
-// The statements of the two writes below, as they prepare them: the fields
-// of their table in the list's order, then the student's id.
+// The statements of the two updates below, as they prepare them: the
+// fields of their table in the list's order, the student's id, then which
+// fields keep what they hold (a boolean array, one per field).
 const std::string& sqlTulisSiswa();
 const std::string& sqlUbahPelengkap();
 
@@ -34,11 +35,15 @@ DataMurid bacaDataMurid(const pqxx::row& row, std::size_t awal);
 
 // Writes the fields of tabel_siswa to the student's row, each value as it
 // stands ("" as NULL): the number of rows changed, 0 for no such student.
-std::size_t tulisSiswa(pqxx::work& tx, const std::string& id, const DataMurid& data);
+// A field whose value is the one in `tersimpan` (the fields as they were
+// read) is not written: it keeps its bytes, which a SQL_ASCII database may
+// hold in another encoding than the one the value was read into.
+std::size_t tulisSiswa(pqxx::work& tx, const std::string& id, const DataMurid& data, const DataMurid& tersimpan);
 
 // Writes the complement row's fields: updates the student's rows when it
-// has one (`ada`), else inserts one, recorded by `capture`. "" is NULL; the
-// child order is written as its number.
-void tulisPelengkap(pqxx::work& tx, RowCapture& capture, const std::string& id, const DataMurid& data, bool ada);
+// has one (`ada`), the fields as tersimpan has them kept, else inserts one,
+// recorded by `capture`. "" is NULL; the child order is written as its number.
+void tulisPelengkap(pqxx::work& tx, RowCapture& capture, const std::string& id, const DataMurid& data,
+                    const DataMurid& tersimpan, bool ada);
 
 }  // namespace sorvanta

@@ -184,12 +184,13 @@ ActionResponse App::TerapkanLembarIsian(const std::string& semesterId, const std
             if (nilai == murid.nilai) continue;  // every field kept as the database has it
             const std::string& id = baris.peserta_didik_id;
             const DataMurid data = dataMurid(nilai);
+            const DataMurid tersimpan = dataMurid(murid.nilai);
             step("Gagal memperbarui alamat siswa: ", [&] {
-                if (berubahDi(true, nilai, murid.nilai)) tulisSiswa(tx, id, data);
+                if (berubahDi(true, nilai, murid.nilai)) tulisSiswa(tx, id, data, tersimpan);
             });
             step("Gagal menyimpan data pelengkap murid: ", [&] {
                 if (!murid.adaPelengkap || berubahDi(false, nilai, murid.nilai))
-                    tulisPelengkap(tx, capture, id, data, murid.adaPelengkap);
+                    tulisPelengkap(tx, capture, id, data, tersimpan, murid.adaPelengkap);
             });
             ++jumlah;
         }

@@ -106,26 +106,29 @@ ActionResponse App::simpanDataMurid(const MuridUpdateRequest& req) {
         RowCapture capture(tx);
         capture.lock({{"tabel_siswa", kSqlCakupanSiswa, id}, {"tabel_siswa_pelengkap", kSqlCakupanSiswa, id}});
 
-        if (!diluarDaftar.empty()) {
-            const pqxx::result tersimpan =
-                step("Gagal memeriksa data pelengkap: ", [&] { return tx.exec_params(sqlDataTersimpan(), id); });
-            for (const std::size_t i : diluarDaftar) {
-                const KolomMurid& kolom = kKolomMurid[i];
-                std::string tolak = bacaNilaiMurid(kolom, kirim.*kDataMurid[i], "").tolak;
-                for (const auto& row : tersimpan) {
-                    // As the page read it (a SQL_ASCII database keeps any bytes).
-                    const std::string nilai = utf8FromAnyBytes(row[static_cast<pqxx::row::size_type>(i)].c_str());
-                    if (bacaNilaiMurid(kolom, kirim.*kDataMurid[i], nilai).tolak.empty()) tolak.clear();
-                }
-                if (!tolak.empty()) return ActionResponse{"error", tolak};
-            }
+        // The fields as the page read them (a SQL_ASCII database keeps any
+        // bytes). One sent as read was not touched: it is kept as it is,
+        // not written again as the page's text.
+        const pqxx::result dibaca = step("Gagal membaca data murid: ", [&] {
+            return execPrepared(tx, "murid_tersimpan", sqlDataTersimpan().c_str(), id);
+        });
+        DataMurid tersimpan;
+        for (std::size_t i = 0; i < kJumlahKolomMurid && !dibaca.empty(); ++i) {
+            tersimpan.*kDataMurid[i] = utf8FromAnyBytes(dibaca[0][static_cast<pqxx::row::size_type>(i)].c_str());
+            if (req.*kDataMurid[i] == tersimpan.*kDataMurid[i]) kirim.*kDataMurid[i] = tersimpan.*kDataMurid[i];
+        }
+        for (const std::size_t i : diluarDaftar) {
+            const KolomMurid& kolom = kKolomMurid[i];
+            const std::string nilai = dibaca.empty() ? "" : tersimpan.*kDataMurid[i];
+            if (const std::string tolak = bacaNilaiMurid(kolom, kirim.*kDataMurid[i], nilai).tolak; !tolak.empty())
+                return ActionResponse{"error", tolak};
         }
 
         // The save's statements are prepared: a save is a handful of round
         // trips, and the page sends one after another. A student that does
         // not exist (or was deleted meanwhile) gets no orphan complement
         // row: nothing is committed.
-        const std::size_t siswa = step("Gagal memperbarui alamat siswa: ", [&] { return tulisSiswa(tx, id, kirim); });
+        const std::size_t siswa = step("Gagal memperbarui alamat siswa: ", [&] { return tulisSiswa(tx, id, kirim, tersimpan); });
         if (siswa == 0) return ActionResponse{"error", "Data murid tidak ditemukan."};
 
         // Two saves of one student must not both find no complement row and
@@ -136,7 +139,7 @@ ActionResponse App::simpanDataMurid(const MuridUpdateRequest& req) {
         const long long jumlah = step("Gagal memeriksa data pelengkap: ", [&] {
             return execPrepared(tx, "murid_hitung_pelengkap", kSqlHitungPelengkap, id).at(0).at(0).as<long long>();
         });
-        step("Gagal menyimpan data pelengkap murid: ", [&] { tulisPelengkap(tx, capture, id, kirim, jumlah > 0); });
+        step("Gagal menyimpan data pelengkap murid: ", [&] { tulisPelengkap(tx, capture, id, kirim, tersimpan, jumlah > 0); });
 
         commitRecorded(tx, capture, "Gagal menyimpan perubahan: ");
         Log("INFO", "Data murid " + id + " berhasil diperbarui");

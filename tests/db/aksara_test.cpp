@@ -110,6 +110,67 @@ TEST_P(UjiAksara, TulisanDanPembatalannyaMenjagaAksara) {
     EXPECT_EQ(zahra()["nm_kelas"], "7A");
 }
 
+// A save changes only the fields whose value changed: the others keep their
+// bytes, which a SQL_ASCII database holds as a Windows program wrote them
+// (0x81 and 0x9D are no Windows-1252 character at all). The undo of a
+// changed field, and of the address pull, gives every byte back.
+TEST_P(UjiAksara, SimpanDanBatalMenjagaSetiapByte) {
+    const bool sqlAscii = std::string(GetParam().nama) == "SQL_ASCII";
+    if (sqlAscii) {
+        // "Jl. Caf\xE9 \x81 Blok \x9D" and "SD \x93Bakti\x94 \x81"
+        sql("UPDATE tabel_siswa_pelengkap SET alamat_wali = convert_from('\\x4a6c2e20436166e9208120426c6f6b209d'::bytea, "
+            "'SQL_ASCII'), sekolah_asal = convert_from('\\x534420934261637469942081'::bytea, 'SQL_ASCII') "
+            "WHERE peserta_didik_id = '" + kZahra + "'");
+    }
+    // Every byte of the student's two rows, as the database holds them.
+    const auto bytes = [&](const char* tanpa = "") {
+        std::string out;
+        for (const char* tabel : {"tabel_siswa", "tabel_siswa_pelengkap"})
+            // Read in the database's encoding: a SQL_ASCII database's bytes
+            // are no UTF-8.
+            out += nilai("SELECT set_config('client_encoding', current_setting('server_encoding'), true); "
+                         "SELECT encode(textsend((row_to_json(t)::jsonb - '" + std::string(tanpa) +
+                         "')::text), 'hex') FROM " + tabel + " t WHERE peserta_didik_id = '" + kZahra + "'") +
+                   "\n";
+        return out;
+    };
+    const std::string awal = bytes();
+    const std::string awalTanpaTelepon = bytes("telepon_ortu");
+
+    // Only the phone typed anew: every other field keeps its bytes.
+    json req = simpanan(zahra()["alamat_siswa"]);
+    req[0]["telepon_ortu"] = "0812 3456 7890";
+    ASSERT_EQ(tulis("UpdateDataMurid", req).status, "success");
+    EXPECT_EQ(bytes("telepon_ortu"), awalTanpaTelepon);
+    ASSERT_EQ(tulis("BatalkanRiwayat", json::array({entriTerakhir()})).status, "success");
+    EXPECT_EQ(bytes(), awal);
+
+    // Fields holding such bytes changed, and the change undone.
+    req = simpanan("Jl. Baru 1");
+    req[0]["alamat_wali"] = "Jl. Wali Baru";
+    req[0]["sekolah_asal"] = "SD Baru";
+    ASSERT_EQ(tulis("UpdateDataMurid", req).status, "success");
+    ASSERT_EQ(tulis("BatalkanRiwayat", json::array({entriTerakhir()})).status, "success");
+    EXPECT_EQ(bytes(), awal);
+
+    // The address pull over it (a program of its own, closed before the
+    // undo), undone.
+    uji::DapodikCopy dapodik;
+    {
+        Settings s = uji::settingsUji(dbname_, dataDir_);
+        s.dapodik.dbname = dapodik.name();
+        App tarik(s);
+        tarik.openPool();
+        tarik.setAdminSession(true);
+        ASSERT_EQ(json::parse(callOperation(tarik, "JalankanTarikAlamat", "[]").json).get<ActionResponse>().status,
+                  "success");
+    }
+    ASSERT_NE(bytes(), awal);
+    const ActionResponse batal = tulis("BatalkanRiwayat", json::array({entriTerakhir()}));
+    ASSERT_EQ(batal.status, "success") << batal.message;
+    EXPECT_EQ(bytes(), awal);
+}
+
 // Text the database's encoding cannot hold (an emoji, Arabic script) is
 // refused, the field and the character named, and nothing is written; a
 // SQL_ASCII database takes it as UTF-8.

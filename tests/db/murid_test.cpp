@@ -418,10 +418,10 @@ struct KasusGagalMurid {
 void PrintTo(const KasusGagalMurid& k, std::ostream* os) { *os << k.nama; }
 
 const KasusGagalMurid kKasusGagalMurid[] = {
-    {"id_bukan_uuid", "", "abc", "0812", "Gagal memperbarui alamat siswa: invalid input syntax for type uuid: \"abc\""},
+    {"id_bukan_uuid", "", "abc", "0812", "Gagal membaca data murid: invalid input syntax for type uuid: \"abc\""},
     {"periksa_pelengkap", "ALTER TABLE tabel_siswa_pelengkap RENAME TO tabel_siswa_pelengkap_hilang",
      "a1000000-0000-4000-8000-000000000001", "0812",
-     "Gagal memeriksa data pelengkap: relation \"tabel_siswa_pelengkap\" does not exist"},
+     "Gagal membaca data murid: relation \"tabel_siswa_pelengkap\" does not exist"},
     {"sisip_pelengkap", "", "a1000000-0000-4000-8000-000000000005", "081234567890123456789",
      "Gagal menyimpan data pelengkap murid: value too long for type character varying(20)"},
     {"ubah_pelengkap", "", "a1000000-0000-4000-8000-000000000001", "081234567890123456789",

@@ -1030,18 +1030,22 @@ TEST_F(UjiRiwayatJujur, JawabanCommitHilangDiperiksaLagi) {
 }
 
 // The address pull loses the answer to one row's write (the statement
-// committed, the client never heard). Retried on a fresh connection, the row
-// is found already written and its change is still recorded from the
+// committed, or never reached the server). Retried on a fresh connection,
+// the row is found written or not and its change is recorded from the
 // address it had at the start, so the entry holds every row the pull
 // changed. When the server then stays away, that row counts as one whose
-// write may have landed, not as failed, and the entry says rows may be
-// missing.
+// write may have landed, not as failed; the entry records it as in doubt,
+// and its undo restores the others and that row only where it was
+// written, naming it.
 TEST_F(UjiRiwayatJujur, TarikAlamatJawabanHilang) {
     uji::DapodikCopy dapodik;
     struct Kasus {
         const char* nama;
-        bool pergi;
-    } kasus[] = {{"the server answers again", false}, {"the server stays away", true}};
+        bool teruskan;  // the row's write reaches the server
+        bool pergi;     // the server stays away afterwards
+    } kasus[] = {{"the server answers again", true, false},
+                 {"the server stays away", true, true},
+                 {"the write never arrived, the server stays away", false, true}};
     for (const auto& k : kasus) {
         SCOPED_TRACE(k.nama);
         const Potret awal = potret();
@@ -1050,7 +1054,7 @@ TEST_F(UjiRiwayatJujur, TarikAlamatJawabanHilang) {
         s.dapodik.dbname = dapodik.name();
         mulaiLagi(s, true);
 
-        proxy.cutAt(uji::TcpProxy::bind("tarik_alamat_catat", 5), true, k.pergi);
+        proxy.cutAt(uji::TcpProxy::bind("tarik_alamat_catat", 5), k.teruskan, k.pergi);
         ::testing::internal::CaptureStdout();
         const ActionResponse hasil = tulis("JalankanTarikAlamat", json::array());
         ::testing::internal::GetCapturedStdout();
@@ -1066,24 +1070,28 @@ TEST_F(UjiRiwayatJujur, TarikAlamatJawabanHilang) {
             EXPECT_EQ(selisih(awal, potret()), Perubahan{});
         } else {
             EXPECT_EQ(hasil.status, "warning");
-            EXPECT_EQ(berubah.size(), 5u) << "four rows and the one whose answer was lost";
+            EXPECT_EQ(berubah.size(), k.teruskan ? 5u : 4u) << "four rows and the one whose answer was lost";
             EXPECT_NE(hasil.message.find(" 1 alamat tidak pasti tertulis: koneksi terputus saat menulisnya; periksa "
                                          "alamat murid a1000000-"),
                       std::string::npos)
                 << hasil.message;
             EXPECT_NE(hasil.message.find(" 23 alamat gagal ditulis: koneksi ke database terputus."), std::string::npos)
                 << hasil.message;
-            EXPECT_EQ(d.baris.size(), 4u);
-            EXPECT_NE(d.catatan.find("mungkin tertulis tanpa tercatat"), std::string::npos) << d.catatan;
-            EXPECT_FALSE(d.bisa_dibatalkan);
-            sql("UPDATE tabel_siswa s SET alamat_siswa = x.alamat_siswa FROM "
-                "json_populate_recordset(NULL::tabel_siswa, '" +
-                [&] {
-                    json rows = json::array();
-                    for (const auto& [kunci, row] : awal.at("tabel_siswa")) rows.push_back(row);
-                    return rows.dump();
-                }() +
-                "') x WHERE x.peserta_didik_id = s.peserta_didik_id");
+            ASSERT_EQ(d.baris.size(), 5u);
+            const auto ragu = std::count_if(d.baris.begin(), d.baris.end(), [](const auto& b) { return b.ragu; });
+            EXPECT_EQ(ragu, 1);
+            EXPECT_EQ(d.catatan, "");
+            EXPECT_TRUE(d.bisa_dibatalkan) << "the doubt is the row's, not the entry's";
+
+            const ActionResponse batal = batalkan(d.id);
+            ASSERT_EQ(batal.status, "success") << batal.message;
+            EXPECT_NE(batal.message.find(k.teruskan ? "5 baris dipulihkan." : "4 baris dipulihkan."), std::string::npos)
+                << batal.message;
+            EXPECT_NE(batal.message.find(" (a1000000-"), std::string::npos) << "the row named: " << batal.message;
+            EXPECT_NE(batal.message.find(k.teruskan ? "ternyata tertulis, dipulihkan."
+                                                    : "ternyata tidak tertulis, dibiarkan."),
+                      std::string::npos)
+                << batal.message;
             EXPECT_EQ(selisih(awal, potret()), Perubahan{});
         }
         app_.reset();

@@ -242,7 +242,7 @@ TEST(JournalTest, AFileOfTheThirdVersion) {
         EXPECT_EQ(j.record({sekarang(), "UpdateWaliKelas", "Wali", "[]", "Admin", 0, "db", ""}, "berhasil", ""), 4);
     }
     EXPECT_EQ(dariBerkas(dir, "PRAGMA auto_vacuum"), "0");
-    EXPECT_EQ(dariBerkas(dir, "PRAGMA user_version"), "5");
+    EXPECT_EQ(dariBerkas(dir, "PRAGMA user_version"), "6");
     EXPECT_NE(dariBerkas(dir, "SELECT sql FROM sqlite_master WHERE name = 'entri_membatalkan'").find("WHERE"),
               std::string::npos);
     EXPECT_EQ(dariBerkas(dir, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'baris_kunci'"), "0");
