@@ -45,8 +45,11 @@ const LARGE_PULL = { SORVANTA_RAPOR_DBNAME: 'dbrapor_10000', SORVANTA_DAPODIK_DB
 
 // How many times each figure is taken.
 const RUNS = QUICK
-  ? { starts: 2, sessions: 1, bridge: 200, list: 3, keyCycles: 1, tabs: 1, saves: 2, backendList: 6, encode: 6, simpan: 20, bulk: 1, pull: 1, backup: 2, rounds: 1 }
-  : { starts: 8, sessions: 3, bridge: 2000, list: 12, keyCycles: 5, tabs: 8, saves: 8, backendList: 40, encode: 40, simpan: 300, bulk: 8, pull: 2, backup: 8, rounds: 4 };
+  ? { starts: 2, sessions: 1, bridge: 200, list: 3, keyCycles: 1, tabs: 1, saves: 2, backendList: 6, encode: 6, simpan: 20, bulk: 1, pull: 1, backup: 2, year: 3, rounds: 1 }
+  : { starts: 8, sessions: 3, bridge: 2000, list: 12, keyCycles: 5, tabs: 8, saves: 8, backendList: 40, encode: 40, simpan: 300, bulk: 8, pull: 2, backup: 8, year: 40, rounds: 4 };
+// A school year of use in the journal: entries and row images (the quick
+// pass, a small one: it only has to finish).
+const YEAR = QUICK ? { entries: 2000, rows: 40000 } : { entries: 100000, rows: 2000000 };
 
 const baseEnv = (extra = {}) => ({
   ...process.env,
@@ -275,6 +278,25 @@ async function backendFigures(page) {
 
   await addressPulls();
   await backup();
+  await yearOfUse();
+}
+
+// A save, its undo and the history tab's first page with a school year of
+// entries in the journal, against the same on a journal of one history page
+// (the page drawn is the same), in one run.
+async function yearOfUse() {
+  const what = `${YEAR.entries.toLocaleString('en')} entries, ${YEAR.rows.toLocaleString('en')} row images`;
+  log(`journal with ${what}`);
+  const r = await driver(CORE, 'riwayat-setahun', RUNS.year, [String(YEAR.entries), String(YEAR.rows)]);
+  for (const [id, key, name] of [
+    ['year-save', 'simpan', 'UpdateDataMurid save (journaled)'],
+    ['year-undo', 'batal', 'undo of that save (BatalkanRiwayat)'],
+    ['year-history', 'daftar', "history tab's first page (GetRiwayat)"],
+  ]) {
+    figure(id, `${name}, journal of ${what}`, 'ms', r.penuh[key], { name: 'the same on a journal of one history page (100 entries)', samples: r.kosong[key] }, { target: 1.2 });
+  }
+  figures[figures.length - 1].detail =
+    `journal file ${(r.berkas_byte / 1048576).toFixed(0)} MiB: ${(r.berkas_byte / 1024 / (r.baris / 1000)).toFixed(0)} KiB per 1,000 recorded rows`;
 }
 
 // A backup through the program (tools found, pg_dump -Fc, the file renamed

@@ -13,6 +13,12 @@
 //                 name; addresses restored before each run
 //   cadangan      CadangkanSekarang (pg_dump -Fc of the report-card
 //                 database); the backup removed after each run
+//   riwayat-setahun ENTRIES ROWS
+//                 a save, its undo and the history tab's first page on a
+//                 journal holding ENTRIES entries with ROWS row images in
+//                 all (made here, spread over the days the journal keeps),
+//                 and on one holding a single page of them; the journal's
+//                 size per 1,000 rows
 //
 // Settings come from the environment as for the program. Restoring uses the
 // functions bench/sql/setup.sql creates; it is not timed. The samples (ms)
@@ -29,11 +35,13 @@
 
 #include <nlohmann/json.hpp>
 #include <pqxx/pqxx>
+#include <sqlite3.h>
 
 #include "core/app.h"
 #include "core/json_stream.h"
 #include "core/operations.h"
 #include "core/config/settings.h"
+#include "core/journal/journal.h"
 
 using namespace sorvanta;
 using nlohmann::json;
@@ -60,6 +68,85 @@ void expectSuccess(const std::string& answer) {
     if (json::parse(answer).value("status", "") != "success") throw std::runtime_error("write failed: " + answer);
 }
 
+// The request the save figures send: the first student of the list as the
+// page shows it.
+json saveRequest(App& app) {
+    const auto first = json::parse(call(app, "GetMuridList", {kSemester})).at(0);
+    json request = json::object();
+    for (const char* key : {"peserta_didik_id", "alamat_siswa", "status_dalam_kel", "anak_ke", "sekolah_asal",
+                            "diterima_kelas", "alamat_ortu", "telepon_ortu", "alamat_wali", "telepon_wali"})
+        request[key] = first.at(key);
+    request["semester_id"] = kSemester;  // as the page sends it, for the row the save answers with
+    return request;
+}
+
+void sqliteRun(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string text = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error("journal fill: " + text);
+    }
+}
+
+// Fills the journal file of `folder` (made by a program that has closed it)
+// with `entries` saves of `rows` row images in all, the oldest as old as
+// the journal keeps, in one transaction; the rows look like a save's.
+void fillJournal(const std::filesystem::path& folder, std::int64_t entries, std::int64_t rows, std::int64_t days) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((folder / "riwayat.sqlite").string().c_str(), &db) != SQLITE_OK)
+        throw std::runtime_error("journal fill: cannot open");
+    const std::string n = std::to_string(entries), per = std::to_string(std::max<std::int64_t>(1, rows / entries));
+    const std::string span = std::to_string((days - 1) * 86400);
+    try {
+        sqliteRun(db, "BEGIN");
+        sqliteRun(db,
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+                      ") INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, pesan, basis) "
+                      "SELECT i, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime', '-' || ((" + n + " - i) * " +
+                      span + " / " + n +
+                      " + 60) || ' seconds'), 'UpdateDataMurid', 'Simpan data murid', "
+                      "'[{\"peserta_didik_id\":\"a1000000-0000-4000-8000-000000000001\"}]', 'Admin', 'berhasil', "
+                      "'Data murid berhasil diperbarui.', 'bench' FROM n");
+        sqliteRun(db,
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+                      "), m(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM m WHERE j < " + per +
+                      ") INSERT INTO baris (entri_id, urutan, tabel, kunci, jenis, sebelum, sesudah, identitas) "
+                      "SELECT i, j, 'tabel_siswa_pelengkap', printf('a3000000-0000-4000-8000-%012d', (i * 31 + j) % "
+                      "10000), 'update', '{\"status_dalam_kel\":\"Anak Kandung\",\"telepon_ortu\":\"0812' || "
+                      "printf('%08d', i) || '\"}', '{\"status_dalam_kel\":\"Anak Angkat\",\"telepon_ortu\":"
+                      "\"0813' || printf('%08d', j) || '\"}', 'pelengkap_siswa_id' FROM n, m ORDER BY i, j");
+        sqliteRun(db, "COMMIT");
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
+// A save, its undo and the history's first page, `runs` times each.
+json journalFigures(const Settings& settings, int runs) {
+    App app(settings);
+    app.openPool();
+    app.setAdminSession(true);
+    json request = saveRequest(app);
+    std::vector<double> save, undo, list;
+    for (int i = -2; i < runs; ++i) {
+        request["status_dalam_kel"] = (i % 2 == 0) ? "Anak Angkat" : "Anak Kandung";
+        const double s = millisecondsOf([&] { expectSuccess(call(app, "UpdateDataMurid", json::array({request}))); });
+        const std::int64_t id =
+            json::parse(call(app, "GetRiwayat", json::array({json::object()})))["entri"][0]["id"].get<std::int64_t>();
+        const double u = millisecondsOf([&] { expectSuccess(call(app, "BatalkanRiwayat", json::array({id}))); });
+        const double l = millisecondsOf([&] { (void)call(app, "GetRiwayat", json::array({json::object()})); });
+        if (i < 0) continue;
+        save.push_back(s);
+        undo.push_back(u);
+        list.push_back(l);
+    }
+    app.shutdown();
+    return {{"simpan", save}, {"batal", undo}, {"daftar", list}};
+}
+
 void restore(const Settings& s, const char* function) {
     pqxx::connection cx(connectionString(s.rapor));
     pqxx::nontransaction tx(cx);
@@ -71,8 +158,8 @@ void restore(const Settings& s, const char* function) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: bench_core FIGURE RUNS OUT_FILE\n");
+    if (argc != 4 && argc != 6) {
+        std::fprintf(stderr, "usage: bench_core FIGURE RUNS OUT_FILE [ENTRIES ROWS]\n");
         return 2;
     }
     const std::string figure = argv[1];
@@ -102,12 +189,7 @@ int main(int argc, char** argv) {
             out["tree"] = tree;
             out["same_text"] = json(list).dump() == encodeJson(list);
         } else if (figure == "simpan") {
-            const auto first = json::parse(call(app, "GetMuridList", {kSemester})).at(0);
-            json request = json::object();
-            for (const char* key : {"peserta_didik_id", "alamat_siswa", "status_dalam_kel", "anak_ke", "sekolah_asal",
-                                    "diterima_kelas", "alamat_ortu", "telepon_ortu", "alamat_wali", "telepon_wali"})
-                request[key] = first.at(key);
-            request["semester_id"] = kSemester;  // as the page sends it, for the row the save answers with
+            json request = saveRequest(app);
             for (int i = -2; i < runs; ++i) {
                 request["status_dalam_kel"] = (i % 2 == 0) ? "Anak Angkat" : "Anak Kandung";
                 double ms =
@@ -138,6 +220,31 @@ int main(int argc, char** argv) {
                     millisecondsOf([&] { expectSuccess(call(app, "CadangkanSekarang", json::array({false}))); }));
                 std::filesystem::remove_all(settings.dataDir / "cadangan");
             }
+        } else if (figure == "riwayat-setahun" && argc == 6) {
+            // Each journal in a data folder of its own.
+            app.shutdown();
+            const auto root = settings.dataDir / "riwayat-setahun";
+            std::filesystem::remove_all(root);
+            Settings kosong = settings, penuh = settings;
+            kosong.dataDir = root / "kosong";
+            penuh.dataDir = root / "penuh";
+            std::filesystem::create_directories(kosong.dataDir);
+            std::filesystem::create_directories(penuh.dataDir);
+            // The baseline holds one page of the history, so that both
+            // first pages show as many entries.
+            const std::int64_t entries = std::stoll(argv[4]), rows = std::stoll(argv[5]);
+            const std::int64_t page = kJournalPageSize;
+            for (const Settings* s : {&kosong, &penuh}) App(*s).shutdown();  // makes the files
+            fillJournal(kosong.dataDir, page, page * (rows / entries), settings.riwayatHari);
+            out["kosong"] = journalFigures(kosong, runs);
+            fillJournal(penuh.dataDir, entries, rows, settings.riwayatHari);
+            out["berkas_byte"] = std::filesystem::file_size(penuh.dataDir / "riwayat.sqlite");
+            out["entri"] = entries;
+            out["baris"] = rows;
+            out["penuh"] = journalFigures(penuh, runs);
+            if (!std::getenv("SORVANTA_BENCH_KEEP")) std::filesystem::remove_all(root);
+            std::ofstream(argv[3]) << out.dump() << "\n";
+            return 0;
         } else {
             std::fprintf(stderr, "bench_core: unknown figure %s\n", figure.c_str());
             return 2;

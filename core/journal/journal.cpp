@@ -58,6 +58,14 @@ CREATE TABLE IF NOT EXISTS baris (
     ragu     INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (entri_id, urutan)
 ) WITHOUT ROWID;
+-- The number of entries, kept by the file itself: the history's first page
+-- says it without reading every entry.
+CREATE TABLE IF NOT EXISTS jumlah_entri (n INTEGER NOT NULL);
+INSERT INTO jumlah_entri SELECT (SELECT COUNT(*) FROM entri) WHERE NOT EXISTS (SELECT 1 FROM jumlah_entri);
+CREATE TRIGGER IF NOT EXISTS entri_bertambah AFTER INSERT ON entri BEGIN UPDATE jumlah_entri SET n = n + 1; END;
+CREATE TRIGGER IF NOT EXISTS entri_berkurang AFTER DELETE ON entri BEGIN UPDATE jumlah_entri SET n = n - 1; END;
+-- Entries of unknown outcome, found without reading the others.
+CREATE INDEX IF NOT EXISTS entri_tidak_lengkap ON entri (basis, id) WHERE status = 'tidak_lengkap';
 PRAGMA user_version = 6;
 )";
 
@@ -689,8 +697,10 @@ RiwayatDaftar Journal::list(const SaringanRiwayat& filter) {
             const std::string dari = dateOrEmpty(filter.dari);
             const std::string sampai = dateOrEmpty(filter.sampai);
             try {
-                Statement count(db_, ("SELECT COUNT(*) FROM entri e" + where).c_str());
-                count.bind(1, filter.operasi).bind(2, dari).bind(3, sampai);
+                const bool semua = filter.operasi.empty() && dari.empty() && sampai.empty();
+                Statement count(db_, semua ? "SELECT n FROM jumlah_entri"
+                                           : ("SELECT COUNT(*) FROM entri e" + where).c_str());
+                if (!semua) count.bind(1, filter.operasi).bind(2, dari).bind(3, sampai);
                 if (count.step()) out.total = count.integer(0);
 
                 Statement page(db_, (std::string("SELECT ") + kEntryColumns + " FROM entri e" + where +
@@ -714,6 +724,29 @@ RiwayatDaftar Journal::list(const SaringanRiwayat& filter) {
                 log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
                 out.entri.clear();
                 out.pesan = std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what();
+            }
+            return out;
+        });
+}
+
+std::vector<RiwayatEntri> Journal::newerOf(std::int64_t after, const std::string& operasi) {
+    std::vector<RiwayatEntri> out;
+    return withFile(
+        Closings::Write, [&] { return out; },
+        [&] {
+            try {
+                Statement st(db_, (std::string("SELECT ") + kEntryColumns +
+                                   " FROM entri e WHERE e.id > ?1 AND e.operasi = ?2 ORDER BY e.id DESC")
+                                      .c_str());
+                st.bind(1, after).bind(2, operasi);
+                while (st.step()) {
+                    RiwayatEntri& e = out.emplace_back();
+                    std::string catatan;
+                    readEntry(st, e, catatan);
+                }
+            } catch (const std::exception& e) {
+                log_("WARN", std::string("Riwayat perubahan tidak dapat dibaca: ") + e.what());
+                out.clear();
             }
             return out;
         });

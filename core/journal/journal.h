@@ -101,6 +101,9 @@ public:
     // --- reads ---------------------------------------------------------------
 
     RiwayatDaftar list(const SaringanRiwayat& filter);
+    // The entries of `operasi` after entry `after`, newest first: read from
+    // there on, not through the whole file.
+    std::vector<RiwayatEntri> newerOf(std::int64_t after, const std::string& operasi);
     // The entry with its rows as recorded (no readable names), or nothing.
     std::optional<RiwayatDetail> entry(std::int64_t id);
 

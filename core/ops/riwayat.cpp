@@ -67,33 +67,25 @@ std::optional<std::string> hilangKarenaPemulihan(Journal& j, std::int64_t id, co
     if (!j.available()) return std::nullopt;
     const auto entri = j.entry(id);
     if (!entri) return std::nullopt;
-    SaringanRiwayat filter;
-    filter.operasi = "PulihkanCadangan";
-    // Pages run newest first: the first restore over this database found is
-    // the latest.
-    for (filter.halaman = 1;; ++filter.halaman) {
-        const RiwayatDaftar page = j.list(filter);
-        for (const auto& e : page.entri) {
-            if (e.id <= id) return std::nullopt;
-            if (e.status != "berhasil" || !sameDatabase(e.basis, basis)) continue;
-            const auto pulih = j.entry(e.id);
-            if (!pulih) continue;
-            const auto teks = [&](std::size_t i) {
-                const auto& a = pulih->argumen;
-                return a.is_array() && i < a.size() && a[i].is_string() ? a[i].get<std::string>() : std::string();
-            };
-            if (teks(1) != "timpa") continue;
-            const std::string nama = teks(0);
-            const auto dibuat = waktuDariNama(nama);
-            // Within the same second the order is unknown: refused, as the
-            // restore may have taken the change away.
-            if (dibuat && *dibuat <= entri->waktu)
-                return "Entri #" + std::to_string(id) + " tidak berlaku lagi: database dipulihkan dari cadangan " +
-                       nama + " (dibuat " + *dibuat + ") pada " + e.waktu + " oleh entri #" + std::to_string(e.id) +
-                       ", sehingga perubahan ini sudah tidak ada.";
-            return std::nullopt;
-        }
-        if (page.entri.empty() || filter.halaman * page.per_halaman >= page.total) break;
+    // Newest first: the first restore over this database found is the latest.
+    for (const auto& e : j.newerOf(id, "PulihkanCadangan")) {
+        if (e.status != "berhasil" || !sameDatabase(e.basis, basis)) continue;
+        const auto pulih = j.entry(e.id);
+        if (!pulih) continue;
+        const auto teks = [&](std::size_t i) {
+            const auto& a = pulih->argumen;
+            return a.is_array() && i < a.size() && a[i].is_string() ? a[i].get<std::string>() : std::string();
+        };
+        if (teks(1) != "timpa") continue;
+        const std::string nama = teks(0);
+        const auto dibuat = waktuDariNama(nama);
+        // Within the same second the order is unknown: refused, as the
+        // restore may have taken the change away.
+        if (dibuat && *dibuat <= entri->waktu)
+            return "Entri #" + std::to_string(id) + " tidak berlaku lagi: database dipulihkan dari cadangan " +
+                   nama + " (dibuat " + *dibuat + ") pada " + e.waktu + " oleh entri #" + std::to_string(e.id) +
+                   ", sehingga perubahan ini sudah tidak ada.";
+        return std::nullopt;
     }
     return std::nullopt;
 }
