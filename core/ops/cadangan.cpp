@@ -15,8 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#include <openssl/evp.h>
-
 #include "core/app.h"
 #include "core/platform/local_time.h"
 #include "core/db/access.h"
@@ -25,6 +23,7 @@
 #include "core/journal/outcome.h"
 #include "core/ops/cadangan_rules.h"
 #include "core/path_text.h"
+#include "core/platform/digest.h"
 #include "core/platform/files.h"
 #include "core/platform/postgres_folders.h"
 #include "core/platform/process.h"
@@ -203,24 +202,6 @@ bool sedangDipakai(const std::string& nama) {
     return berkasDipakai.count(nama) > 0;
 }
 
-// The SHA-256 of the file's every byte in hex; "" when it cannot be read.
-std::string sidikBerkas(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "";
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return "";
-    std::vector<char> buffer(1 << 20);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        if (in.gcount() > 0 && EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(in.gcount())) != 1)
-            return "";
-    }
-    if (in.bad()) return "";
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), md, &length) != 1) return "";
-    return hexOf(std::string_view(reinterpret_cast<const char*>(md), length));
-}
 
 // The environment that gives pg_dump and pg_restore the connection: the
 // password there, never among the arguments; their messages in English,
@@ -478,7 +459,7 @@ static HasilCadangan buatCadangan(App& app, bool otomatis, std::atomic<bool>& ba
     }
     // Read once more, whole, before it counts as a backup: the digest a
     // check compares every byte with later.
-    const std::string sha256 = sidikBerkas(sementara);
+    const std::string sha256 = sha256HexOfFile(sementara);
     fs::rename(sementara, file, ec);
     if (ec) {
         fs::remove(sementara, ec);
@@ -592,7 +573,7 @@ std::optional<std::string> bacaDaftarIsi(const Alat& alat, const fs::path& file,
 std::string bandingkanSidik(const fs::path& file) {
     const CadanganItem item = bacaKeterangan(file);
     if (item.sha256.empty()) return "";
-    const std::string now = sidikBerkas(file);
+    const std::string now = sha256HexOfFile(file);
     if (now.empty()) return "berkas tidak dapat dibaca sampai habis";
     return now == item.sha256 ? "" : "isinya berubah sejak dibuat (sidik SHA-256 tidak cocok)";
 }

@@ -3,29 +3,14 @@
 
 #include <optional>
 
-#include <openssl/evp.h>
-
 #include "core/app.h"
 #include "core/db/access.h"
+#include "core/platform/digest.h"
 #include "core/text.h"
 
 namespace sorvanta {
 
 // --- pure rules --------------------------------------------------------------
-
-std::string sha512Hex(std::string_view data) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int panjang = 0;
-    if (EVP_Digest(data.data(), data.size(), md, &panjang, EVP_sha512(), nullptr) != 1) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(panjang * 2);
-    for (unsigned int i = 0; i < panjang; ++i) {
-        out += kHex[md[i] >> 4];
-        out += kHex[md[i] & 0x0f];
-    }
-    return out;
-}
 
 BentukSandi cocokkanSandi(std::string_view tersimpan, std::string_view diketik, std::string_view garam) {
     if (tersimpan == diketik) return BentukSandi::Polos;

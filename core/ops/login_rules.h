@@ -7,9 +7,6 @@
 
 namespace sorvanta {
 
-// SHA-512 of the bytes of `data` as 128 lower-case hexadecimal digits.
-std::string sha512Hex(std::string_view data);
-
 // Which stored form the typed password matched, in the order they are tried.
 enum class BentukSandi {
     TidakCocok,         // none of the forms

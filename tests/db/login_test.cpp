@@ -8,6 +8,7 @@
 
 #include "core/operations.h"
 #include "core/ops/login_rules.h"
+#include "core/platform/digest.h"
 #include "tests/db/db_fixture.h"
 
 using namespace sorvanta;

@@ -5,28 +5,10 @@
 #include <string>
 
 #include "core/ops/login_rules.h"
+#include "core/platform/digest.h"
 
 namespace sorvanta {
 namespace {
-
-TEST(Sha512Hex, KnownDigestsInLowerCaseHex) {
-    struct Kasus {
-        const char* nama;
-        std::string masukan;
-        const char* digest;
-    } kasus[] = {
-        {"empty text", "",
-         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
-         "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
-        {"abc", "abc",
-         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
-         "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
-        {"bytes after a NUL count", std::string("a\0b", 3),
-         "48dd66f05b49586e072c9f3485a10982231e246b46fd5eb1765721c855610c5a"
-         "81744d49b1cc7ffeeed783f6819fd3702d659ce14b5b9b4f5d14f2e05cc375b5"},
-    };
-    for (const auto& k : kasus) EXPECT_EQ(sha512Hex(k.masukan), k.digest) << k.nama;
-}
 
 TEST(CocokkanPassword, BentukTersimpanSesuaiUrutan) {
     const std::string pw = "Rahasia#2025";
