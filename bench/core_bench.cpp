@@ -100,14 +100,13 @@ void fillJournal(const std::filesystem::path& folder, std::int64_t entries, std:
     const std::string span = std::to_string((days - 1) * 86400);
     try {
         sqliteRun(db, "BEGIN");
-        sqliteRun(db,
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
-                      ") INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, pesan, basis) "
-                      "SELECT i, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime', '-' || ((" + n + " - i) * " +
-                      span + " / " + n +
-                      " + 60) || ' seconds'), 'UpdateDataMurid', 'Simpan data murid', "
-                      "'[{\"peserta_didik_id\":\"a1000000-0000-4000-8000-000000000001\"}]', 'Admin', 'berhasil', "
-                      "'Data murid berhasil diperbarui.', 'bench' FROM n");
+        sqliteRun(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+                          ") INSERT INTO entri (id, waktu, operasi, judul, argumen, pengguna, status, pesan, basis) "
+                          "SELECT i, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime', '-' || ((" +
+                          n + " - i) * " + span + " / " + n +
+                          " + 60) || ' seconds'), 'UpdateDataMurid', 'Simpan data murid', "
+                          "'[{\"peserta_didik_id\":\"a1000000-0000-4000-8000-000000000001\"}]', 'Admin', 'berhasil', "
+                          "'Data murid berhasil diperbarui.', 'bench' FROM n");
         sqliteRun(db,
                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
                       "), m(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM m WHERE j < " + per +

@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
                     expect(PQexecPrepared(cx, "alamat", 3, a, nullptr, nullptr, 0), "alamat");
                     const char* h[] = {id.c_str()};
                     expect(PQexecPrepared(cx, "hitung", 1, h, nullptr, nullptr, 0), "hitung");
-                    const char* u[] = {status, "2",     "SD Negeri 1", "VII",     "Jl. A",
+                    const char* u[] = {status, "2",     "SD Negeri 1", "VII",      "Jl. A",
                                        "0812", nullptr, nullptr,       id.c_str(), "{f,f,f,f,f,f,f,f}"};
                     expect(PQexecPrepared(cx, "ubah", 10, u, nullptr, nullptr, 0), "ubah");
                     run(cx, "COMMIT");
@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
                     const char* a[] = {alamat.c_str(), id.c_str(), "{t}"};
                     expect(PQexecPrepared(cx, "alamat", 3, a, nullptr, nullptr, 0), "alamat");
                     expect(PQexecPrepared(cx, "hitung", 1, h, nullptr, nullptr, 0), "hitung");
-                    const char* u[] = {status, "2",     "SD Negeri 1", "VII",     "Jl. A",
+                    const char* u[] = {status, "2",     "SD Negeri 1", "VII",      "Jl. A",
                                        "0812", nullptr, nullptr,       id.c_str(), "{f,f,f,f,f,f,f,f}"};
                     expect(PQexecPrepared(cx, "ubah", 10, u, nullptr, nullptr, 0), "ubah");
                     auto after = imagesOf(PQexecPrepared(cx, "sesudah", 1, h, nullptr, nullptr, 0), "sesudah");

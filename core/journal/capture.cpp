@@ -105,20 +105,16 @@ std::optional<std::string> tokenBytes(std::string_view token) {
             continue;
         }
         const char e = token[++i];
-        switch (e) {
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                if (i + 4 >= token.size()) return std::nullopt;
-                // The database escapes only control characters this way.
-                out += utf8Of(static_cast<char32_t>(std::stoul(std::string(token.substr(i + 1, 4)), nullptr, 16)));
-                i += 4;
-                break;
-            }
-            default: out += e;  // " \ /
+        static constexpr std::string_view kEscaped = "bfnrt", kMeant = "\b\f\n\r\t";
+        if (const auto k = kEscaped.find(e); k != std::string_view::npos) {
+            out += kMeant[k];
+        } else if (e == 'u') {
+            if (i + 4 >= token.size()) return std::nullopt;
+            // The database escapes only control characters this way.
+            out += utf8Of(static_cast<char32_t>(std::stoul(std::string(token.substr(i + 1, 4)), nullptr, 16)));
+            i += 4;
+        } else {
+            out += e;  // a quote, a backslash or a slash
         }
     }
     return out;

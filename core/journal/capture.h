@@ -157,7 +157,7 @@ std::optional<RiwayatBaris> rowChange(const std::string& table, const TableKeys:
 // A text value before a write as the journal keeps it: as the page reads
 // it, with its bytes in hex where they are no UTF-8 (a SQL_ASCII database).
 struct RecordedText {
-    nlohmann::json nilai;                // null for NULL
+    nlohmann::json nilai;               // null for NULL
     std::optional<std::string> mentah;  // for RiwayatBaris::mentah
 };
 RecordedText recordedText(const std::optional<std::string>& bytes);

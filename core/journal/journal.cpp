@@ -698,8 +698,8 @@ RiwayatDaftar Journal::list(const SaringanRiwayat& filter) {
             const std::string sampai = dateOrEmpty(filter.sampai);
             try {
                 const bool semua = filter.operasi.empty() && dari.empty() && sampai.empty();
-                Statement count(db_, semua ? "SELECT n FROM jumlah_entri"
-                                           : ("SELECT COUNT(*) FROM entri e" + where).c_str());
+                Statement count(
+                    db_, semua ? "SELECT n FROM jumlah_entri" : ("SELECT COUNT(*) FROM entri e" + where).c_str());
                 if (!semua) count.bind(1, filter.operasi).bind(2, dari).bind(3, sampai);
                 if (count.step()) out.total = count.integer(0);
 
@@ -771,8 +771,13 @@ std::optional<RiwayatDetail> Journal::entry(std::int64_t id) {
                 rows.bind(1, id);
                 while (rows.step()) {
                     RiwayatBaris& row = d.baris.emplace_back();
-                    row = {rows.text(0), rows.text(1), rows.text(2), parsedOrNull(rows.text(3)),
-                           parsedOrNull(rows.text(4)), "", rows.text(5)};
+                    row = {rows.text(0),
+                           rows.text(1),
+                           rows.text(2),
+                           parsedOrNull(rows.text(3)),
+                           parsedOrNull(rows.text(4)),
+                           "",
+                           rows.text(5)};
                     if (const std::string mentah = rows.text(6); !mentah.empty()) row.mentah = parsedOrNull(mentah);
                     row.ragu = rows.integer(7) != 0;
                 }

@@ -283,7 +283,8 @@ ActionResponse undoEntry(Journal& j, Pool* pool, std::int64_t id, const std::str
                 if (row.ragu)
                     ragu += "\n- " + (row.nama.empty() ? row.kunci : row.nama + " (" + row.kunci + ")") +
                             ": tidak pasti tertulis saat entri itu; " +
-                            (tidakTertulis.count(i) ? "ternyata tidak tertulis, dibiarkan." : "ternyata tertulis, dipulihkan.");
+                            (tidakTertulis.count(i) ? "ternyata tidak tertulis, dibiarkan."
+                                                    : "ternyata tertulis, dipulihkan.");
                 if (!tidakTertulis.count(i)) pulihkan.push_back(row);
             }
             step(kGagalBatal, [&] { restore(tx, keys, pulihkan); });

@@ -202,7 +202,6 @@ bool sedangDipakai(const std::string& nama) {
     return berkasDipakai.count(nama) > 0;
 }
 
-
 // The environment that gives pg_dump and pg_restore the connection: the
 // password there, never among the arguments; their messages in English,
 // which the plain-words reading knows.

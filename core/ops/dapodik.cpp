@@ -174,7 +174,7 @@ public:
 private:
     // A student's row at the start of the pull.
     struct Awal {
-        std::string kunci;                   // the row's journal key
+        std::string kunci;                  // the row's journal key
         std::optional<std::string> alamat;  // as the database holds it
     };
 
@@ -362,8 +362,13 @@ private:
     // The change of a keyed student row from its address at the start.
     RiwayatBaris barisAlamat(const Awal& awal, const std::string& alamat, bool ragu) const {
         const RecordedText dulu = recordedText(awal.alamat);
-        RiwayatBaris row{"tabel_siswa",          awal.kunci, "update", {{"alamat_siswa", dulu.nilai}},
-                         {{"alamat_siswa", alamat}}, "",         keys_.find("tabel_siswa")->identitas()};
+        RiwayatBaris row{"tabel_siswa",
+                         awal.kunci,
+                         "update",
+                         {{"alamat_siswa", dulu.nilai}},
+                         {{"alamat_siswa", alamat}},
+                         "",
+                         keys_.find("tabel_siswa")->identitas()};
         if (dulu.mentah) row.mentah = {{"alamat_siswa", *dulu.mentah}};
         row.ragu = ragu;
         return row;

@@ -21,8 +21,8 @@ std::vector<std::optional<std::string>> parameter(const DataMurid& data, bool ta
         const KolomMurid& kolom = kKolomMurid[i];
         if (diTabelSiswa(kolom) != tabelSiswa) continue;
         const std::string& nilai = data.*kDataMurid[i];
-        tetap += (tetap.empty() ? "" : ",") +
-                 std::string(tersimpan && nilai == (*tersimpan).*kDataMurid[i] ? "t" : "f");
+        tetap +=
+            (tetap.empty() ? "" : ",") + std::string(tersimpan && nilai == (*tersimpan).*kDataMurid[i] ? "t" : "f");
         if (kolom.jenis == KolomMurid::Jenis::AnakKe) {
             const auto angka = bacaAnakKe(nilai).nilai;
             out.push_back(angka ? std::optional(std::to_string(*angka)) : std::nullopt);

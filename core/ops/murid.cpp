@@ -128,7 +128,8 @@ ActionResponse App::simpanDataMurid(const MuridUpdateRequest& req) {
         // trips, and the page sends one after another. A student that does
         // not exist (or was deleted meanwhile) gets no orphan complement
         // row: nothing is committed.
-        const std::size_t siswa = step("Gagal memperbarui alamat siswa: ", [&] { return tulisSiswa(tx, id, kirim, tersimpan); });
+        const std::size_t siswa =
+            step("Gagal memperbarui alamat siswa: ", [&] { return tulisSiswa(tx, id, kirim, tersimpan); });
         if (siswa == 0) return ActionResponse{"error", "Data murid tidak ditemukan."};
 
         // Two saves of one student must not both find no complement row and
@@ -139,7 +140,8 @@ ActionResponse App::simpanDataMurid(const MuridUpdateRequest& req) {
         const long long jumlah = step("Gagal memeriksa data pelengkap: ", [&] {
             return execPrepared(tx, "murid_hitung_pelengkap", kSqlHitungPelengkap, id).at(0).at(0).as<long long>();
         });
-        step("Gagal menyimpan data pelengkap murid: ", [&] { tulisPelengkap(tx, capture, id, kirim, tersimpan, jumlah > 0); });
+        step("Gagal menyimpan data pelengkap murid: ",
+             [&] { tulisPelengkap(tx, capture, id, kirim, tersimpan, jumlah > 0); });
 
         commitRecorded(tx, capture, "Gagal menyimpan perubahan: ");
         Log("INFO", "Data murid " + id + " berhasil diperbarui");

@@ -82,8 +82,8 @@ std::optional<std::string> hilangKarenaPemulihan(Journal& j, std::int64_t id, co
         // Within the same second the order is unknown: refused, as the
         // restore may have taken the change away.
         if (dibuat && *dibuat <= entri->waktu)
-            return "Entri #" + std::to_string(id) + " tidak berlaku lagi: database dipulihkan dari cadangan " +
-                   nama + " (dibuat " + *dibuat + ") pada " + e.waktu + " oleh entri #" + std::to_string(e.id) +
+            return "Entri #" + std::to_string(id) + " tidak berlaku lagi: database dipulihkan dari cadangan " + nama +
+                   " (dibuat " + *dibuat + ") pada " + e.waktu + " oleh entri #" + std::to_string(e.id) +
                    ", sehingga perubahan ini sudah tidak ada.";
         return std::nullopt;
     }

@@ -118,9 +118,11 @@ TEST_P(UjiAksara, SimpanDanBatalMenjagaSetiapByte) {
     const bool sqlAscii = std::string(GetParam().nama) == "SQL_ASCII";
     if (sqlAscii) {
         // "Jl. Caf\xE9 \x81 Blok \x9D" and "SD \x93Bakti\x94 \x81"
-        sql("UPDATE tabel_siswa_pelengkap SET alamat_wali = convert_from('\\x4a6c2e20436166e9208120426c6f6b209d'::bytea, "
+        sql("UPDATE tabel_siswa_pelengkap SET alamat_wali = "
+            "convert_from('\\x4a6c2e20436166e9208120426c6f6b209d'::bytea, "
             "'SQL_ASCII'), sekolah_asal = convert_from('\\x534420934261637469942081'::bytea, 'SQL_ASCII') "
-            "WHERE peserta_didik_id = '" + kZahra + "'");
+            "WHERE peserta_didik_id = '" +
+            kZahra + "'");
     }
     // Every byte of the student's two rows, as the database holds them.
     const auto bytes = [&](const char* tanpa = "") {
@@ -128,9 +130,11 @@ TEST_P(UjiAksara, SimpanDanBatalMenjagaSetiapByte) {
         for (const char* tabel : {"tabel_siswa", "tabel_siswa_pelengkap"})
             // Read in the database's encoding: a SQL_ASCII database's bytes
             // are no UTF-8.
-            out += nilai("SELECT set_config('client_encoding', current_setting('server_encoding'), true); "
-                         "SELECT encode(textsend((row_to_json(t)::jsonb - '" + std::string(tanpa) +
-                         "')::text), 'hex') FROM " + tabel + " t WHERE peserta_didik_id = '" + kZahra + "'") +
+            out += nilai(
+                       "SELECT set_config('client_encoding', current_setting('server_encoding'), true); "
+                       "SELECT encode(textsend((row_to_json(t)::jsonb - '" +
+                       std::string(tanpa) + "')::text), 'hex') FROM " + tabel + " t WHERE peserta_didik_id = '" +
+                       kZahra + "'") +
                    "\n";
         return out;
     };

@@ -40,7 +40,8 @@ TEST(Sha256HexOfFile, EveryByteOfTheFile) {
     } kasus[] = {
         {"empty file", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         // More than the pieces it is read in, and not a multiple of them.
-        {"three pieces and a little", [] {
+        {"three pieces and a little",
+         [] {
              std::string s(3 * (1 << 20) + 7, '\0');
              for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<char>(i % 251);
              return s;
