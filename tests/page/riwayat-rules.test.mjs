@@ -172,6 +172,9 @@ test('one changed row of the detail', () => {
   assert.ok(added.includes('<div>tabel_ptk</div>'), 'a table the catalogue does not name shows as it is');
   assert.ok(added.includes('<span class="badge badge-soft-success">Ditambah</span>'));
   assert.ok(added.includes('<td class="sv-riwayat-nilai"><span class="text-muted">—</span></td>'));
+  assert.ok(!html.includes('Tidak pasti'));
+  const ragu = changeRowHtml({ tabel: 'tabel_siswa', kunci: 'a1', jenis: 'update', sebelum: { alamat_siswa: 'Lama' }, sesudah: { alamat_siswa: 'Baru' }, nama: '', ragu: true });
+  assert.ok(ragu.includes('<span class="badge badge-soft-warning">Tidak pasti</span>'), 'a row in doubt says so');
 });
 
 test('arguments in words', () => {

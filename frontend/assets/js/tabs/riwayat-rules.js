@@ -173,13 +173,19 @@ export function valuesHtml(values, names = {}) {
   return lines.join('') || '<span class="text-muted">—</span>';
 }
 
+// A row whose write may not have landed (its connection broke as it was
+// sent): the undo looks at it before restoring it.
+const RAGU_BADGE =
+  '<div class="mt-1" title="Koneksi terputus saat menulis baris ini: pembatalan memeriksa dulu apakah tertulis.">' +
+  `${badge('warning', 'Tidak pasti')}</div>`;
+
 export function changeRowHtml(baris, names = {}, labels = {}) {
   const nama = baris.nama ? `<div class="fw-bold text-dark">${escapeHtml(baris.nama)}</div>` : '';
   return (
     '<tr>' +
     `<td><div>${escapeHtml(namaTabel(baris.tabel, labels))}</div><div class="small text-muted">${escapeHtml(baris.tabel)}</div></td>` +
     `<td>${nama}<div class="small text-muted sv-riwayat-kunci">${escapeHtml(baris.kunci)}</div></td>` +
-    `<td class="text-center">${changeKindBadge(baris.jenis)}</td>` +
+    `<td class="text-center">${changeKindBadge(baris.jenis)}${baris.ragu ? RAGU_BADGE : ''}</td>` +
     `<td class="sv-riwayat-nilai">${valuesHtml(baris.sebelum, names)}</td>` +
     `<td class="sv-riwayat-nilai">${valuesHtml(baris.sesudah, names)}</td>` +
     '</tr>'
