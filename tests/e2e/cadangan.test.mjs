@@ -61,6 +61,9 @@ test('"Cadangkan Sekarang": progress, the list, the history names both backups',
 
 test('"Periksa" reads the newest backup through, and its row says so', async () => {
   await app.cadangan.open();
+  // The list drawn first: a click while it is drawn would meet a row
+  // replaced under it.
+  await app.cadangan.backups();
   await app.cadangan.click('periksa');
   assert.match(await app.dialog(), /Cadangan Utuh[\s\S]*utuh dan dapat dipulihkan/);
   await app.closeDialogs();

@@ -246,7 +246,7 @@ test('a refused save keeps the dialog open with its values', async (t) => {
   await murid.putValue('id', 'bukan-uuid');
   await murid.setValue('sekolahAsal', 'Tidak tersimpan');
   await murid.click('simpan');
-  assert.match(await app.toast(), /Gagal[\s\S]*Gagal memperbarui alamat siswa: /);
+  assert.match(await app.toast(), /Gagal[\s\S]*Gagal membaca data murid: /);
   assert.ok(await murid.dialogOpen('edit'));
   assert.equal(await murid.value('sekolahAsal'), 'Tidak tersimpan');
   assert.equal(await murid.disabled('simpan'), false);
