@@ -257,7 +257,7 @@ try {
   // address before and after (its first row shown as one whose write may
   // not have landed, as when the connection breaks while it is sent), and
   // the undo's confirmation (cancelled: nothing is written).
-  execFileSync('sqlite3', [path.join(dataDir, 'riwayat.sqlite'),
+  execFileSync('sqlite3', [path.join(app.dataDir, 'riwayat.sqlite'),
     'UPDATE baris SET ragu = 1 WHERE entri_id = (SELECT MAX(id) FROM entri) AND urutan = 1']);
   await app.riwayat.open();
   await page.mouse.move(5, 5);
