@@ -313,6 +313,15 @@ std::int64_t integerOf(sqlite3* db, const char* sql) {
     }
 }
 
+// Adds a column unless the table has it. `table`, `name` and `definition`
+// are this file's literals.
+void addMissingColumn(sqlite3* db, const char* table, const char* name, const char* definition) {
+    Statement has(db, "SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2");
+    has.bind(1, std::string(table)).bind(2, std::string(name));
+    if (has.step() && has.integer(0) > 0) return;
+    exec(db, (std::string("ALTER TABLE ") + table + " ADD COLUMN " + name + " " + definition).c_str());
+}
+
 // The highest entry id the file holds or, with AUTOINCREMENT, ever gave.
 std::int64_t lastEntryId(sqlite3* db) {
     return std::max(integerOf(db, "SELECT MAX(id) FROM entri"),
@@ -406,12 +415,14 @@ bool Journal::openFile() {
         // every row by its key (a page more per row written).
         if (version < 4) exec(db_, "DROP INDEX IF EXISTS entri_membatalkan; DROP INDEX IF EXISTS baris_kunci");
         // Files before the fifth lack the marker of changes without rows.
-        if (version >= 1 && version < 5) exec(db_, "ALTER TABLE entri ADD COLUMN penanda TEXT NOT NULL DEFAULT ''");
+        // (A program of an earlier version writes its own version number
+        // into a newer file it opened: the columns may be there already.)
+        if (version >= 1 && version < 5) addMissingColumn(db_, "entri", "penanda", "TEXT NOT NULL DEFAULT ''");
         // Files before the sixth lack the rows' raw bytes and doubt.
-        if (version >= 1 && version < 6)
-            exec(db_,
-                 "ALTER TABLE baris ADD COLUMN mentah TEXT NOT NULL DEFAULT ''; "
-                 "ALTER TABLE baris ADD COLUMN ragu INTEGER NOT NULL DEFAULT 0");
+        if (version >= 1 && version < 6) {
+            addMissingColumn(db_, "baris", "mentah", "TEXT NOT NULL DEFAULT ''");
+            addMissingColumn(db_, "baris", "ragu", "INTEGER NOT NULL DEFAULT 0");
+        }
         exec(db_, kSchema);
 
         int pruned = 0;

@@ -249,6 +249,33 @@ TEST(JournalTest, AFileOfTheThirdVersion) {
     fs::remove_all(dir);
 }
 
+// A program of the previous version opened the file and wrote its own
+// version number into it: the file stays usable, its rows readable.
+TEST(JournalTest, AFileAnEarlierProgramOpened) {
+    const fs::path dir = folderSementara();
+    const auto logger = [](const std::string&, const std::string&) {};
+    {
+        Journal j(dir, 180, logger);
+        ASSERT_TRUE(j.available()) << j.reason();
+        RiwayatBaris row = baris("1", "update", {{"k", "A"}}, {{"k", "B"}});
+        row.mentah = {{"k", "41"}};
+        row.ragu = true;
+        ASSERT_EQ(j.begin({sekarang(), "IsiAlamatOrtu", "Isi", "[]", "Admin", 0, "db", ""}, {row}, ""), 1);
+    }
+    ASSERT_EQ(dariBerkas(dir, "PRAGMA user_version = 5"), "");
+    {
+        Journal j(dir, 180, logger);
+        ASSERT_TRUE(j.available()) << j.reason();
+        const auto entri = j.entry(1);
+        ASSERT_TRUE(entri);
+        ASSERT_EQ(entri->baris.size(), 1u);
+        EXPECT_EQ(entri->baris[0].mentah, nlohmann::json({{"k", "41"}}));
+        EXPECT_TRUE(entri->baris[0].ragu);
+    }
+    EXPECT_EQ(dariBerkas(dir, "PRAGMA user_version"), "6");
+    fs::remove_all(dir);
+}
+
 TEST(JournalTest, NoFolderNoJournalNoFile) {
     const fs::path dir = fs::temp_directory_path() / "sorvanta-jurnal-tidak-ada" / "lagi";
     Journal j(dir, 180, [](const std::string&, const std::string&) {});
