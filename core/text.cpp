@@ -105,10 +105,10 @@ std::string escapeControls(std::string_view s) {
 namespace {
 
 // Windows-1252's characters at 0x80..0x9F; 0 where it has none.
-constexpr char32_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 }  // namespace
 
@@ -198,8 +198,8 @@ std::optional<char32_t> firstUnencodable(std::string_view encoding, std::string_
         i += n;
         if (c < 0x80 || c == kNotACharacter) continue;
         if (latin1 ? c <= 0xFF : c >= 0xA0 && c <= 0xFF) continue;
-        if (windows1252 && std::find(std::begin(kWindows1252High), std::end(kWindows1252High), c) !=
-                               std::end(kWindows1252High))
+        if (windows1252 &&
+            std::find(std::begin(kWindows1252High), std::end(kWindows1252High), c) != std::end(kWindows1252High))
             continue;
         return c;
     }

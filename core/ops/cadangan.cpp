@@ -117,7 +117,8 @@ std::optional<std::string> koneksiLain(Pool& pool, std::string& error) {
 // The restore's own session (named for this run) while it waits for a lock,
 // with the programs that hold it.
 const std::string kSqlTungguKunci = R"(
-SELECT a.pid, COALESCE((SELECT string_agg(DISTINCT )" + kNamaSesi + R"(, '; ')
+SELECT a.pid, COALESCE((SELECT string_agg(DISTINCT )" +
+                                    kNamaSesi + R"(, '; ')
                           FROM pg_stat_activity b WHERE b.pid = ANY (pg_blocking_pids(a.pid))), '')
   FROM pg_stat_activity a
  WHERE a.application_name = $1 AND a.wait_event_type = 'Lock')";

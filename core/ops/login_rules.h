@@ -9,11 +9,11 @@ namespace sorvanta {
 
 // Which stored form the typed password matched, in the order they are tried.
 enum class BentukSandi {
-    TidakCocok,         // none of the forms
-    Polos,              // stored as typed
-    Sha512,             // H(password)
+    TidakCocok,        // none of the forms
+    Polos,             // stored as typed
+    Sha512,            // H(password)
     Sha512GandaGaram,  // H(H(password) + salt)
-    Sha512Garam,        // H(password + salt)
+    Sha512Garam,       // H(password + salt)
 };
 
 // Exact byte comparisons, nothing trimmed; the two salted forms only with a

@@ -87,8 +87,8 @@ TEST_P(UjiAksara, DaftarMembacaAksara) {
         anggota = anggota || a["nm_siswa"] == "José Müller’s";
     EXPECT_TRUE(anggota);
     // Bytes that are not UTF-8 are read as Windows-1252 and said once a call.
-    const bool dibaca = isiLog().find("teks dari database bukan UTF-8; dibaca sebagai Windows-1252") !=
-                        std::string::npos;
+    const bool dibaca =
+        isiLog().find("teks dari database bukan UTF-8; dibaca sebagai Windows-1252") != std::string::npos;
     EXPECT_EQ(dibaca, std::string(GetParam().nama) == "SQL_ASCII");
 }
 
@@ -191,9 +191,9 @@ TEST_P(UjiAksara, KarakterDiLuarEncodingDitolak) {
         EXPECT_EQ(zahra()["alamat_siswa"], "Jl. Cikini – Blok É");
     }
 
-    const ActionResponse guru = tulis(
-        "SimpanGuruLokal", json::array({"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF Rahman", "", "L", "Garut", "1990-01-01",
-                                        "20251"}));
+    const ActionResponse guru =
+        tulis("SimpanGuruLokal",
+              json::array({"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF Rahman", "", "L", "Garut", "1990-01-01", "20251"}));
     EXPECT_EQ(guru.status == "success", tampung) << guru.message;
     if (!tampung) {
         EXPECT_EQ(guru.message.rfind("Nama berisi karakter yang tidak dapat disimpan", 0), 0u) << guru.message;
