@@ -65,10 +65,7 @@ std::string jsonStringOfBytes(const std::string& bytes) {
             out += '\\';
             out += c;
         } else if (b < 0x20) {
-            static const char* digits = "0123456789abcdef";
-            out += "\\u00";
-            out += digits[b >> 4];
-            out += digits[b & 15];
+            out += "\\u00" + hexOf(std::string_view(&c, 1));
         } else {
             out += c;
         }
