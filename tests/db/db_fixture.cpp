@@ -83,6 +83,10 @@ Daftar pasangan(const std::vector<sorvanta::SelectOption>& opsi) {
 }
 
 namespace {
+// A copy of the files: half the server's work of the default copy through
+// the write-ahead log, for a small database on a cluster without fsync.
+constexpr const char* kSalinCepat = " STRATEGY FILE_COPY";
+
 // A database name of its own for each copy this process makes.
 std::string freshName(const char* prefix) {
     static std::atomic<int> counter{0};
@@ -93,7 +97,7 @@ std::string freshName(const char* prefix) {
 DapodikCopy::DapodikCopy(const std::string& templat) : dbname_(freshName("dapodik_uji_")) {
     auto cx = koneksiAdmin();
     pqxx::nontransaction tx(*cx);
-    tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE " + tx.quote_name(templat));
+    tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE " + tx.quote_name(templat) + kSalinCepat);
 }
 
 DapodikCopy::~DapodikCopy() {
@@ -151,7 +155,7 @@ void DbTest::SetUp() {
     {
         auto cx = koneksiAdmin();
         pqxx::nontransaction tx(*cx);
-        tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE " + tx.quote_name(templat()));
+        tx.exec("CREATE DATABASE " + tx.quote_name(dbname_) + " TEMPLATE " + tx.quote_name(templat()) + kSalinCepat);
     }
 #ifdef _WIN32
     // A Windows user's own folder, as a school's machine has it: a name with

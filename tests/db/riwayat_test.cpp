@@ -203,11 +203,14 @@ protected:
     }
     ActionResponse batalkan(std::int64_t id) { return tulis("BatalkanRiwayat", json::array({id})); }
 
+    // Every table through one session: a session each costs more than its read.
     Potret potret() {
         Potret p;
+        auto cx = uji::koneksiAdmin(dbname_);
+        pqxx::nontransaction tx(*cx);
         for (const auto& [tabel, kunci] : kTabel) {
             auto& rows = p[tabel];
-            for (const auto& r : sql("SELECT " + kunci + "::text, row_to_json(t)::text FROM " + tabel + " t"))
+            for (const auto& r : tx.exec("SELECT " + kunci + "::text, row_to_json(t)::text FROM " + tabel + " t"))
                 rows[r[0].c_str()] = json::parse(r[1].c_str());
         }
         return p;
