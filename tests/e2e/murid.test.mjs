@@ -253,6 +253,25 @@ test('a refused save keeps the dialog open with its values', async (t) => {
   await murid.closeDialog('edit');
 });
 
+test('without the field list a save is refused by the page, and nothing is written', async () => {
+  const stored = sql(`SELECT row_to_json(p)::text FROM tabel_siswa_pelengkap p WHERE peserta_didik_id = '${ZAHRA}'`);
+  await murid.setFilters({ kelas: '7A' });
+  await murid.openEdit(ZAHRA);
+  // The list as it is when its answer never came.
+  await app.page.evaluate(async () => (await import('/assets/js/records/kolom-murid.js')).setKolomMurid([]));
+  try {
+    await murid.click('simpan');
+    assert.match(await app.toast(), /Gagal[\s\S]*Daftar kolom murid belum termuat; data tidak disimpan\./);
+    assert.ok(await murid.dialogOpen('edit'));
+    assert.equal(sql(`SELECT row_to_json(p)::text FROM tabel_siswa_pelengkap p WHERE peserta_didik_id = '${ZAHRA}'`), stored);
+  } finally {
+    await app.page.evaluate(async () =>
+      (await import('/assets/js/records/kolom-murid.js')).setKolomMurid(await window.backend.App.GetKolomMurid()),
+    );
+  }
+  await murid.closeDialog('edit');
+});
+
 test('a save shows the row as the database now holds it, without loading the whole list', async (t) => {
   await murid.setFilters({ kelas: '8A' });
   await murid.openEdit(JOKO);

@@ -215,3 +215,38 @@ test('a login the page refuses by level is also forgotten by the backend', async
     await app.closeDialogs();
   });
 });
+
+// Last: it loads the page again. The student's fields are part of what the
+// login view waits for; an answer that did not come is asked for again.
+test('the login view waits for the student fields and asks again when they did not come', async () => {
+  const failed = /\[FRONTEND-ERROR\] Gagal memuat dropdown login: uji: jawaban hilang/g;
+  const loaded = /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./g;
+  const before = { failed: count(failed), loaded: count(loaded) };
+  // The first answer for the fields, once the bridge is there again, is lost.
+  const { identifier } = await app.page.evaluateOnNewDocument(() => {
+    let lost = 1;
+    let backend;
+    Object.defineProperty(window, 'backend', {
+      configurable: true,
+      get: () => backend,
+      set(real) {
+        const GetKolomMurid = (...args) =>
+          lost-- > 0 ? Promise.reject(new Error('uji: jawaban hilang')) : real.App.GetKolomMurid(...args);
+        backend = { ...real, App: { ...real.App, GetKolomMurid } };
+      },
+    });
+  });
+  try {
+    await app.page.reload();
+    await app.waitForLog(new RegExp(`(?:${loaded.source}[\\s\\S]*){${before.loaded + 1}}`), 20000);
+  } finally {
+    await app.page.removeScriptToEvaluateOnNewDocument(identifier);
+  }
+  assert.equal(count(failed), before.failed + 1);
+  // The lists were filled only by the second asking, which brought the fields.
+  const log = app.log();
+  assert.ok(log.lastIndexOf('uji: jawaban hilang') < log.lastIndexOf('Data dropdown login selesai dimuat'));
+  const fields = await app.page.evaluate(async () => (await import('/assets/js/records/kolom-murid.js')).KOLOM_MURID.length);
+  assert.ok(fields > 0, 'the student fields are there');
+  assert.deepEqual((await app.schoolChoices()), [SCHOOL]);
+});

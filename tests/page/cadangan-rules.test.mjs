@@ -2,7 +2,8 @@
 // tools' line and the box of a wide write's confirmation.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { backupFirstHtml, checkBadge, infoText, progressView, rowHtml, sizeText } from '../../frontend/assets/js/tabs/cadangan-rules.js';
+import { checkBadge, infoText, rowHtml } from '../../frontend/assets/js/tabs/cadangan-rules.js';
+import { backupFirstHtml, progressView, sizeText } from '../../frontend/assets/js/records/cadangan.js';
 
 test('sizes', () => {
   const cases = [[0, '1 KB'], [31 * 1024, '31 KB'], [5.25 * 1024 * 1024, '5.3 MB'], [3 * 1024 ** 3, '3.0 GB']];

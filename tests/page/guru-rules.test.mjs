@@ -5,7 +5,6 @@ import {
   LOADING_ROW,
   LOCAL_LOADING_ROW,
   deleteConfirm,
-  displayName,
   failedRow,
   filterRows,
   localBodyHtml,
@@ -15,6 +14,7 @@ import {
   saveArgs,
   statusBadge,
 } from '../../frontend/assets/js/tabs/guru-rules.js';
+import { displayName } from '../../frontend/assets/js/records/guru.js';
 import { confirmSettings } from '../../frontend/assets/js/ui/dialog-settings.js';
 import { rowsHtml } from '../../frontend/assets/js/ui/table.js';
 

@@ -5,9 +5,9 @@ import {
   LOADING_ROW,
   failedRow,
   saringKelas,
-  kindLabel,
   rowHtml,
 } from '../../frontend/assets/js/tabs/kelas-rules.js';
+import { kindLabel } from '../../frontend/assets/js/records/kelas.js';
 
 function kelas(id, fields = {}) {
   return {

@@ -2,7 +2,7 @@
 // (kolom-murid.json, which the core's unit tests hold to the backend's list),
 // set for the page modules under test.
 import { readFileSync } from 'node:fs';
-import { setKolomMurid } from '../../frontend/assets/js/kolom-murid.js';
+import { setKolomMurid } from '../../frontend/assets/js/records/kolom-murid.js';
 
 export const KOLOM = JSON.parse(readFileSync(new URL('./kolom-murid.json', import.meta.url), 'utf8'));
 setKolomMurid(KOLOM);

@@ -5,7 +5,6 @@ import {
   addressCounts,
   addressDialogBody,
   classFilter,
-  classOptions,
   countLabel,
   editValues,
   fieldHtml,
@@ -20,6 +19,7 @@ import {
   selectChoice,
   updateRequest,
 } from '../../frontend/assets/js/tabs/murid-rules.js';
+import { classOptions } from '../../frontend/assets/js/records/kelas.js';
 import { rowsHtml } from '../../frontend/assets/js/ui/table.js';
 import { KOLOM } from './kolom-murid.mjs';
 
@@ -287,6 +287,8 @@ test('edit dialog values and the save request', async (t) => {
     assert.equal(request.peserta_didik_id, 'x1');
     assert.equal(request.anak_ke, ' 3 ');
     assert.equal(request.alamat_ortu, '  Jl. B  ');
+    // Without the list there is no request: the id alone would empty every field.
+    assert.equal(updateRequest((id) => form[id] ?? '', []), null);
   });
   await t.test('each field drawn as its kind asks', () => {
     const html = (kunci) => fieldHtml(KOLOM.find((k) => k.kunci === kunci));

@@ -17,9 +17,9 @@ import {
   rowHtml,
   statusBadge,
   undoConfirm,
-  valueText,
   valuesHtml,
 } from '../../frontend/assets/js/tabs/riwayat-rules.js';
+import { valueText } from '../../frontend/assets/js/records/riwayat.js';
 
 const entri = (fields = {}) => ({
   id: 12,

@@ -139,3 +139,42 @@ test('the list loader: the loading row or the list kept busy, then the answer or
   assert.deepEqual(asList({ bukan: 'daftar' }), []);
   assert.deepEqual(asList([3]), [3]);
 });
+
+test('the list loader: an older answer is never drawn over a newer one, whichever comes first', async (t) => {
+  const rows = { loadingRow: 'memuat', failedRow: (text) => `gagal: ${text}` };
+  // A call whose answer (or failure) comes when the test says.
+  const pending = () => {
+    let settle;
+    const promise = new Promise((resolve, reject) => { settle = { resolve, reject }; });
+    return { call: () => promise, settle };
+  };
+  const cases = [
+    ['the newer answers first', ['newer', 'older'], 'resolve', 'resolve'],
+    ['the older answers first', ['older', 'newer'], 'resolve', 'resolve'],
+    ['the older fails after the newer answered', ['newer', 'older'], 'reject', 'resolve'],
+    ['the older fails first', ['older', 'newer'], 'reject', 'resolve'],
+    ['the newer fails, the older answers later', ['newer', 'older'], 'resolve', 'reject'],
+  ];
+  for (const [name, order, olderEnds, newerEnds] of cases) {
+    await t.test(name, async () => {
+      const shown = [];
+      const table = { listed: true, message: (html) => shown.push(html), busy: (on) => shown.push(on ? 'sibuk' : 'selesai') };
+      const older = pending();
+      const newer = pending();
+      const olderLoad = loadList(table, rows, older.call);
+      const newerLoad = loadList(table, rows, newer.call);
+      const ends = { older: [older, olderEnds, ['lama']], newer: [newer, newerEnds, ['baru']] };
+      for (const which of order) {
+        const [call, how, answer] = ends[which];
+        if (how === 'resolve') call.settle.resolve(answer);
+        else call.settle.reject(new Error(`putus ${which}`));
+        await (which === 'older' ? olderLoad : newerLoad);
+      }
+      assert.equal(await olderLoad, null, 'the older load draws nothing');
+      const expected = newerEnds === 'resolve' ? { answer: ['baru'] } : null;
+      assert.deepEqual(await newerLoad, expected);
+      const after = newerEnds === 'resolve' ? ['selesai'] : ['gagal: putus newer', 'selesai'];
+      assert.deepEqual(shown, ['sibuk', 'sibuk', ...after], 'only the newer load ends the busy mark or shows a failure');
+    });
+  }
+});

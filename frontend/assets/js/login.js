@@ -3,6 +3,7 @@ import { callApp } from './ui/bridge.js';
 import { whileBusy } from './ui/busy.js';
 import { openDonation } from './ui/donation.js';
 import { checkConnection } from './koneksi.js';
+import { KOLOM_MURID, setKolomMurid } from './records/kolom-murid.js';
 import { errorText } from './ui/errors.js';
 import { pageLog } from './ui/log.js';
 import { wirePasswordReveal } from './ui/password.js';
@@ -33,8 +34,17 @@ function fillSelect(select, options) {
   );
 }
 
-// Fills the school and semester pick lists; on any failure both keep their
-// loading options, so the form cannot be submitted.
+// The student's fields, asked for until they come: the edit dialog, the
+// sheets and the export are drawn from them.
+async function loadStudentFields() {
+  if (KOLOM_MURID.length) return;
+  setKolomMurid(await callApp('GetKolomMurid'));
+  if (!KOLOM_MURID.length) throw new Error('daftar kolom murid kosong');
+}
+
+// Fills the school and semester pick lists once the student's fields are
+// there too; on any failure both keep their loading options, so the form
+// cannot be submitted (and the connection watch asks again).
 export async function loadPickLists() {
   pageLog('INFO', 'Memuat data awal login (Sekolah & Semester)...');
   let schools, semesters, activeId;
@@ -43,6 +53,7 @@ export async function loadPickLists() {
       callApp('GetSekolah'),
       callApp('GetSemester'),
       callApp('GetSemesterAktif'),
+      loadStudentFields(),
     ]);
   } catch (err) {
     pageLog('ERROR', `Gagal memuat dropdown login: ${errorText(err)}`);

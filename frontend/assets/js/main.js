@@ -8,7 +8,6 @@ import { installErrorHooks, pageLog } from './ui/log.js';
 import { afterLogin, initTabs, wireTabSwitcher } from './ui/tabs.js';
 import { applyTheme } from './ui/theme.js';
 import { setVersionLabels } from './ui/version.js';
-import { setKolomMurid } from './kolom-murid.js';
 import { loadPickLists, wireDonationButton, wireLoginForm, wireLogout, wirePasswordToggle } from './login.js';
 import { watchConnection, wireSettingsDialog } from './koneksi.js';
 
@@ -23,11 +22,6 @@ async function startUp() {
   pageLog('INFO', 'Halaman siap, menunggu bridge backend...');
   await waitForBridge();
   pageLog('INFO', 'Bridge backend ditemukan, memasang event listener...');
-  // The student's fields, needed only after a login: asked for beside the rest.
-  callApp('GetKolomMurid').then(setKolomMurid, (err) =>
-    pageLog('ERROR', `Gagal mengambil daftar kolom murid: ${errorText(err)}`),
-  );
-
   // The pick lists are asked for first: the login view waits for them, and
   // the rest is done while their answers come.
   const lists = loadPickLists();

@@ -76,7 +76,10 @@ export class Dashboard extends TabPage {
   }
 
   // Presses a check's button: "contoh", "perbaiki" or "selaraskan".
-  pressCheck(kode, aksi) {
+  // The card is drawn again each time the dashboard opens: its answer first.
+  async pressCheck(kode, aksi) {
+    await this.cardRead();
+    await this.page.waitForSelector(this.checkButton(kode, aksi), { visible: true });
     return this.page.click(this.checkButton(kode, aksi));
   }
 

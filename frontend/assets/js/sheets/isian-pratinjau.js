@@ -4,7 +4,7 @@
 // Nothing here touches the DOM; murid.js puts it in the dialog.
 import { escapeHtml } from '../ui/escape.js';
 import { badge } from '../ui/table.js';
-import { kolomMurid } from '../kolom-murid.js';
+import { kolomMurid } from '../records/kolom-murid.js';
 
 const label = (kunci) => kolomMurid(kunci)?.label || kunci;
 const shown = (text) => (text === '' ? '<span class="text-muted">(kosong)</span>' : escapeHtml(text));

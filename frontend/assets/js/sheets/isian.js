@@ -10,8 +10,8 @@
 // and sees what changed meanwhile. Nothing here touches the DOM; the caller
 // passes ExcelJS.
 import { escapeHtml } from '../ui/escape.js';
-import { KOLOM_MURID } from '../kolom-murid.js';
-import { classOptions } from '../tabs/murid-rules.js';
+import { KOLOM_MURID } from '../records/kolom-murid.js';
+import { classOptions } from '../records/kelas.js';
 import { BORDER, DEFAULT_PAPER, FONT, HEADER_FILL, localMoment, setPrinting, sheetName, writeHeading } from './workbook.js';
 
 export const JUDUL = 'Lembar Isian Data Murid';

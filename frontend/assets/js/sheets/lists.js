@@ -1,10 +1,10 @@
 // What each list's workbook holds: its title and, per column, the header,
 // the cell type and where the value comes from. Nothing here touches the DOM;
 // the tabs hand their lists to exportList() in export.js.
-import { KOLOM_MURID } from '../kolom-murid.js';
-import { kindLabel } from '../tabs/kelas-rules.js';
-import { displayName } from '../tabs/guru-rules.js';
-import { namaTabel, valueText } from '../tabs/riwayat-rules.js';
+import { KOLOM_MURID } from '../records/kolom-murid.js';
+import { displayName } from '../records/guru.js';
+import { kindLabel } from '../records/kelas.js';
+import { namaTabel, valueText } from '../records/riwayat.js';
 
 const number = (_, index) => index + 1;
 const text = (header, key) => ({ header, type: 'text', value: (row) => row[key] });

@@ -1,30 +1,9 @@
-// The backups tab's rules, free of the DOM: sizes, the progress in words,
-// a backup's row and the tools' line.
+// The backups tab's rules, free of the DOM: a backup's row and the tools'
+// line.
+import { sizeText } from '../records/cadangan.js';
 import { escapeHtml } from '../ui/escape.js';
 
-export const PROGRESS_EVENT = 'progresCadangan';
 export const EMPTY_ROW = '<tr><td colspan="7" class="text-center text-muted">Belum ada cadangan.</td></tr>';
-
-export function sizeText(bytes) {
-  const n = Number(bytes) || 0;
-  if (n >= 1024 * 1024 * 1024) return `${(n / (1024 * 1024 * 1024)).toFixed(1)} GB`;
-  if (n >= 1024 * 1024) return `${(n / (1024 * 1024)).toFixed(1)} MB`;
-  return `${Math.max(1, Math.round(n / 1024))} KB`;
-}
-
-// A progress event ({ tahap, selesai, total, byte, pesan }) as the card
-// shows it.
-export function progressView({ tahap = '', selesai = 0, total = 0, byte = 0, pesan = '' } = {}) {
-  const percent = tahap === 'selesai' ? 100 : total > 0 ? Math.min(99, Math.round((selesai / total) * 100)) : 0;
-  const texts = {
-    mulai: 'Memulai pencadangan...',
-    tabel: 'Mencadangkan tabel...',
-    selesai: 'Pencadangan selesai.',
-    gagal: pesan || 'Pencadangan gagal.',
-  };
-  const detail = `${selesai} dari ${total} tabel${byte ? ` · ${sizeText(byte)} ditulis` : ''}`;
-  return { percent, text: texts[tahap] || texts.mulai, detail, done: tahap === 'selesai', failed: tahap === 'gagal' };
-}
 
 // What the last check of a backup found, as a badge below its kind: none
 // before a first check; the moment and the damage named in its title.
@@ -73,12 +52,3 @@ export function infoText(daftar) {
   );
 }
 
-// The box in a wide write's confirmation, ticked.
-export function backupFirstHtml(jam) {
-  return (
-    '<div class="form-check text-start small mt-3">' +
-    '<input class="form-check-input" type="checkbox" id="swalCadangkanDulu" checked>' +
-    `<label class="form-check-label" for="swalCadangkanDulu">Cadangkan dulu (cadangan terakhir lebih dari ${Number(jam) || 0} jam lalu atau belum ada)</label>` +
-    '</div>'
-  );
-}

@@ -7,7 +7,8 @@ import { errorText } from '../ui/errors.js';
 import { escapeHtml } from '../ui/escape.js';
 import { alertDialog, confirmChoice, confirmDialog, hasDialogs, reportWrite, toast } from '../ui/notify.js';
 import { registerTab } from '../ui/tabs.js';
-import { EMPTY_ROW, PROGRESS_EVENT, infoText, progressView, rowHtml } from './cadangan-rules.js';
+import { PROGRESS_EVENT, progressView } from '../records/cadangan.js';
+import { EMPTY_ROW, infoText, rowHtml } from './cadangan-rules.js';
 
 const byId = (id) => document.getElementById(id);
 

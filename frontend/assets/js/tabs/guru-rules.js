@@ -2,14 +2,12 @@
 // badges, the local-teacher dialog's rows, the delete confirmation and the
 // add request. Nothing here touches the DOM, so every rule can be checked on
 // its own; guru.js puts the results on the page.
+import { displayName } from '../records/guru.js';
 import { escapeHtml } from '../ui/escape.js';
 import { badge, emptyRow, errorRow, loadingRow, sexBadge } from '../ui/table.js';
 
 export const COLUMNS = 6;
 export const LOCAL_COLUMNS = 3;
-
-// The name as shown: with titles, or the bare name when that is empty.
-export const displayName = (guru) => guru.nama_lengkap || guru.nama || '';
 
 const lower = (value) => String(value || '').toLowerCase();
 

@@ -1,5 +1,6 @@
 // The class tab's rules: the search, the kind label and the table's markup.
 // Nothing here touches the DOM; kelas.js puts the results on the page.
+import { kindLabel } from '../records/kelas.js';
 import { escapeHtml } from '../ui/escape.js';
 import { emptyRow, errorRow, loadingRow } from '../ui/table.js';
 import { teacherCell } from '../ui/teachers.js';
@@ -9,9 +10,6 @@ export const COLUMNS = 7;
 export const LOADING_ROW = loadingRow(COLUMNS, 'Memuat daftar kelas...');
 export const EMPTY_ROW = emptyRow(COLUMNS, 'Tidak ada data rombongan belajar.');
 export const failedRow = (text) => errorRow(COLUMNS, `Gagal memuat data kelas: ${text}`);
-
-// Kind 1 is a regular class; every other kind (51 included) is a group.
-export const kindLabel = (jenis) => (Number(jenis) === 1 ? 'Reguler' : 'Ekstrakurikuler');
 
 const lower = (value) => (value == null ? '' : String(value)).toLowerCase();
 

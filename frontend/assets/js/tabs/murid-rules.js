@@ -2,7 +2,8 @@
 // markup, the counts and bodies of the two bulk dialogs and the edit dialog's
 // values. Nothing here touches the DOM, so every rule can be checked on its
 // own; murid.js puts the results on the page.
-import { KOLOM_MURID } from '../kolom-murid.js';
+import { classOptions } from '../records/kelas.js';
+import { KOLOM_MURID } from '../records/kolom-murid.js';
 import { escapeHtml } from '../ui/escape.js';
 import { badge, emptyRow, errorRow, loadingRow, sexBadge } from '../ui/table.js';
 
@@ -65,18 +66,6 @@ export function filterRows(list, { kelasId = '', kondisi = '', search = '' } = {
 }
 
 export const countLabel = (count) => `${count} Murid`;
-
-// Every class once, in the order its first student appears; the first
-// student of a class fixes its name.
-export function classOptions(list) {
-  const seen = new Map();
-  for (const murid of list || []) {
-    const id = murid.rombongan_belajar_id;
-    if (!id || seen.has(id)) continue;
-    seen.set(id, murid.nm_kelas || '-');
-  }
-  return [...seen].map(([id, nama]) => ({ id, nama }));
-}
 
 // The class filter's options as markup, and the value to select again: the
 // remembered class when it is still there, otherwise "all classes".
@@ -241,8 +230,10 @@ export function editValues(murid, kolomList = KOLOM_MURID) {
 }
 
 // The save request: the id and every editable field as it stands in the
-// dialog, untrimmed.
+// dialog, untrimmed; null without the field list (the backend would read
+// every missing field as emptied).
 export function updateRequest(read, kolomList = KOLOM_MURID) {
+  if (!kolomList.length) return null;
   const request = { peserta_didik_id: read('editMuridId') };
   for (const kolom of kolomList) request[kolom.kunci] = read(fieldId(kolom.kunci));
   return request;

@@ -1,7 +1,7 @@
 // Student tab: the active students of the semester with their complementary
 // data, the edit dialog and the two bulk completions. The rules live in
 // murid-rules.js; this module reads the controls and writes the page.
-import { KOLOM_MURID } from '../kolom-murid.js';
+import { KOLOM_MURID, NO_FIELD_LIST } from '../records/kolom-murid.js';
 import { callApp } from '../ui/bridge.js';
 import { whileBusy } from '../ui/busy.js';
 import { errorText } from '../ui/errors.js';
@@ -170,7 +170,12 @@ function copyAddress() {
 
 async function saveEdit(event) {
   event.preventDefault();
-  const request = { ...updateRequest((id) => byId(id).value), semester_id: pageState.semesterId };
+  const fields = updateRequest((id) => byId(id).value);
+  if (!fields) {
+    toast('Gagal', NO_FIELD_LIST, 'danger');
+    return;
+  }
+  const request = { ...fields, semester_id: pageState.semesterId };
   await whileBusy(byId('btnSimpanEditMurid'), 'Menyimpan...', () =>
     reportWrite(
       () => callApp('UpdateDataMurid', request),

@@ -2,6 +2,7 @@
 // its pages, what the tab says about the journal, the detail of one entry
 // (each row before and after, ids shown by name) and the undo confirmation.
 // Nothing here touches the DOM; riwayat.js puts the results on the page.
+import { namaTabel, valueText } from '../records/riwayat.js';
 import { escapeHtml } from '../ui/escape.js';
 import { formatNumber } from '../ui/numbers.js';
 import { badge, emptyRow, errorRow, loadingRow } from '../ui/table.js';
@@ -139,8 +140,6 @@ export const failedRow = (text) => errorRow(COLUMNS, `Gagal memuat riwayat: ${te
 
 // ---- Detail -----------------------------------------------------------------
 
-export const namaTabel = (tabel, labels = {}) => labels[tabel] || tabel;
-
 const JENIS = {
   insert: ['success', 'Ditambah'],
   update: ['primary', 'Diubah'],
@@ -150,15 +149,6 @@ const JENIS = {
 export function changeKindBadge(jenis) {
   const [kind, label] = JENIS[jenis] || ['neutral', jenis || '-'];
   return badge(kind, escapeHtml(label));
-}
-
-// One value as text: null as "(kosong)", an id by its name where one is
-// known, a text of nothing but blanks in quotes (so it shows).
-export function valueText(value, names = {}) {
-  if (value === null || value === undefined) return '(kosong)';
-  if (typeof value === 'string') return names[value] || (value.trim() === '' ? JSON.stringify(value) : value);
-  if (typeof value === 'object') return JSON.stringify(value);
-  return String(value);
 }
 
 // "column: value" lines of one side of a row; "—" for the side where the

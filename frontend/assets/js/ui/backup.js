@@ -2,7 +2,7 @@
 // completions, a sheet import, the address pull) offers a backup first when
 // the newest one is older than the setting; ticked, the backup runs with
 // its progress in a dialog and the write starts only after it succeeded.
-import { backupFirstHtml, progressView, PROGRESS_EVENT } from '../tabs/cadangan-rules.js';
+import { backupFirstHtml, progressView, PROGRESS_EVENT } from '../records/cadangan.js';
 import { callApp, onBackendEvent } from './bridge.js';
 import { errorText } from './errors.js';
 import { escapeHtml } from './escape.js';

@@ -390,16 +390,25 @@ export const STALE_MS = 3000;
 // shows `loadingRow`.
 // A failed call puts `failedRow(text)` into the table and resolves null, so
 // the tab keeps the list it held; otherwise it resolves { answer } and the
-// tab draws the answer itself.
+// tab draws the answer itself. Only the newest load of a table speaks: one
+// overtaken by a later load (a background load and an opening, a load and
+// the reload after a write) resolves null and touches nothing, whichever
+// answer comes first.
+const newestLoad = new WeakMap();
+
 export async function loadList(table, { loadingRow, failedRow }, call) {
+  const ticket = (newestLoad.get(table) ?? 0) + 1;
+  newestLoad.set(table, ticket);
+  const newest = () => newestLoad.get(table) === ticket;
   if (table.listed) table.busy(true);
   else table.message(loadingRow);
   try {
-    return { answer: await call() };
+    const answer = await call();
+    return newest() ? { answer } : null;
   } catch (err) {
-    table.message(failedRow(errorText(err)));
+    if (newest()) table.message(failedRow(errorText(err)));
     return null;
   } finally {
-    table.busy(false);
+    if (newest()) table.busy(false);
   }
 }

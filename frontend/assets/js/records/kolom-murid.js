@@ -8,5 +8,8 @@ export function setKolomMurid(list) {
   KOLOM_MURID.splice(0, KOLOM_MURID.length, ...(Array.isArray(list) ? list : []));
 }
 
+// What a save answers while the list has not come.
+export const NO_FIELD_LIST = 'Daftar kolom murid belum termuat; data tidak disimpan.';
+
 // The field of that JSON name, or undefined.
 export const kolomMurid = (kunci) => KOLOM_MURID.find((k) => k.kunci === kunci);
