@@ -397,9 +397,12 @@ Operation op(R (App::*fn)(A...), Access access, Duration duration = Duration::Sh
 
 // A write the journal records; every one answers an ActionResponse (or a
 // record made from one) and needs an administrator.
+// (Debian's clang-format 14 would join the requires clause to the declaration.)
+// clang-format off
 template <class R, class... A>
     requires std::is_base_of_v<ActionResponse, R>
 Operation journaled(R (App::*fn)(A...), JournalInfo info, Duration duration = Duration::Short) {
+    // clang-format on
     Operation o = op(fn, Access::Admin, duration);
     o.journal = std::move(info);
     return o;

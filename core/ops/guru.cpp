@@ -110,9 +110,8 @@ ActionResponse App::SimpanGuruLokal(const std::string& nama, const std::string& 
     const std::string namaBersih(trimUnicodeSpace(nama, Trim::WhiteSpaceAndInvisible));
     if (namaBersih.empty() || tanggalLahir.empty()) return {"error", "Nama dan Tanggal Lahir wajib diisi!"};
     const std::string encoding = db()->serverEncoding();
-    for (const auto& [label, teks] : {std::pair<const char*, std::string_view>{"Nama", namaBersih},
-                                      {"NIP", nip},
-                                      {"Tempat Lahir", tempatLahir}}) {
+    for (const auto& [label, teks] :
+         {std::pair<const char*, std::string_view>{"Nama", namaBersih}, {"NIP", nip}, {"Tempat Lahir", tempatLahir}}) {
         if (std::string tolak = karakterTakTersimpan(label, teks, encoding); !tolak.empty()) return {"error", tolak};
     }
     const std::string semester = semesterAtauAktif(semesterId);

@@ -77,8 +77,13 @@ inline std::vector<KolomMuridItem> daftarKolomMurid() {
     static constexpr const char* kJenis[] = {"teks", "anak_ke", "telepon", "pilihan"};
     std::vector<KolomMuridItem> out;
     for (const KolomMurid& kolom : kKolomMurid) {
-        KolomMuridItem item{kolom.kunci, kolom.label, kolom.tabel, kJenis[static_cast<int>(kolom.jenis)], {},
-                            kolom.wajib, static_cast<std::int64_t>(kolom.panjang)};
+        KolomMuridItem item{kolom.kunci,
+                            kolom.label,
+                            kolom.tabel,
+                            kJenis[static_cast<int>(kolom.jenis)],
+                            {},
+                            kolom.wajib,
+                            static_cast<std::int64_t>(kolom.panjang)};
         for (const char* pilihan : kolom.pilihan) item.pilihan.push_back(pilihan);
         out.push_back(std::move(item));
     }

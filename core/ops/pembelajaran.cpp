@@ -64,8 +64,8 @@ PembelajaranItem readPembelajaran(const pqxx::row& b) {
 // On failure: [] and "Error GetPembelajaranList: <text>" on standard output.
 std::vector<PembelajaranItem> App::GetPembelajaranList(const std::string& semesterId) {
     if (!db()) return {};
-    return readList<PembelajaranItem>(db(), ListFailure::toStdout("Error GetPembelajaranList:"),
-                                      kSqlDaftarPembelajaran, readPembelajaran, semesterAtauAktif(semesterId));
+    return readList<PembelajaranItem>(db(), ListFailure::toStdout("Error GetPembelajaranList:"), kSqlDaftarPembelajaran,
+                                      readPembelajaran, semesterAtauAktif(semesterId));
 }
 
 // On failure: "error" with "ID Pembelajaran tidak boleh kosong.", with

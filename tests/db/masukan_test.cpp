@@ -46,7 +46,8 @@ std::vector<KasusNul> kasusNul() {
     std::vector<KasusNul> out;
     for (const char* kolom : {"peserta_didik_id", "alamat_siswa", "status_dalam_kel", "anak_ke", "sekolah_asal",
                               "diterima_kelas", "alamat_ortu", "telepon_ortu", "alamat_wali", "telepon_wali"}) {
-        out.push_back({std::string("simpan_murid_") + kolom, "UpdateDataMurid", json::array({permintaanDenganNul(kolom)})});
+        out.push_back(
+            {std::string("simpan_murid_") + kolom, "UpdateDataMurid", json::array({permintaanDenganNul(kolom)})});
     }
     out.push_back({"id_murid_dengan_ekor", "UpdateDataMurid",
                    json::array({{{"peserta_didik_id", kZahra + std::string("\0junk", 5)}}})});

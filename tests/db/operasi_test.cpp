@@ -64,7 +64,9 @@ const Tulis kTulis[] = {
     {{"UpdateGuruMapel", json::array({kPembelajaran, kGuru, "20251"})},
      "Gagal mendaftarkan guru: connection to server"},
     {{"TerapkanLembarIsian",
-      json::array({"20251", "x", {{"sekolah_id", "x"}, {"semester_id", "20251"}, {"baris", json::array()}},
+      json::array({"20251",
+                   "x",
+                   {{"sekolah_id", "x"}, {"semester_id", "20251"}, {"baris", json::array()}},
                    json::array({{{"peserta_didik_id", kSiswa}, {"kolom", "alamat_siswa"}, {"pakai_lembar", true}}})})},
      "Gagal memulai transaksi: connection to server"},
     {{"JalankanTarikAlamat", json::array()},
@@ -196,7 +198,8 @@ TEST(TabelOperasi, SetiapOperasiTercakup) {
     EXPECT_EQ(hilang, "") << "operations missing from the shared tables of tests/db/operasi_test.cpp";
     for (const auto& t : kTulis) {
         const auto& tulisan = journaledOperations();
-        EXPECT_TRUE(std::any_of(tulisan.begin(), tulisan.end(), [&](const auto& o) { return o.name == t.panggilan.operasi; }))
+        EXPECT_TRUE(
+            std::any_of(tulisan.begin(), tulisan.end(), [&](const auto& o) { return o.name == t.panggilan.operasi; }))
             << t.panggilan.operasi << " is no journaled write";
     }
 }
