@@ -257,18 +257,12 @@ test('without the field list a save is refused by the page, and nothing is writt
   const stored = sql(`SELECT row_to_json(p)::text FROM tabel_siswa_pelengkap p WHERE peserta_didik_id = '${ZAHRA}'`);
   await murid.setFilters({ kelas: '7A' });
   await murid.openEdit(ZAHRA);
-  // The list as it is when its answer never came.
-  await app.page.evaluate(async () => (await import('/assets/js/records/kolom-murid.js')).setKolomMurid([]));
-  try {
+  await app.withoutStudentFields(async () => {
     await murid.click('simpan');
     assert.match(await app.toast(), /Gagal[\s\S]*Daftar kolom murid belum termuat; data tidak disimpan\./);
     assert.ok(await murid.dialogOpen('edit'));
     assert.equal(sql(`SELECT row_to_json(p)::text FROM tabel_siswa_pelengkap p WHERE peserta_didik_id = '${ZAHRA}'`), stored);
-  } finally {
-    await app.page.evaluate(async () =>
-      (await import('/assets/js/records/kolom-murid.js')).setKolomMurid(await window.backend.App.GetKolomMurid()),
-    );
-  }
+  });
   await murid.closeDialog('edit');
 });
 

@@ -222,31 +222,12 @@ test('the login view waits for the student fields and asks again when they did n
   const failed = /\[FRONTEND-ERROR\] Gagal memuat dropdown login: uji: jawaban hilang/g;
   const loaded = /\[FRONTEND-INFO\] Data dropdown login selesai dimuat\./g;
   const before = { failed: count(failed), loaded: count(loaded) };
-  // The first answer for the fields, once the bridge is there again, is lost.
-  const { identifier } = await app.page.evaluateOnNewDocument(() => {
-    let lost = 1;
-    let backend;
-    Object.defineProperty(window, 'backend', {
-      configurable: true,
-      get: () => backend,
-      set(real) {
-        const GetKolomMurid = (...args) =>
-          lost-- > 0 ? Promise.reject(new Error('uji: jawaban hilang')) : real.App.GetKolomMurid(...args);
-        backend = { ...real, App: { ...real.App, GetKolomMurid } };
-      },
-    });
-  });
-  try {
-    await app.page.reload();
-    await app.waitForLog(new RegExp(`(?:${loaded.source}[\\s\\S]*){${before.loaded + 1}}`), 20000);
-  } finally {
-    await app.page.removeScriptToEvaluateOnNewDocument(identifier);
-  }
+  await app.reloadLosingFirstAnswer('GetKolomMurid', 'uji: jawaban hilang');
+  await app.waitForLog(new RegExp(`(?:${loaded.source}[\\s\\S]*){${before.loaded + 1}}`), 20000);
   assert.equal(count(failed), before.failed + 1);
   // The lists were filled only by the second asking, which brought the fields.
   const log = app.log();
   assert.ok(log.lastIndexOf('uji: jawaban hilang') < log.lastIndexOf('Data dropdown login selesai dimuat'));
-  const fields = await app.page.evaluate(async () => (await import('/assets/js/records/kolom-murid.js')).KOLOM_MURID.length);
-  assert.ok(fields > 0, 'the student fields are there');
-  assert.deepEqual((await app.schoolChoices()), [SCHOOL]);
+  assert.ok((await app.studentFieldCount()) > 0, 'the student fields are there');
+  assert.deepEqual(await app.schoolChoices(), [SCHOOL]);
 });

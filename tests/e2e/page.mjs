@@ -109,6 +109,46 @@ export class AppPage {
     }
   }
 
+  // How many of the student's fields the page holds (GetKolomMurid's list).
+  studentFieldCount() {
+    return this.page.evaluate(async () => (await import('/assets/js/records/kolom-murid.js')).KOLOM_MURID.length);
+  }
+
+  // Runs `action` while the page holds no student fields, as when their
+  // answer never came; the backend's list is put back afterwards.
+  async withoutStudentFields(action) {
+    await this.page.evaluate(async () => (await import('/assets/js/records/kolom-murid.js')).setKolomMurid([]));
+    try {
+      return await action();
+    } finally {
+      await this.page.evaluate(async () =>
+        (await import('/assets/js/records/kolom-murid.js')).setKolomMurid(await window.backend.App.GetKolomMurid()),
+      );
+    }
+  }
+
+  // Loads the page again with the first answer to `operation` after the
+  // bridge comes lost (rejected with `message`); later loads are plain.
+  async reloadLosingFirstAnswer(operation, message) {
+    const { identifier } = await this.page.evaluateOnNewDocument((op, text) => {
+      let lost = 1;
+      let backend;
+      Object.defineProperty(window, 'backend', {
+        configurable: true,
+        get: () => backend,
+        set(real) {
+          const stand = (...args) => (lost-- > 0 ? Promise.reject(new Error(text)) : real.App[op](...args));
+          backend = { ...real, App: { ...real.App, [op]: stand } };
+        },
+      });
+    }, operation, message);
+    try {
+      await this.page.reload();
+    } finally {
+      await this.page.removeScriptToEvaluateOnNewDocument(identifier);
+    }
+  }
+
   // Replaces one backend operation with a stand-in that rejects with
   // `message` while `action` runs: a transport that fails this one call.
   async withFailingOperation(operation, message, action) {
